@@ -1,0 +1,118 @@
+#pragma once
+// The engine: owns the world and every subsystem, and runs one frame in the
+// documented order (docs/frame_order.md):
+//   1 input and posted main-thread events, 2 first-frame hooks, 3 fixed physics
+//   steps with their contact hooks, 4 per-frame hooks, 5 navigation agents and
+//   animations, 6 the tween clock, 7 after-update hooks, 8 deferred destroys, then
+//   a pending scene load. Drawing is the caller's, after Frame returns.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Input.h"
+#include "platform/Random.h"
+#include "platform/Tween.h"
+#include "platform/World.h"
+
+namespace isle {
+
+class PhysicsWorld;
+class NavWorld;
+class AnimationSystem;
+class AudioOutput;
+class PrefsStore;
+class Resources;
+class SceneManager;
+
+struct EngineOptions {
+  bool headless = true;
+  float fixedDeltaTime = 1.0f / 60.0f;   // seconds per physics step
+  float headlessDeltaTime = 1.0f / 60.0f;  // seconds per frame when headless
+  uint64_t seed = 1;
+  std::string assetsDir = ISLE_ASSETS_DIR;
+  std::string dataDir;  // empty: the store lives in memory (tests)
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  // The engine created last and still alive. Game code reaches it through the
+  // shortcut namespaces (scene::, Input::, Random::, Prefs::, Tweens()).
+  static Engine& Current();
+  static bool HasCurrent();
+
+  const EngineOptions& options() const { return options_; }
+  World& world() { return *world_; }
+  Resources& resources() { return *resources_; }
+  SceneManager& scenes() { return *scenes_; }
+  TweenClock& tweens() { return tweens_; }
+  InputState& input() { return input_; }
+  RandomSource& random() { return random_; }
+  PrefsStore& prefs() { return *prefs_; }
+  PhysicsWorld& physics() { return *physics_; }
+  NavWorld& navigation() { return *nav_; }
+  AnimationSystem& animation() { return *anim_; }
+  AudioOutput& audio() { return *audio_; }
+  void SetAudio(std::unique_ptr<AudioOutput> audio);
+
+  // One frame of dt seconds (clamped to 0.1); headless callers pass
+  // options().headlessDeltaTime.
+  void Frame(float dt);
+  void Frame() { Frame(options_.headlessDeltaTime); }
+  void RunFrames(int n);
+
+  // Runs fn on the main thread at the start of the next frame (service callbacks).
+  void Post(std::function<void()> fn);
+  // Called at frame step 1 before input is read (the autopilot feeds input here).
+  void AddPreFrameHook(std::function<void()> fn) { preFrame_.push_back(std::move(fn)); }
+
+  float deltaTime() const { return deltaTime_; }
+  double time() const { return time_; }
+  int64_t frameCount() const { return frameCount_; }
+  float fixedDeltaTime() const { return options_.fixedDeltaTime; }
+
+  void Quit() { quit_ = true; }
+  bool quitRequested() const { return quit_; }
+  // Paused: frames still read input and deliver posted events, the game stands still.
+  void SetPaused(bool p) { paused_ = p; }
+  bool paused() const { return paused_; }
+
+ private:
+  EngineOptions options_;
+  std::unique_ptr<World> world_;
+  std::unique_ptr<Resources> resources_;
+  std::unique_ptr<SceneManager> scenes_;
+  std::unique_ptr<PrefsStore> prefs_;
+  std::unique_ptr<PhysicsWorld> physics_;
+  std::unique_ptr<NavWorld> nav_;
+  std::unique_ptr<AnimationSystem> anim_;
+  std::unique_ptr<AudioOutput> audio_;
+  TweenClock tweens_;
+  InputState input_;
+  RandomSource random_;
+  std::vector<std::function<void()>> posted_;
+  std::vector<std::function<void()>> preFrame_;
+  float deltaTime_ = 0;
+  double time_ = 0;
+  double fixedAccumulator_ = 0;
+  int64_t frameCount_ = 0;
+  bool quit_ = false;
+  bool paused_ = false;
+  Engine* previous_ = nullptr;
+};
+
+// Frame time for game code.
+namespace Time {
+float deltaTime();
+float time();
+int64_t frameCount();
+float fixedDeltaTime();
+}  // namespace Time
+
+}  // namespace isle

@@ -1,0 +1,280 @@
+#pragma once
+// Scene objects, components, behaviours and the handles that keep them.
+//
+// Ownership: the World owns every GameObject (shared_ptr); a GameObject owns its
+// components. Everything else holds a Ref<T>, a weak handle that reads as none once
+// the target is destroyed -- from the Destroy call on, even though the memory is
+// only released at the end of the frame.
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace isle {
+
+class GameObject;
+class Component;
+class Transform;
+class Collider;
+class FieldVisitor;
+class World;
+struct Collision;
+
+// Common base of everything a Ref can point at.
+class Object : public std::enable_shared_from_this<Object> {
+ public:
+  virtual ~Object() = default;
+  bool IsDestroyed() const { return destroyed_; }
+
+ private:
+  friend class World;
+  friend class GameObject;
+  bool destroyed_ = false;
+};
+
+// Weak handle to a scene object or component: null once the target is destroyed.
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* raw) {  // NOLINT: implicit by design, like a pointer
+    if (raw) p_ = std::static_pointer_cast<T>(static_cast<Object*>(raw)->shared_from_this());
+  }
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& o) : p_(o.weak()) {}  // NOLINT
+
+  T* get() const {
+    T* t = p_.lock().get();  // the World keeps the target alive; this does not extend it
+    if (!t || static_cast<const Object*>(t)->IsDestroyed()) return nullptr;
+    return t;
+  }
+  explicit operator bool() const { return get() != nullptr; }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  const std::weak_ptr<T>& weak() const { return p_; }
+  void reset() { p_.reset(); }
+  bool operator==(const Ref& o) const { return get() == o.get(); }
+  bool operator==(const T* o) const { return get() == o; }
+
+ private:
+  std::weak_ptr<T> p_;
+};
+
+// Position, rotation and scale relative to a parent, and the ordered children.
+class Transform {
+ public:
+  explicit Transform(GameObject* owner) : owner_(owner) {}
+  GameObject* gameObject() const { return owner_; }
+
+  Vector3 localPosition() const { return localPosition_; }
+  void setLocalPosition(Vector3 p);
+  Quaternion localRotation() const { return localRotation_; }
+  void setLocalRotation(Quaternion q);
+  Vector3 localScale() const { return localScale_; }
+  void setLocalScale(Vector3 s);
+  Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void setLocalEulerAngles(Vector3 e) { setLocalRotation(Quaternion::Euler(e)); }
+
+  Vector3 position() const;
+  void setPosition(Vector3 p);
+  Quaternion rotation() const;
+  void setRotation(Quaternion q);
+  Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+  void setEulerAngles(Vector3 e) { setRotation(Quaternion::Euler(e)); }
+  Vector3 lossyScale() const;
+  void SetPositionAndRotation(Vector3 p, Quaternion q);
+
+  Vector3 forward() const { return rotation() * Vector3::forward(); }
+  // Looks along f with the world's up.
+  void setForward(Vector3 f) { setRotation(Quaternion::LookRotation(f, Vector3::up())); }
+  Vector3 right() const { return rotation() * Vector3::right(); }
+  Vector3 up() const { return rotation() * Vector3::up(); }
+
+  Vector3 TransformPoint(Vector3 local) const;
+  Vector3 InverseTransformPoint(Vector3 world) const;
+  Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
+  Vector3 InverseTransformDirection(Vector3 world) const {
+    return Quaternion::Inverse(rotation()) * world;
+  }
+  void LookAt(Vector3 worldTarget) { setForward(worldTarget - position()); }
+  void Translate(Vector3 worldDelta) { setPosition(position() + worldDelta); }
+  // Rotates by Euler angles in the object's own frame.
+  void Rotate(Vector3 eulerDegrees) { setLocalRotation(localRotation_ * Quaternion::Euler(eulerDegrees)); }
+
+  Transform* parent() const { return parent_; }
+  // Re-parents; with worldPositionStays the world pose is kept, otherwise the local one.
+  void SetParent(Transform* parent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* GetChild(int i) const { return children_.at(i); }
+  const std::vector<Transform*>& children() const { return children_; }
+  // Direct child by name, or a path "a/b/c" of names.
+  Transform* Find(const std::string& path) const;
+  int GetSiblingIndex() const;
+  void SetAsLastSibling();
+
+  // Advances whenever this transform or an ancestor changes its local pose, so the
+  // physics and drawing layers can tell when to resync.
+  unsigned long long WorldChangeStamp() const;
+
+ private:
+  friend class GameObject;
+  friend class World;
+  void Touch();
+  GameObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vector3 localPosition_{};
+  Quaternion localRotation_{};
+  Vector3 localScale_{1, 1, 1};
+  unsigned long long stamp_ = 0;
+};
+
+// A component lives on exactly one object; its settable values are plain fields,
+// listed by Reflect so scene and template files can set them by name.
+class Component : public Object {
+ public:
+  GameObject* gameObject() const { return gameObject_; }
+  Transform* transform() const;
+  virtual void Reflect(FieldVisitor&) {}
+  // Registered type name (as written in scene files).
+  virtual const char* TypeName() const { return "Component"; }
+
+  template <class T>
+  T* GetComponent() const;
+
+  bool enabled = true;
+
+ protected:
+  // Called once when the component is attached and its fields are set.
+  virtual void OnAttached() {}
+  // Called when the component's object is destroyed (deferred, at frame end).
+  virtual void OnDetached() {}
+
+ private:
+  friend class GameObject;
+  friend class World;
+  GameObject* gameObject_ = nullptr;
+};
+
+// A component with hooks the frame loop calls (see docs/frame_order.md):
+// OnCreate at once, OnStart before its first frame (once active), OnUpdate every
+// frame, OnLateUpdate after all per-frame calls, contact hooks after each physics
+// step, OnDestroyed when its object goes. Hooks run only while the behaviour is
+// enabled and its object active in the hierarchy.
+class Behaviour : public Component {
+ public:
+  virtual void OnCreate() {}
+  virtual void OnStart() {}
+  virtual void OnUpdate() {}
+  virtual void OnLateUpdate() {}
+  virtual void OnTriggerEnter(Collider& /*other*/) {}
+  virtual void OnTriggerExit(Collider& /*other*/) {}
+  virtual void OnCollisionEnter(const Collision& /*collision*/) {}
+  virtual void OnDestroyed() {}
+  // Named operations raised by animation events; return false when the name is unknown.
+  virtual bool OnAnimationEvent(const std::string& /*name*/) { return false; }
+
+  bool isActiveAndEnabled() const;
+  bool started() const { return started_; }
+
+ private:
+  friend class World;
+  bool started_ = false;
+  unsigned long long order_ = 0;
+};
+
+class GameObject : public Object {
+ public:
+  explicit GameObject(std::string name);
+  ~GameObject() override;
+
+  std::string name;
+  std::string tag = "Untagged";
+  int layer = 0;
+
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+
+  bool activeSelf() const { return active_; }
+  bool activeInHierarchy() const;
+  void SetActive(bool active);
+  bool CompareTag(const std::string& t) const { return tag == t; }
+
+  // Creates a component, attaches it and, for a behaviour, calls OnCreate at once.
+  template <class T, class... Args>
+  T* AddComponent(Args&&... args) {
+    auto c = std::make_shared<T>(std::forward<Args>(args)...);
+    T* raw = c.get();
+    Attach(std::move(c), true);
+    return raw;
+  }
+  // Attaches a component created elsewhere (the component registry).
+  Component* AddComponent(std::shared_ptr<Component> c, bool callCreate = true);
+  void RemoveComponent(Component* c);  // deferred, like Destroy
+
+  template <class T>
+  T* GetComponent() const {
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponents() const {
+    std::vector<T*> out;
+    for (auto& c : components_)
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyed()) out.push_back(t);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInChildren(bool includeInactive = false) const {
+    if (!includeInactive && !activeInHierarchy()) return nullptr;
+    if (auto* t = GetComponent<T>()) return t;
+    for (Transform* ch : transform_.children())
+      if (auto* t = ch->gameObject()->GetComponentInChildren<T>(includeInactive)) return t;
+    return nullptr;
+  }
+  template <class T>
+  std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+    std::vector<T*> out;
+    CollectInChildren<T>(out, includeInactive);
+    return out;
+  }
+  template <class T>
+  T* GetComponentInParent() const {
+    for (const GameObject* g = this; g; g = g->transform_.parent() ? g->transform_.parent()->gameObject() : nullptr)
+      if (auto* t = g->GetComponent<T>()) return t;
+    return nullptr;
+  }
+  const std::vector<std::shared_ptr<Component>>& components() const { return components_; }
+
+  World* world() const { return world_; }
+  bool persistent() const { return persistent_; }
+
+ private:
+  friend class World;
+  friend class Transform;
+  template <class T>
+  void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    if (!includeInactive && !activeInHierarchy()) return;
+    for (auto* t : GetComponents<T>()) out.push_back(t);
+    for (Transform* ch : transform_.children())
+      ch->gameObject()->CollectInChildren<T>(out, includeInactive);
+  }
+  void Attach(std::shared_ptr<Component> c, bool callCreate);
+
+  Transform transform_{this};
+  std::vector<std::shared_ptr<Component>> components_;
+  bool active_ = true;
+  bool persistent_ = false;
+  World* world_ = nullptr;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+  return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;
+}
+
+}  // namespace isle

@@ -1,0 +1,167 @@
+#include "platform/Prefs.h"
+
+#include <sqlite3.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+
+namespace isle {
+
+struct PrefsStore::Impl {
+  sqlite3* db = nullptr;
+  sqlite3_stmt* get = nullptr;
+  sqlite3_stmt* put = nullptr;
+  sqlite3_stmt* del = nullptr;
+
+  void Close() {
+    for (auto* s : {get, put, del})
+      if (s) sqlite3_finalize(s);
+    get = put = del = nullptr;
+    if (db) sqlite3_close(db);
+    db = nullptr;
+  }
+  bool Exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+  std::string Error() const { return db ? sqlite3_errmsg(db) : "cannot open"; }
+};
+
+namespace {
+namespace fs = std::filesystem;
+}
+
+PrefsStore::PrefsStore(const std::string& path) : path_(path), impl_(std::make_unique<Impl>()) {
+  if (Open()) return;
+  std::string why = impl_->Error();
+  impl_->Close();
+  if (path_ != ":memory:") {
+    // Keep the damaged file for inspection; never delete what may be the player's data.
+    auto stamp = std::chrono::duration_cast<std::chrono::seconds>(
+                     std::chrono::system_clock::now().time_since_epoch())
+                     .count();
+    setAside_ = path_ + ".damaged-" + std::to_string(stamp);
+    std::error_code ec;
+    fs::rename(path_, setAside_, ec);
+    for (const char* suffix : {"-wal", "-shm"}) fs::remove(path_ + suffix, ec);
+    Log::Error("Preferences store " + path_ + " is damaged (" + why + "); set aside as " +
+               setAside_ + ", starting a fresh store");
+  }
+  if (!Open()) {
+    Log::Error("Preferences store " + path_ + " cannot be opened (" + impl_->Error() +
+               "); using a store in memory");
+    impl_->Close();
+    path_ = ":memory:";
+    Open();
+  }
+}
+
+PrefsStore::~PrefsStore() { impl_->Close(); }
+
+bool PrefsStore::Open() {
+  if (path_ != ":memory:") {
+    std::error_code ec;
+    fs::create_directories(fs::path(path_).parent_path(), ec);
+  }
+  if (sqlite3_open_v2(path_.c_str(), &impl_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    return false;
+  sqlite3_busy_timeout(impl_->db, 2000);
+  // WAL with NORMAL sync: a commit survives an application crash at any moment.
+  if (!impl_->Exec("PRAGMA journal_mode=WAL") || !impl_->Exec("PRAGMA synchronous=NORMAL")) return false;
+  sqlite3_stmt* check = nullptr;
+  if (sqlite3_prepare_v2(impl_->db, "PRAGMA quick_check", -1, &check, nullptr) != SQLITE_OK) return false;
+  bool ok = sqlite3_step(check) == SQLITE_ROW &&
+            std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+  sqlite3_finalize(check);
+  if (!ok) return false;
+  if (!impl_->Exec("CREATE TABLE IF NOT EXISTS kv(k TEXT PRIMARY KEY NOT NULL, v ANY) STRICT")) return false;
+  return sqlite3_prepare_v2(impl_->db, "SELECT v FROM kv WHERE k=?1", -1, &impl_->get, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(impl_->db, "INSERT INTO kv(k,v) VALUES(?1,?2) ON CONFLICT(k) DO UPDATE SET v=excluded.v",
+                            -1, &impl_->put, nullptr) == SQLITE_OK &&
+         sqlite3_prepare_v2(impl_->db, "DELETE FROM kv WHERE k=?1", -1, &impl_->del, nullptr) == SQLITE_OK;
+}
+
+int PrefsStore::GetInt(const std::string& key, int def) {
+  auto* s = impl_->get;
+  if (!s) return def;
+  sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  int result = def;
+  if (sqlite3_step(s) == SQLITE_ROW) {
+    if (sqlite3_column_type(s, 0) == SQLITE_INTEGER) {
+      sqlite3_int64 v = sqlite3_column_int64(s, 0);
+      if (v >= INT32_MIN && v <= INT32_MAX) result = static_cast<int>(v);
+      else Log::Warning("Preferences: " + key + " is out of range; default used");
+    } else {
+      Log::Warning("Preferences: " + key + " is not an integer; default used");
+    }
+  }
+  sqlite3_reset(s);
+  return result;
+}
+
+std::string PrefsStore::GetString(const std::string& key, const std::string& def) {
+  auto* s = impl_->get;
+  if (!s) return def;
+  sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  std::string result = def;
+  if (sqlite3_step(s) == SQLITE_ROW) {
+    if (sqlite3_column_type(s, 0) == SQLITE_TEXT)
+      result.assign(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0));
+    else
+      Log::Warning("Preferences: " + key + " is not a string; default used");
+  }
+  sqlite3_reset(s);
+  return result;
+}
+
+void PrefsStore::SetInt(const std::string& key, int value) {
+  auto* s = impl_->put;
+  if (!s) return;
+  sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_int(s, 2, value);
+  if (sqlite3_step(s) != SQLITE_DONE) Log::Error("Preferences: writing " + key + " failed: " + impl_->Error());
+  sqlite3_reset(s);
+}
+
+void PrefsStore::SetString(const std::string& key, const std::string& value) {
+  auto* s = impl_->put;
+  if (!s) return;
+  sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_bind_text(s, 2, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+  if (sqlite3_step(s) != SQLITE_DONE) Log::Error("Preferences: writing " + key + " failed: " + impl_->Error());
+  sqlite3_reset(s);
+}
+
+bool PrefsStore::HasKey(const std::string& key) {
+  auto* s = impl_->get;
+  if (!s) return false;
+  sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  bool has = sqlite3_step(s) == SQLITE_ROW;
+  sqlite3_reset(s);
+  return has;
+}
+
+void PrefsStore::DeleteKey(const std::string& key) {
+  auto* s = impl_->del;
+  if (!s) return;
+  sqlite3_bind_text(s, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+  sqlite3_step(s);
+  sqlite3_reset(s);
+}
+
+void PrefsStore::DeleteAll() {
+  if (impl_->db) impl_->Exec("DELETE FROM kv");
+}
+
+namespace Prefs {
+int GetInt(const std::string& key, int def) { return Engine::Current().prefs().GetInt(key, def); }
+std::string GetString(const std::string& key, const std::string& def) {
+  return Engine::Current().prefs().GetString(key, def);
+}
+void SetInt(const std::string& key, int value) { Engine::Current().prefs().SetInt(key, value); }
+void SetString(const std::string& key, const std::string& value) { Engine::Current().prefs().SetString(key, value); }
+bool HasKey(const std::string& key) { return Engine::Current().prefs().HasKey(key); }
+void DeleteKey(const std::string& key) { Engine::Current().prefs().DeleteKey(key); }
+}  // namespace Prefs
+
+}  // namespace isle

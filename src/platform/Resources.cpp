@@ -1,0 +1,409 @@
+#include "platform/Resources.h"
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/ComponentRegistry.h"
+#include "platform/Layers.h"
+#include "platform/Log.h"
+#include "platform/Reflect.h"
+#include "platform/World.h"
+
+namespace isle {
+
+using json = nlohmann::json;
+
+namespace {
+
+struct PendingRef {
+  int id;
+  std::function<void(GameObject*)> assign;
+};
+struct PendingRefList {
+  std::vector<int> ids;
+  std::function<void(const std::vector<GameObject*>&)> assign;
+};
+
+// Ids and references of one file (a scene or one template instance).
+struct FileContext {
+  std::string label;
+  std::map<int, GameObject*> ids;
+  std::vector<PendingRef> refs;
+  std::vector<PendingRefList> refLists;
+
+  void Resolve() {
+    auto find = [this](int id) -> GameObject* {
+      auto it = ids.find(id);
+      if (it == ids.end()) {
+        Log::Warning(label + ": reference to unknown id " + std::to_string(id));
+        return nullptr;
+      }
+      return it->second;
+    };
+    for (auto& r : refs) r.assign(find(r.id));
+    for (auto& r : refLists) {
+      std::vector<GameObject*> gos;
+      for (int id : r.ids) gos.push_back(find(id));
+      r.assign(gos);
+    }
+  }
+};
+
+bool ReadVec(const json& j, float* out, int n) {
+  if (!j.is_array() || static_cast<int>(j.size()) != n) return false;
+  for (int i = 0; i < n; ++i) {
+    if (!j[i].is_number()) return false;
+    out[i] = j[i].get<float>();
+  }
+  return true;
+}
+
+class JsonReader final : public FieldVisitor {
+ public:
+  JsonReader(const json& data, FileContext& ctx, const std::string& type)
+      : data_(data), ctx_(ctx), type_(type) {}
+
+  void Field(const char* name, int& v) override {
+    if (auto* j = Get(name)) {
+      if (j->is_number()) v = static_cast<int>(j->get<double>());
+      else if (j->is_boolean()) v = j->get<bool>() ? 1 : 0;
+      else Bad(name);
+    }
+  }
+  void Field(const char* name, float& v) override {
+    if (auto* j = Get(name)) {
+      if (j->is_number()) v = j->get<float>();
+      else Bad(name);
+    }
+  }
+  void Field(const char* name, bool& v) override {
+    if (auto* j = Get(name)) {
+      if (j->is_boolean()) v = j->get<bool>();
+      else if (j->is_number()) v = j->get<double>() != 0;
+      else Bad(name);
+    }
+  }
+  void Field(const char* name, std::string& v) override {
+    if (auto* j = Get(name)) {
+      if (j->is_string()) v = j->get<std::string>();
+      else Bad(name);
+    }
+  }
+  void Field(const char* name, Vector2& v) override {
+    if (auto* j = Get(name)) {
+      float f[2];
+      if (ReadVec(*j, f, 2)) v = {f[0], f[1]};
+      else Bad(name);
+    }
+  }
+  void Field(const char* name, Vector3& v) override {
+    if (auto* j = Get(name)) {
+      float f[3];
+      if (ReadVec(*j, f, 3)) v = {f[0], f[1], f[2]};
+      else Bad(name);
+    }
+  }
+  void Field(const char* name, Color& v) override {
+    if (auto* j = Get(name)) {
+      float f[4] = {1, 1, 1, 1};
+      if (j->is_string()) v = Color::FromHex(j->get<std::string>());
+      else if (ReadVec(*j, f, 4) || ReadVec(*j, f, 3)) v = {f[0], f[1], f[2], f[3]};
+      else Bad(name);
+    }
+  }
+  void Field(const char* name, std::vector<int>& v) override { List(name, v); }
+  void Field(const char* name, std::vector<float>& v) override { List(name, v); }
+  void Field(const char* name, std::vector<std::string>& v) override { List(name, v); }
+  void Field(const char* name, std::vector<Vector3>& v) override {
+    if (auto* j = Get(name)) {
+      if (!j->is_array()) return Bad(name);
+      v.clear();
+      for (auto& e : *j) {
+        float f[3];
+        if (!ReadVec(e, f, 3)) return Bad(name);
+        v.push_back({f[0], f[1], f[2]});
+      }
+    }
+  }
+
+ protected:
+  void ObjectRef(const char* name, std::function<void(GameObject*)> assign) override {
+    if (auto* j = Get(name)) {
+      if (j->is_null()) return;
+      if (!j->is_object() || !j->contains("ref") || !(*j)["ref"].is_number_integer()) return Bad(name);
+      ctx_.refs.push_back({(*j)["ref"].get<int>(), std::move(assign)});
+    }
+  }
+  void ObjectRefList(const char* name,
+                     std::function<void(const std::vector<GameObject*>&)> assign) override {
+    if (auto* j = Get(name)) {
+      if (!j->is_array()) return Bad(name);
+      PendingRefList list{{}, std::move(assign)};
+      for (auto& e : *j) {
+        if (!e.is_object() || !e.contains("ref") || !e["ref"].is_number_integer()) return Bad(name);
+        list.ids.push_back(e["ref"].get<int>());
+      }
+      ctx_.refLists.push_back(std::move(list));
+    }
+  }
+
+ private:
+  const json* Get(const char* name) const {
+    auto it = data_.find(name);
+    return it == data_.end() ? nullptr : &*it;
+  }
+  void Bad(const char* name) {
+    Log::Warning(ctx_.label + ": field " + type_ + "." + name + " has the wrong type; default kept");
+  }
+  template <class T>
+  void List(const char* name, std::vector<T>& v) {
+    if (auto* j = Get(name)) {
+      try {
+        v = j->get<std::vector<T>>();
+      } catch (const json::exception&) {
+        Bad(name);
+      }
+    }
+  }
+  const json& data_;
+  FileContext& ctx_;
+  std::string type_;
+};
+
+}  // namespace
+
+struct Resources::Impl {
+  std::map<std::string, std::shared_ptr<json>> templates;  // parsed once
+  std::vector<Component*>* toComplete = nullptr;           // of the outermost call
+  int depth = 0;
+
+  std::shared_ptr<json> LoadJson(const Resources& r, const std::string& rel, std::string& error) {
+    std::string text;
+    if (!r.ReadText(rel, text)) {
+      error = "file not found";
+      return nullptr;
+    }
+    try {
+      return std::make_shared<json>(json::parse(text));
+    } catch (const json::exception& e) {
+      error = std::string("invalid JSON: ") + e.what();
+      return nullptr;
+    }
+  }
+
+  void ApplyNode(Resources& res, World& world, GameObject* go, const json& node, FileContext& ctx,
+                 bool fromTemplate) {
+    if (auto it = node.find("name"); it != node.end() && it->is_string()) go->name = it->get<std::string>();
+    if (auto it = node.find("tag"); it != node.end() && it->is_string()) go->tag = it->get<std::string>();
+    if (auto it = node.find("layer"); it != node.end()) {
+      int layer = -1;
+      if (it->is_string()) layer = Layers::NameToLayer(it->get<std::string>());
+      else if (it->is_number_integer()) layer = it->get<int>();
+      if (layer < 0 || layer > 31) Log::Warning(ctx.label + ": unknown layer on " + go->name);
+      else go->layer = layer;
+    }
+    float f[3];
+    if (auto it = node.find("pos"); it != node.end() && ReadVec(*it, f, 3))
+      go->transform().setLocalPosition({f[0], f[1], f[2]});
+    if (auto it = node.find("rot"); it != node.end() && ReadVec(*it, f, 3))
+      go->transform().setLocalRotation(Quaternion::Euler(f[0], f[1], f[2]));
+    if (auto it = node.find("scale"); it != node.end() && ReadVec(*it, f, 3))
+      go->transform().setLocalScale({f[0], f[1], f[2]});
+    if (auto it = node.find("id"); it != node.end() && it->is_number_integer()) ctx.ids[it->get<int>()] = go;
+    if (auto it = node.find("persistent"); it != node.end() && it->is_boolean() && it->get<bool>())
+      world.DontDestroyOnLoad(go);
+
+    if (auto it = node.find("components"); it != node.end() && it->is_array()) {
+      for (auto& cj : *it) {
+        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+          Log::Warning(ctx.label + ": component without a type on " + go->name);
+          continue;
+        }
+        std::string type = cj["type"].get<std::string>();
+        Component* target = nullptr;
+        if (fromTemplate) {
+          for (auto& c : go->components())
+            if (type == c->TypeName()) {
+              target = c.get();
+              break;
+            }
+        }
+        if (!target) {
+          auto c = ComponentRegistry::Get().Create(type);
+          if (!c) {
+            Log::Warning(ctx.label + ": unknown component type " + type + " on " + go->name);
+            continue;
+          }
+          target = go->AddComponent(std::move(c), false);
+          toComplete->push_back(target);
+        }
+        JsonReader reader(cj, ctx, type);
+        target->Reflect(reader);
+      }
+    }
+    if (auto it = node.find("children"); it != node.end() && it->is_array())
+      for (auto& ch : *it) BuildNode(res, world, &go->transform(), ch, ctx);
+    // Active last, so a hidden subtree is still built whole.
+    if (auto it = node.find("active"); it != node.end() && it->is_boolean()) go->SetActive(it->get<bool>());
+  }
+
+  GameObject* BuildNode(Resources& res, World& world, Transform* parent, const json& node,
+                        FileContext& ctx) {
+    if (!node.is_object()) {
+      Log::Warning(ctx.label + ": an object entry is not a JSON object");
+      return nullptr;
+    }
+    GameObject* go = nullptr;
+    bool fromTemplate = false;
+    if (auto it = node.find("template"); it != node.end() && it->is_string()) {
+      go = res.InstantiateRaw(it->get<std::string>(), parent, false);
+      if (!go) return nullptr;
+      fromTemplate = true;
+    } else {
+      go = world.CreateObject("GameObject", parent);
+    }
+    ApplyNode(res, world, go, node, ctx, fromTemplate);
+    return go;
+  }
+};
+
+Resources::Resources(std::string assetsDir, World& world)
+    : assetsDir_(std::move(assetsDir)), world_(&world), impl_(std::make_unique<Impl>()) {}
+Resources::~Resources() = default;
+
+std::string Resources::AssetPath(const std::string& relative) const {
+  return (std::filesystem::path(assetsDir_) / relative).string();
+}
+
+bool Resources::ReadText(const std::string& relative, std::string& out) const {
+  std::ifstream in(AssetPath(relative), std::ios::binary);
+  if (!in) return false;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  if (in.bad()) return false;
+  out = ss.str();
+  return true;
+}
+
+void Resources::RegisterTemplate(const std::string& path, Builder builder) {
+  builders_[path] = std::move(builder);
+}
+
+bool Resources::HasTemplate(const std::string& path) const {
+  return builders_.count(path) || std::filesystem::exists(AssetPath("templates/" + path + ".json"));
+}
+
+GameObject* Resources::InstantiateRaw(const std::string& path, Transform* parent, bool complete) {
+  World& world = *world_;
+  std::vector<Component*> local;
+  bool outer = impl_->toComplete == nullptr;
+  if (outer) impl_->toComplete = &local;
+  GameObject* go = nullptr;
+  if (auto b = builders_.find(path); b != builders_.end()) {
+    go = b->second(world, parent);
+  } else {
+    auto& cached = impl_->templates[path];
+    std::string error;
+    if (!cached) cached = impl_->LoadJson(*this, "templates/" + path + ".json", error);
+    if (!cached) {
+      impl_->templates.erase(path);
+      Log::Error("Template " + path + " could not be loaded: " + error);
+    } else if (++impl_->depth > 16) {
+      Log::Error("Template " + path + " nests too deep");
+    } else {
+      FileContext ctx{"template " + path, {}, {}, {}};
+      go = impl_->BuildNode(*this, world, parent, *cached, ctx);
+      ctx.Resolve();
+    }
+    if (cached) --impl_->depth;
+  }
+  if (outer) {
+    impl_->toComplete = nullptr;
+    if (complete)
+      for (Component* c : local) world.CompleteCreation(c);
+  }
+  return go;
+}
+
+GameObject* Resources::Instantiate(const std::string& path, Vector3 position, Quaternion rotation,
+                                   Transform* parent) {
+  // Completion waits until the pose is set, so OnCreate sees where the object is.
+  std::vector<Component*> local;
+  impl_->toComplete = &local;
+  GameObject* go = InstantiateRaw(path, nullptr, false);
+  impl_->toComplete = nullptr;
+  if (go) {
+    if (parent) go->transform().SetParent(parent, false);
+    go->transform().SetPositionAndRotation(position, rotation);
+  }
+  for (Component* c : local) world_->CompleteCreation(c);
+  return go;
+}
+
+GameObject* Resources::Instantiate(const std::string& path, Transform* parent) {
+  std::vector<Component*> local;
+  impl_->toComplete = &local;
+  GameObject* go = InstantiateRaw(path, parent, false);
+  impl_->toComplete = nullptr;
+  for (Component* c : local) world_->CompleteCreation(c);
+  return go;
+}
+
+bool Resources::HasScene(const std::string& name) const {
+  return std::filesystem::exists(AssetPath("scenes/" + name + ".json"));
+}
+
+bool Resources::CheckScene(const std::string& name, std::string& why) const {
+  std::string text;
+  if (!ReadText("scenes/" + name + ".json", text)) {
+    why = "file not found";
+    return false;
+  }
+  json doc = json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    why = "invalid JSON";
+    return false;
+  }
+  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+    why = "no \"objects\" array";
+    return false;
+  }
+  return true;
+}
+
+bool Resources::LoadScene(const std::string& name, World& world) {
+  std::string text;
+  if (!ReadText("scenes/" + name + ".json", text)) {
+    Log::Error("Scene " + name + " could not be loaded: file not found");
+    return false;
+  }
+  return LoadSceneText(text, world, "scene " + name);
+}
+
+bool Resources::LoadSceneText(const std::string& text, World& world, const std::string& label) {
+  json doc;
+  try {
+    doc = json::parse(text);
+  } catch (const json::exception& e) {
+    Log::Error(label + " could not be loaded: invalid JSON: " + e.what());
+    return false;
+  }
+  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
+    Log::Error(label + " could not be loaded: no \"objects\" array");
+    return false;
+  }
+  std::vector<Component*> local;
+  impl_->toComplete = &local;
+  FileContext ctx{label, {}, {}, {}};
+  for (auto& node : doc["objects"]) impl_->BuildNode(*this, world, nullptr, node, ctx);
+  ctx.Resolve();
+  impl_->toComplete = nullptr;
+  for (Component* c : local) world.CompleteCreation(c);
+  return true;
+}
+
+void Resources::ClearCache() { impl_->templates.clear(); }
+
+}  // namespace isle

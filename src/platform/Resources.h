@@ -1,0 +1,66 @@
+#pragma once
+// Assets by resource path: object templates ("model/Player" is
+// assets/templates/model/Player.json, or a template built in code), scene files
+// (assets/scenes/<name>.json) and plain files.
+//
+// Object node format, shared by scenes and templates:
+//   { "name": "Road", "tag": "Road", "layer": "Road", "active": true, "id": 7,
+//     "pos": [x,y,z], "rot": [ex,ey,ez], "scale": [x,y,z],
+//     "template": "model/Brick",           // start from a template, then apply this node
+//     "components": [ { "type": "BoxCollider", "size": [1,1,1] } ],
+//     "children": [ ... ] }
+// A scene file is { "objects": [ node, ... ] }. "id"s are local to one file; fields
+// that reference objects are written { "ref": id }.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+namespace isle {
+
+class World;
+
+class Resources {
+ public:
+  using Builder = std::function<GameObject*(World&, Transform* parent)>;
+  Resources(std::string assetsDir, World& world);
+  ~Resources();
+
+  const std::string& assetsDir() const { return assetsDir_; }
+  std::string AssetPath(const std::string& relative) const;
+  // Reads a whole file under the assets folder; false (no log) when it cannot.
+  bool ReadText(const std::string& relative, std::string& out) const;
+
+  // A template built in code; wins over a file of the same path.
+  void RegisterTemplate(const std::string& path, Builder builder);
+  bool HasTemplate(const std::string& path) const;
+
+  // Null, with an error line, when the template is missing or broken.
+  GameObject* Instantiate(const std::string& path, Vector3 position, Quaternion rotation,
+                          Transform* parent = nullptr);
+  GameObject* Instantiate(const std::string& path, Transform* parent);
+
+  // Creates the scene's objects in world; false, with an error line, when the file is
+  // missing or not a valid scene (nothing is created then).
+  bool LoadScene(const std::string& name, World& world);
+  bool HasScene(const std::string& name) const;
+  // True when the scene file exists and parses as a scene; otherwise why says what is wrong.
+  bool CheckScene(const std::string& name, std::string& why) const;
+
+  // Builds objects from scene-file text (tests use it for small inline scenes).
+  bool LoadSceneText(const std::string& text, World& world, const std::string& label);
+  void ClearCache();
+
+ private:
+  struct Impl;
+  GameObject* InstantiateRaw(const std::string& path, Transform* parent, bool complete);
+  std::string assetsDir_;
+  World* world_;
+  std::map<std::string, Builder> builders_;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace isle

@@ -1,0 +1,205 @@
+#include "platform/World.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+
+namespace isle {
+
+World::World() = default;
+World::~World() { ClearAll(); }
+
+GameObject* World::CreateObject(const std::string& name, Transform* parent) {
+  auto obj = std::make_shared<GameObject>(name);
+  obj->world_ = this;
+  GameObject* raw = obj.get();
+  objects_.push_back(std::move(obj));
+  if (parent) raw->transform().SetParent(parent, false);
+  ++activityStamp_;
+  return raw;
+}
+
+void World::RegisterComponent(Component* c, bool callCreate) {
+  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    b->order_ = nextOrder_++;
+    behaviours_.push_back(b);
+  }
+  if (callCreate) CompleteCreation(c);
+}
+
+void World::CompleteCreation(Component* c) {
+  if (c->IsDestroyed()) return;
+  c->OnAttached();
+  if (auto* b = dynamic_cast<Behaviour*>(c); b && !c->IsDestroyed()) b->OnCreate();
+}
+
+void World::MarkDestroyed(GameObject* obj) {
+  if (obj->destroyed_) return;
+  obj->destroyed_ = true;
+  for (auto& c : obj->components_) c->destroyed_ = true;
+  for (Transform* ch : obj->transform().children()) MarkDestroyed(ch->gameObject());
+}
+
+void World::Destroy(GameObject* obj) {
+  if (!obj || obj->destroyed_) return;
+  MarkDestroyed(obj);
+  pendingObjects_.push_back(obj);
+  ++activityStamp_;
+}
+
+void World::Destroy(Component* c) {
+  if (!c || c->destroyed_) return;
+  c->destroyed_ = true;
+  pendingComponents_.push_back(c);
+}
+
+void World::DontDestroyOnLoad(GameObject* obj) {
+  if (!obj) return;
+  // Only a root keeps its subtree; like a scene root, a child follows its parent.
+  Transform* root = &obj->transform();
+  while (root->parent()) root = root->parent();
+  root->gameObject()->persistent_ = true;
+}
+
+GameObject* World::Find(const std::string& nameOrPath) const {
+  size_t slash = nameOrPath.find('/');
+  std::string first = nameOrPath.substr(0, slash);
+  for (auto& o : objects_) {
+    if (o->destroyed_ || !o->activeInHierarchy()) continue;
+    if (slash == std::string::npos) {
+      if (o->name == nameOrPath) return o.get();
+    } else if (!o->transform().parent() && o->name == first) {
+      Transform* t = o->transform().Find(nameOrPath.substr(slash + 1));
+      if (t && t->gameObject()->activeInHierarchy()) return t->gameObject();
+    }
+  }
+  return nullptr;
+}
+
+std::vector<GameObject*> World::AllObjects() const {
+  std::vector<GameObject*> out;
+  out.reserve(objects_.size());
+  for (auto& o : objects_) out.push_back(o.get());
+  return out;
+}
+
+std::vector<GameObject*> World::RootObjects() const {
+  std::vector<GameObject*> out;
+  for (auto& o : objects_)
+    if (!o->transform().parent() && !o->destroyed_) out.push_back(o.get());
+  return out;
+}
+
+void World::RunStarts() {
+  // Index loop: behaviours created inside an OnStart are appended and started too.
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->started_ || !b->isActiveAndEnabled()) continue;
+    b->started_ = true;
+    b->OnStart();
+  }
+}
+
+void World::RunUpdates() {
+  size_t n = behaviours_.size();  // those created during this step wait for their start
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->started_ && b->isActiveAndEnabled()) b->OnUpdate();
+  }
+}
+
+void World::RunLateUpdates() {
+  size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b->started_ && b->isActiveAndEnabled()) b->OnLateUpdate();
+  }
+}
+
+void World::ForEachBehaviour(GameObject* obj, const std::function<void(Behaviour&)>& fn) {
+  if (!obj || obj->destroyed_ || !obj->activeInHierarchy()) return;
+  // Copy: a hook may add components to the object.
+  auto comps = obj->components_;
+  for (auto& c : comps) {
+    auto* b = dynamic_cast<Behaviour*>(c.get());
+    if (b && b->isActiveAndEnabled()) fn(*b);
+  }
+}
+
+void World::Release(GameObject* obj) {
+  // Children first, so a parent's OnDestroyed still sees a consistent subtree above.
+  auto kids = obj->transform().children();
+  for (Transform* ch : kids) Release(ch->gameObject());
+  for (auto& c : obj->components_)
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->OnDestroyed();
+  for (auto& c : obj->components_) c->OnDetached();
+  obj->transform().SetParent(nullptr, true);
+}
+
+void World::FlushDestroyed() {
+  if (flushing_) return;
+  flushing_ = true;
+  // Hooks may destroy more; loop until the queues are empty.
+  while (!pendingObjects_.empty() || !pendingComponents_.empty()) {
+    auto comps = std::move(pendingComponents_);
+    pendingComponents_.clear();
+    for (Component* c : comps) {
+      GameObject* o = c->gameObject();
+      if (o->destroyed_) continue;  // goes with its object below
+      if (auto* b = dynamic_cast<Behaviour*>(c)) b->OnDestroyed();
+      c->OnDetached();
+      behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), c), behaviours_.end());
+      auto& v = o->components_;
+      v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
+    }
+    auto objs = std::move(pendingObjects_);
+    pendingObjects_.clear();
+    for (GameObject* o : objs) Release(o);
+    if (!objs.empty()) {
+      behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
+                                       [](Behaviour* b) { return b->gameObject()->destroyed_; }),
+                        behaviours_.end());
+      objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                    [](auto& o) { return o->destroyed_; }),
+                     objects_.end());
+    }
+  }
+  flushing_ = false;
+}
+
+void World::ClearScene() {
+  for (auto& o : objects_) {
+    if (o->transform().parent() || o->persistent_) continue;
+    Destroy(o.get());
+  }
+  FlushDestroyed();
+}
+
+void World::ClearAll() {
+  for (auto& o : objects_)
+    if (!o->transform().parent()) Destroy(o.get());
+  FlushDestroyed();
+}
+
+// ---- scene:: shortcuts ----
+namespace scene {
+World& world() { return Engine::Current().world(); }
+GameObject* Create(const std::string& name, Transform* parent) {
+  return world().CreateObject(name, parent);
+}
+GameObject* Find(const std::string& nameOrPath) { return world().Find(nameOrPath); }
+void Destroy(GameObject* obj) { world().Destroy(obj); }
+void Destroy(Component* c) { world().Destroy(c); }
+void DontDestroyOnLoad(GameObject* obj) { world().DontDestroyOnLoad(obj); }
+GameObject* Instantiate(const std::string& path, Vector3 position, Quaternion rotation,
+                        Transform* parent) {
+  return Engine::Current().resources().Instantiate(path, position, rotation, parent);
+}
+GameObject* Instantiate(const std::string& path, Transform* parent) {
+  return Engine::Current().resources().Instantiate(path, parent);
+}
+}  // namespace scene
+
+}  // namespace isle
