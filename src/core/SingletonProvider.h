@@ -3,6 +3,7 @@
 // use (under a lock) and never destroyed. Derive as
 //   class Global : public SingletonProvider<Global> { ... };
 // and reach it as Global::Instance().
+#include <atomic>
 #include <mutex>
 
 namespace isle {
@@ -11,18 +12,18 @@ template <class T>
 class SingletonProvider {
  public:
   static T& Instance() {
-    T* inst = _instance;
-    if (inst) return *inst;
+    if (T* inst = _instance.load(std::memory_order_acquire)) return *inst;
     std::lock_guard<std::mutex> lock(_synclock);
-    if (!_instance) _instance = new T();  // lives to the end of the process
-    return *_instance;
+    if (!_instance.load(std::memory_order_relaxed))
+      _instance.store(new T(), std::memory_order_release);  // lives to the end of the process
+    return *_instance.load(std::memory_order_relaxed);
   }
 
  protected:
   SingletonProvider() = default;
 
  private:
-  static inline T* _instance = nullptr;
+  static inline std::atomic<T*> _instance{nullptr};
   static inline std::mutex _synclock;
 };
 
