@@ -1,3 +1,72 @@
+// The program: parses the command line, opens the log and the saved data in the data
+// folder, boots the game and runs its frames -- headless with fixed steps, or (once
+// the window exists) in a window.
 #include <cstdio>
+#include <filesystem>
+
+#include "app/AppOptions.h"
+#include "app/GameSetup.h"
+#include "app/WindowRun.h"
 #include "platform/Engine.h"
-int main() { isle::Engine e; e.RunFrames(3); std::puts("ok"); return 0; }
+#include "platform/Log.h"
+#include "racers/Autopilot.h"
+
+namespace isle::app {
+namespace {
+
+// Fixed 1/60 s frames as fast as possible, until --frames have run or the game quits.
+int RunHeadless(Engine& engine, const AppOptions& opts) {
+  int64_t frames = 0;
+  while (!engine.quitRequested() && (opts.frames < 0 || frames < opts.frames)) {
+    engine.Frame(engine.options().headlessDeltaTime);
+    ++frames;
+    // Per-frame checks of other run modes (the autopilot's level count) go here.
+  }
+  return 0;
+}
+
+// Window mode: the game window's loop (app/WindowRun.cpp).
+int RunWindowed(Engine& engine, const AppOptions& opts) {
+  WindowOptions wo;
+  wo.width = opts.windowWidth;
+  wo.height = opts.windowHeight;
+  wo.fullscreen = opts.fullscreen;
+  return app::RunWindowed(engine, wo, static_cast<int>(opts.frames), opts.screenshot);
+}
+
+int Run(int argc, char** argv) {
+  AppOptions opts;
+  if (auto code = ParseAppOptions(argc, argv, opts)) return *code;
+  bool headless = opts.headless || !HasDisplay();
+
+  std::error_code ec;
+  std::filesystem::create_directories(opts.dataDir, ec);
+  Log::OpenFile((std::filesystem::path(opts.dataDir) / "isle-pavers.log").string());
+
+  EngineOptions eo;
+  eo.headless = headless;
+  eo.seed = opts.seed;
+  eo.assetsDir = opts.assetsDir;
+  eo.dataDir = opts.dataDir;
+  Engine engine(eo);
+  // Autoplay: the autopilot feeds the input before every frame and quits the engine
+  // after --levels finished levels.
+  std::shared_ptr<Autopilot> pilot;
+  if (opts.autoplay) {
+    AutopilotOptions ao;
+    ao.seed = opts.seed;
+    ao.levels = opts.levels;
+    ao.skill = opts.skill;
+    pilot = Autopilot::Install(engine, ao);
+  }
+  if (!PrepareBoot(engine, opts.level)) {
+    Log::Error("The boot scene could not be loaded from " + opts.assetsDir);
+    return 1;
+  }
+  return headless ? RunHeadless(engine, opts) : RunWindowed(engine, opts);
+}
+
+}  // namespace
+}  // namespace isle::app
+
+int main(int argc, char** argv) { return isle::app::Run(argc, argv); }

@@ -1,6 +1,55 @@
 #include "platform/Animation.h"
+
+#include <algorithm>
+
+#include "platform/Animator.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+
 namespace isle {
-AnimationSystem::AnimationSystem(Engine& engine) : engine_(engine) { (void)engine_; }
-AnimationSystem::~AnimationSystem() = default;
-void AnimationSystem::Update(float) {}
+
+AnimationSystem::AnimationSystem(Engine& engine) : engine_(engine) {}
+
+AnimationSystem::~AnimationSystem() {
+  for (Animator* a : animators_) a->system_ = nullptr;
+}
+
+void AnimationSystem::Register(Animator* a) {
+  if (std::find(animators_.begin(), animators_.end(), a) == animators_.end()) animators_.push_back(a);
+}
+
+void AnimationSystem::Unregister(Animator* a) {
+  animators_.erase(std::remove(animators_.begin(), animators_.end(), a), animators_.end());
+}
+
+void AnimationSystem::Update(float dt) {
+  // Copy: an event receiver may create or destroy animators.
+  auto list = animators_;
+  for (Animator* a : list) {
+    if (std::find(animators_.begin(), animators_.end(), a) == animators_.end()) continue;
+    if (a->IsDestroyed() || !a->enabled || !a->gameObject() || !a->gameObject()->activeInHierarchy())
+      continue;
+    a->Advance(dt);
+  }
+}
+
+void AnimationSystem::RegisterController(const std::string& path,
+                                         std::shared_ptr<const AnimatorController> c) {
+  controllers_[path] = std::move(c);
+}
+
+std::shared_ptr<const AnimatorController> AnimationSystem::LoadController(const std::string& path) {
+  if (auto it = controllers_.find(path); it != controllers_.end()) return it->second;
+  std::string text;
+  if (!engine_.resources().ReadText(path, text)) {
+    Log::Error("Animator controller not found: " + path);
+    controllers_[path] = nullptr;  // one line per missing file
+    return nullptr;
+  }
+  std::shared_ptr<const AnimatorController> c = AnimatorController::Parse(text, path);
+  controllers_[path] = c;
+  return c;
+}
+
 }  // namespace isle

@@ -11,14 +11,17 @@
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
 #include "platform/SceneManager.h"
+#include "platform/ui/UISystem.h"
 
 namespace isle {
 
 namespace {
 Engine* g_current = nullptr;
+uint64_t g_nextEngineId = 1;
 }
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(options_.seed) {
+  id_ = g_nextEngineId++;
   previous_ = g_current;
   g_current = this;
   world_ = std::make_unique<World>();
@@ -32,12 +35,14 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
   nav_ = std::make_unique<NavWorld>(*this);
   anim_ = std::make_unique<AnimationSystem>(*this);
   audio_ = std::make_unique<SilentAudio>();
+  ui_ = std::make_unique<UISystem>(*this);
   scenes_->AddLoadedListener([this](const std::string& name) { nav_->OnSceneLoaded(name); });
 }
 
 Engine::~Engine() {
   tweens_.Clear();
   world_->ClearAll();
+  ui_.reset();
   anim_.reset();
   nav_.reset();
   physics_.reset();
@@ -59,6 +64,7 @@ void Engine::Frame(float dt) {
   // 1. Input, and events posted for the main thread.
   for (auto& hook : preFrame_) hook();
   input_.BeginFrame();
+  ui_->Update();  // widgets take the pointer before anything reads it
   auto posted = std::move(posted_);
   posted_.clear();
   for (auto& fn : posted) fn();

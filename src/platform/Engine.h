@@ -25,6 +25,7 @@ class AudioOutput;
 class PrefsStore;
 class Resources;
 class SceneManager;
+class UISystem;
 
 struct EngineOptions {
   bool headless = true;
@@ -48,6 +49,9 @@ class Engine {
   static bool HasCurrent();
 
   const EngineOptions& options() const { return options_; }
+  // Serial number of this engine in the process (1, 2, ...): services that outlive
+  // an engine (ads, analytics) tell a new engine from an old one by it.
+  uint64_t id() const { return id_; }
   World& world() { return *world_; }
   Resources& resources() { return *resources_; }
   SceneManager& scenes() { return *scenes_; }
@@ -59,6 +63,8 @@ class Engine {
   NavWorld& navigation() { return *nav_; }
   AnimationSystem& animation() { return *anim_; }
   AudioOutput& audio() { return *audio_; }
+  // The widget layer: layout, pointer and keyboard for the canvases, the draw list.
+  UISystem& ui() { return *ui_; }
   void SetAudio(std::unique_ptr<AudioOutput> audio);
 
   // One frame of dt seconds (clamped to 0.1); headless callers pass
@@ -85,6 +91,7 @@ class Engine {
 
  private:
   EngineOptions options_;
+  uint64_t id_ = 0;
   std::unique_ptr<World> world_;
   std::unique_ptr<Resources> resources_;
   std::unique_ptr<SceneManager> scenes_;
@@ -93,6 +100,7 @@ class Engine {
   std::unique_ptr<NavWorld> nav_;
   std::unique_ptr<AnimationSystem> anim_;
   std::unique_ptr<AudioOutput> audio_;
+  std::unique_ptr<UISystem> ui_;
   TweenClock tweens_;
   InputState input_;
   RandomSource random_;

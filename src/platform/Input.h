@@ -30,6 +30,14 @@ class InputState {
   Vector2 screenSize() const { return screen_; }
   void setScreenSize(Vector2 s) { screen_ = s; }
 
+  // This frame's sample as read at step 1 (the widget layer reads the raw pointer).
+  const InputSample& current() const { return cur_; }
+  // The widgets took the pointer: this press, and its hold, do not steer.
+  void MarkUiHasPointer() {
+    cur_.uiHasPointer = true;
+    if (cur_.pointerDown) uiHeld_ = true;
+  }
+
  private:
   InputSample pending_, cur_;
   bool prevDown_ = false;

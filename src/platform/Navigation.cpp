@@ -1,7 +1,558 @@
 #include "platform/Navigation.h"
+
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMesh.h>
+#include <DetourNavMeshBuilder.h>
+#include <DetourNavMeshQuery.h>
+#include <Recast.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/NavMeshAgent.h"
+#include "platform/NavMeshSurface.h"
+#include "platform/World.h"
+
 namespace isle {
-NavWorld::NavWorld(Engine& engine) : engine_(engine) { (void)engine_; }
-NavWorld::~NavWorld() = default;
-void NavWorld::Update(float) {}
-void NavWorld::OnSceneLoaded(const std::string&) {}
+
+namespace {
+
+constexpr int kMaxPathPolys = 1024;
+constexpr int kMaxCorners = 256;
+const float kPlaceExtents[3] = {2.0f, 4.0f, 2.0f};  // metres searched around a point
+// How far (metres, across) an object may drift from where its agent put it before
+// the agent counts it as moved by code and follows it.
+constexpr float kDirectMoveThreshold = 0.05f;
+
+// Recast reserves area 0 for "not walkable": our area i is Recast area i + 1.
+unsigned char RecastArea(int area) { return static_cast<unsigned char>((area & 31) + 1); }
+int OurArea(unsigned char recastArea) { return recastArea > 0 ? (recastArea - 1) & 31 : -1; }
+
+struct RecastContext : rcContext {
+  RecastContext() : rcContext(false) {}
+};
+
+}  // namespace
+
+struct NavWorld::Impl {
+  ~Impl() { Free(); }
+  void Free() {
+    if (crowd) dtFreeCrowd(crowd);
+    if (query) dtFreeNavMeshQuery(query);
+    if (mesh) dtFreeNavMesh(mesh);
+    crowd = nullptr;
+    query = nullptr;
+    mesh = nullptr;
+    polys = 0;
+    filterFlags.clear();
+  }
+  dtNavMesh* mesh = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtCrowd* crowd = nullptr;
+  int polys = 0;
+  uint32_t generation = 1;
+  int areaBit[32];                        // flag bit of each area, -1 when absent
+  std::vector<unsigned short> filterFlags;  // include flags of each crowd filter slot
+  std::vector<NavMeshAgent*> agents;      // creation order
+  bool warnedFilters = false;
+};
+
+NavWorld::NavWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
+  std::fill(std::begin(impl_->areaBit), std::end(impl_->areaBit), -1);
+}
+
+NavWorld::~NavWorld() {
+  for (NavMeshAgent* a : impl_->agents) {
+    a->nav_ = nullptr;
+    a->crowdIndex_ = -1;
+  }
+}
+
+bool NavWorld::hasMesh() const { return impl_->mesh != nullptr; }
+int NavWorld::polyCount() const { return impl_->polys; }
+
+void NavWorld::OnSceneLoaded(const std::string&) {
+  // A scene without walkable markers (the boot scene) simply has no mesh.
+  bool any = !engine_.world().FindObjectsOfType<NavMeshSurface>().empty();
+  if (any)
+    Build();
+  else {
+    for (NavMeshAgent* a : impl_->agents) RemoveFromCrowd(a);
+    impl_->Free();
+  }
+}
+
+unsigned short NavWorld::FlagsForMask(unsigned areaMask) const {
+  unsigned short flags = 0;
+  for (int i = 0; i < 32; ++i)
+    if (((areaMask >> i) & 1u) && impl_->areaBit[i] >= 0) flags |= static_cast<unsigned short>(1u << impl_->areaBit[i]);
+  return flags;
+}
+
+bool NavWorld::Build() {
+  Impl& m = *impl_;
+  for (NavMeshAgent* a : m.agents) RemoveFromCrowd(a);
+  m.Free();
+  ++m.generation;
+  std::fill(std::begin(m.areaBit), std::end(m.areaBit), -1);
+
+  // Triangles of every active marker box; upward faces walkable with the marker's area.
+  std::vector<float> verts;
+  std::vector<int> tris;
+  std::vector<unsigned char> areas;
+  bool present[32] = {};
+  float bmin[3] = {1e30f, 1e30f, 1e30f}, bmax[3] = {-1e30f, -1e30f, -1e30f};
+  const float cosSlope = std::cos(settings.agentMaxSlope * Mathf::Deg2Rad);
+  for (NavMeshSurface* s : engine_.world().FindObjectsOfType<NavMeshSurface>()) {
+    if (s->area < 0 || s->area > 31) {
+      Log::Warning("NavMeshSurface area out of range on " + s->gameObject()->name + ": " + std::to_string(s->area));
+      continue;
+    }
+    const Transform& t = s->gameObject()->transform();
+    int base = static_cast<int>(verts.size() / 3);
+    for (int i = 0; i < 8; ++i) {
+      Vector3 local{s->center.x + (i & 1 ? 0.5f : -0.5f) * s->size.x, s->center.y + (i & 2 ? 0.5f : -0.5f) * s->size.y,
+                    s->center.z + (i & 4 ? 0.5f : -0.5f) * s->size.z};
+      Vector3 w = t.TransformPoint(local);
+      const float p[3] = {w.x, w.y, w.z};
+      for (int k = 0; k < 3; ++k) {
+        verts.push_back(p[k]);
+        bmin[k] = std::min(bmin[k], p[k]);
+        bmax[k] = std::max(bmax[k], p[k]);
+      }
+    }
+    // Faces as corner indices (bit 0 x, bit 1 y, bit 2 z) with their local normals.
+    static const int kFaces[6][4] = {{2, 3, 7, 6}, {0, 4, 5, 1}, {1, 5, 7, 3}, {0, 2, 6, 4}, {4, 6, 7, 5}, {0, 1, 3, 2}};
+    static const Vector3 kNormals[6] = {{0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+    for (int f = 0; f < 6; ++f) {
+      Vector3 n = t.TransformDirection(kNormals[f]);
+      bool walkable = n.y >= cosSlope && (f == 0 || f == 1 ? s->size.y * t.lossyScale().y >= 0 : true);
+      unsigned char area = walkable ? RecastArea(s->area) : RC_NULL_AREA;
+      const int* q = kFaces[f];
+      for (int tri : {0, 1}) {
+        tris.push_back(base + q[0]);
+        tris.push_back(base + q[1 + tri]);
+        tris.push_back(base + q[2 + tri]);
+        areas.push_back(area);
+      }
+    }
+    present[s->area] = true;
+  }
+  if (tris.empty()) {
+    Log::Warning("Navigation: no walkable surface in the scene; no navigation mesh");
+    return false;
+  }
+  // Flag bits for the areas in use, in ascending area order.
+  int nextBit = 0;
+  for (int i = 0; i < 32; ++i) {
+    if (!present[i]) continue;
+    if (nextBit >= 16) {
+      Log::Warning("Navigation: more than 16 areas in one scene; area " + std::to_string(i) + " shares a flag");
+      m.areaBit[i] = 15;
+      continue;
+    }
+    m.areaBit[i] = nextBit++;
+  }
+
+  rcConfig cfg{};
+  cfg.cs = settings.cellSize;
+  cfg.ch = settings.cellHeight;
+  cfg.walkableSlopeAngle = settings.agentMaxSlope;
+  cfg.walkableHeight = static_cast<int>(std::ceil(settings.agentHeight / cfg.ch));
+  cfg.walkableClimb = static_cast<int>(std::floor(settings.agentMaxClimb / cfg.ch));
+  cfg.walkableRadius = static_cast<int>(std::ceil(settings.agentRadius / cfg.cs));
+  cfg.maxEdgeLen = static_cast<int>(12.0f / cfg.cs);
+  cfg.maxSimplificationError = 1.3f;
+  cfg.minRegionArea = 4;
+  cfg.mergeRegionArea = 20;
+  cfg.maxVertsPerPoly = 6;
+  cfg.detailSampleDist = cfg.cs * 6;
+  cfg.detailSampleMaxError = cfg.ch * 1;
+  bmin[1] -= 1.0f;
+  bmax[1] += settings.agentHeight;
+  rcVcopy(cfg.bmin, bmin);
+  rcVcopy(cfg.bmax, bmax);
+  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+
+  RecastContext ctx;
+  rcHeightfield* hf = rcAllocHeightfield();
+  rcCompactHeightfield* chf = nullptr;
+  rcContourSet* cset = nullptr;
+  rcPolyMesh* pmesh = nullptr;
+  rcPolyMeshDetail* dmesh = nullptr;
+  unsigned char* navData = nullptr;
+  int navDataSize = 0;
+  bool ok = hf && rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
+  ok = ok && rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), tris.data(), areas.data(),
+                                  static_cast<int>(areas.size()), *hf, cfg.walkableClimb);
+  if (ok) {
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *hf);
+    chf = rcAllocCompactHeightfield();
+    ok = chf && rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf, *chf);
+  }
+  ok = ok && rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf);
+  ok = ok && rcBuildRegionsMonotone(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea);
+  if (ok) {
+    cset = rcAllocContourSet();
+    ok = cset && rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset);
+  }
+  if (ok) {
+    pmesh = rcAllocPolyMesh();
+    ok = pmesh && rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh);
+  }
+  if (ok) {
+    dmesh = rcAllocPolyMeshDetail();
+    ok = dmesh && rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh);
+  }
+  if (ok && pmesh->npolys == 0) {
+    Log::Warning("Navigation: the walkable surfaces left no polygon (too narrow?)");
+    ok = false;
+  }
+  if (ok) {
+    for (int i = 0; i < pmesh->npolys; ++i) {
+      int area = OurArea(pmesh->areas[i]);
+      pmesh->flags[i] = area >= 0 && m.areaBit[area] >= 0 ? static_cast<unsigned short>(1u << m.areaBit[area]) : 0;
+    }
+    dtNavMeshCreateParams p{};
+    p.verts = pmesh->verts;
+    p.vertCount = pmesh->nverts;
+    p.polys = pmesh->polys;
+    p.polyAreas = pmesh->areas;
+    p.polyFlags = pmesh->flags;
+    p.polyCount = pmesh->npolys;
+    p.nvp = pmesh->nvp;
+    p.detailMeshes = dmesh->meshes;
+    p.detailVerts = dmesh->verts;
+    p.detailVertsCount = dmesh->nverts;
+    p.detailTris = dmesh->tris;
+    p.detailTriCount = dmesh->ntris;
+    p.walkableHeight = settings.agentHeight;
+    p.walkableRadius = settings.agentRadius;
+    p.walkableClimb = settings.agentMaxClimb;
+    rcVcopy(p.bmin, pmesh->bmin);
+    rcVcopy(p.bmax, pmesh->bmax);
+    p.cs = cfg.cs;
+    p.ch = cfg.ch;
+    p.buildBvTree = true;
+    ok = dtCreateNavMeshData(&p, &navData, &navDataSize);
+    if (ok) m.polys = pmesh->npolys;
+  }
+  rcFreeHeightField(hf);
+  rcFreeCompactHeightfield(chf);
+  rcFreeContourSet(cset);
+  rcFreePolyMesh(pmesh);
+  rcFreePolyMeshDetail(dmesh);
+  if (!ok) {
+    dtFree(navData);
+    m.polys = 0;
+    Log::Error("Navigation: building the navigation mesh failed");
+    return false;
+  }
+  m.mesh = dtAllocNavMesh();
+  if (dtStatusFailed(m.mesh->init(navData, navDataSize, DT_TILE_FREE_DATA))) {
+    dtFree(navData);
+    m.Free();
+    Log::Error("Navigation: the navigation mesh data was refused");
+    return false;
+  }
+  m.query = dtAllocNavMeshQuery();
+  m.query->init(m.mesh, 8192);
+  m.crowd = dtAllocCrowd();
+  m.crowd->init(settings.maxAgents, 2.0f, m.mesh);
+  // Avoidance quality (the sample's "medium" setting).
+  dtObstacleAvoidanceParams oap = *m.crowd->getObstacleAvoidanceParams(0);
+  oap.velBias = 0.5f;
+  oap.adaptiveDivs = 5;
+  oap.adaptiveRings = 2;
+  oap.adaptiveDepth = 2;
+  m.crowd->setObstacleAvoidanceParams(0, &oap);
+  return true;
+}
+
+// ---- paths ----
+
+bool NavWorld::CalculatePath(Vector3 from, Vector3 to, unsigned areaMask, NavMeshPath& path) {
+  path.ClearCorners();
+  Impl& m = *impl_;
+  if (!m.query) return false;
+  dtQueryFilter filter;
+  filter.setIncludeFlags(FlagsForMask(areaMask));
+  filter.setExcludeFlags(0);
+  dtPolyRef startRef = 0, endRef = 0;
+  float sp[3] = {from.x, from.y, from.z}, ep[3] = {to.x, to.y, to.z}, ns[3], ne[3];
+  m.query->findNearestPoly(sp, kPlaceExtents, &filter, &startRef, ns);
+  m.query->findNearestPoly(ep, kPlaceExtents, &filter, &endRef, ne);
+  if (!startRef || !endRef) return false;
+  std::vector<dtPolyRef> polys(kMaxPathPolys);
+  int n = 0;
+  dtStatus st = m.query->findPath(startRef, endRef, ns, ne, &filter, polys.data(), &n, kMaxPathPolys);
+  if (dtStatusFailed(st) || n == 0) return false;
+  float endPos[3];
+  rcVcopy(endPos, ne);
+  if (polys[n - 1] != endRef) m.query->closestPointOnPoly(polys[n - 1], ne, endPos, nullptr);
+  std::vector<float> corners(kMaxCorners * 3);
+  int nc = 0;
+  m.query->findStraightPath(ns, endPos, polys.data(), n, corners.data(), nullptr, nullptr, &nc, kMaxCorners);
+  for (int i = 0; i < nc; ++i) path.corners.push_back({corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]});
+  path.polys_.assign(polys.begin(), polys.begin() + n);
+  path.end_ = {endPos[0], endPos[1], endPos[2]};
+  path.builtFor_ = m.generation;
+  path.status = (polys[n - 1] == endRef && !dtStatusDetail(st, DT_PARTIAL_RESULT)) ? NavMeshPathStatus::PathComplete
+                                                                                   : NavMeshPathStatus::PathPartial;
+  return true;
+}
+
+bool NavWorld::SamplePosition(Vector3 near, unsigned areaMask, Vector3& onMesh) {
+  if (!impl_->query) return false;
+  dtQueryFilter filter;
+  filter.setIncludeFlags(FlagsForMask(areaMask));
+  dtPolyRef ref = 0;
+  float p[3] = {near.x, near.y, near.z}, r[3];
+  impl_->query->findNearestPoly(p, kPlaceExtents, &filter, &ref, r);
+  if (!ref) return false;
+  onMesh = {r[0], r[1], r[2]};
+  return true;
+}
+
+// ---- agents ----
+
+void NavWorld::Register(NavMeshAgent* a) {
+  if (std::find(impl_->agents.begin(), impl_->agents.end(), a) == impl_->agents.end()) impl_->agents.push_back(a);
+}
+
+void NavWorld::Unregister(NavMeshAgent* a) {
+  RemoveFromCrowd(a);
+  impl_->agents.erase(std::remove(impl_->agents.begin(), impl_->agents.end(), a), impl_->agents.end());
+}
+
+void NavWorld::RemoveFromCrowd(NavMeshAgent* a) {
+  if (a->crowdIndex_ >= 0 && impl_->crowd && a->generation_ == impl_->generation) impl_->crowd->removeAgent(a->crowdIndex_);
+  a->crowdIndex_ = -1;
+}
+
+namespace {
+bool Wants(const NavMeshAgent* a) {
+  return !a->IsDestroyed() && a->enabled && a->gameObject() && !a->gameObject()->IsDestroyed() &&
+         a->gameObject()->activeInHierarchy();
+}
+}  // namespace
+
+bool NavWorld::SyncAgent(NavMeshAgent* a) {
+  Impl& m = *impl_;
+  if (a->crowdIndex_ >= 0 && a->generation_ != m.generation) a->crowdIndex_ = -1;  // mesh rebuilt
+  if (!Wants(a) || !m.crowd) {
+    RemoveFromCrowd(a);
+    return false;
+  }
+  unsigned short flags = FlagsForMask(a->areaMask);
+  int filterIndex = -1;
+  for (size_t i = 0; i < m.filterFlags.size(); ++i)
+    if (m.filterFlags[i] == flags) filterIndex = static_cast<int>(i);
+  if (filterIndex < 0) {
+    if (m.filterFlags.size() < DT_CROWD_MAX_QUERY_FILTER_TYPE) {
+      filterIndex = static_cast<int>(m.filterFlags.size());
+      m.filterFlags.push_back(flags);
+      dtQueryFilter* f = m.crowd->getEditableFilter(filterIndex);
+      f->setIncludeFlags(flags);
+      f->setExcludeFlags(0);
+    } else {
+      if (!m.warnedFilters) Log::Warning("Navigation: more than 16 different area masks at once");
+      m.warnedFilters = true;
+      filterIndex = 0;
+    }
+  }
+  dtCrowdAgentParams p{};
+  p.radius = a->radius;
+  p.height = a->height;
+  p.maxAcceleration = a->acceleration;
+  p.maxSpeed = a->isStopped ? 0.0f : a->speed;
+  p.collisionQueryRange = a->radius * 12.0f;
+  p.pathOptimizationRange = a->radius * 30.0f;
+  p.separationWeight = 2.0f;
+  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                  DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+  p.obstacleAvoidanceType = 0;
+  p.queryFilterType = static_cast<unsigned char>(filterIndex);
+  if (a->crowdIndex_ < 0) {
+    Vector3 pos = a->transform()->position();
+    float pt[3] = {pos.x, pos.y, pos.z}, nearest[3];
+    dtPolyRef ref = 0;
+    m.query->findNearestPoly(pt, kPlaceExtents, m.crowd->getFilter(filterIndex), &ref, nearest);
+    if (!ref) return false;  // not near the mesh (yet): tried again next frame
+    int idx = m.crowd->addAgent(nearest, &p);
+    if (idx < 0) {
+      Log::Warning("Navigation: too many agents; " + a->gameObject()->name + " stands still");
+      return false;
+    }
+    a->crowdIndex_ = idx;
+    a->generation_ = m.generation;
+    a->lastWritten_ = pos;
+    a->appliedSpeed_ = p.maxSpeed;
+    a->appliedAccel_ = p.maxAcceleration;
+    a->appliedFlags_ = flags;
+    a->appliedFilter_ = filterIndex;
+    if (a->hasDestination_) RequestTarget(a);
+    return true;
+  }
+  if (p.maxSpeed != a->appliedSpeed_ || p.maxAcceleration != a->appliedAccel_ || filterIndex != a->appliedFilter_) {
+    bool stopping = p.maxSpeed == 0 && a->appliedSpeed_ != 0;
+    m.crowd->updateAgentParameters(a->crowdIndex_, &p);
+    if (stopping) {
+      // A stop is immediate; the path stays.
+      dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+      dtVset(ag->vel, 0, 0, 0);
+      dtVset(ag->nvel, 0, 0, 0);
+      dtVset(ag->dvel, 0, 0, 0);
+    }
+    a->appliedSpeed_ = p.maxSpeed;
+    a->appliedAccel_ = p.maxAcceleration;
+    a->appliedFlags_ = flags;
+    a->appliedFilter_ = filterIndex;
+  }
+  return true;
+}
+
+bool NavWorld::RequestTarget(NavMeshAgent* a) {
+  Impl& m = *impl_;
+  if (a->crowdIndex_ < 0 || !m.crowd) return false;
+  const dtQueryFilter* f = m.crowd->getFilter(a->appliedFilter_ < 0 ? 0 : a->appliedFilter_);
+  float pt[3] = {a->destination_.x, a->destination_.y, a->destination_.z}, nearest[3];
+  dtPolyRef ref = 0;
+  m.query->findNearestPoly(pt, kPlaceExtents, f, &ref, nearest);
+  if (!ref) return false;
+  return m.crowd->requestMoveTarget(a->crowdIndex_, ref, nearest);
+}
+
+bool NavWorld::ApplyPath(NavMeshAgent* a, const NavMeshPath& path) {
+  Impl& m = *impl_;
+  if (path.polys_.empty() || path.builtFor_ != m.generation || path.status == NavMeshPathStatus::PathInvalid)
+    return false;
+  if (!SyncAgent(a)) return false;
+  dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+  if (!ag || !ag->active) return false;
+  a->destination_ = path.end_;
+  a->hasDestination_ = true;
+  dtPolyRef first = ag->corridor.getFirstPoly();
+  if (first != path.polys_.front()) {
+    // The agent is no longer where the path starts: plan to the same end instead.
+    return RequestTarget(a);
+  }
+  float end[3] = {path.end_.x, path.end_.y, path.end_.z};
+  ag->corridor.setCorridor(end, path.polys_.data(), static_cast<int>(path.polys_.size()));
+  ag->boundary.reset();
+  ag->partial = path.status == NavMeshPathStatus::PathPartial;
+  ag->targetRef = path.polys_.back();
+  dtVcopy(ag->targetPos, end);
+  ag->targetPathqRef = DT_PATHQ_INVALID;
+  ag->targetReplan = false;
+  ag->targetReplanTime = 0;
+  ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+  return true;
+}
+
+void NavWorld::ResetAgentPath(NavMeshAgent* a) {
+  if (a->crowdIndex_ >= 0 && impl_->crowd && a->generation_ == impl_->generation)
+    impl_->crowd->resetMoveTarget(a->crowdIndex_);
+}
+
+bool NavWorld::TeleportAgent(NavMeshAgent* a, Vector3 pos) {
+  Impl& m = *impl_;
+  if (!SyncAgent(a)) return false;
+  dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+  float pt[3] = {pos.x, pos.y, pos.z}, nearest[3];
+  dtPolyRef ref = 0;
+  m.query->findNearestPoly(pt, kPlaceExtents, m.crowd->getFilter(a->appliedFilter_), &ref, nearest);
+  if (!ref) return false;
+  bool hadTarget = ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED;
+  // Reset the agent in place (what adding it anew would do, keeping its slot).
+  ag->corridor.reset(ref, nearest);
+  ag->boundary.reset();
+  ag->partial = false;
+  ag->topologyOptTime = 0;
+  ag->targetReplanTime = 0;
+  ag->nneis = 0;
+  dtVset(ag->dvel, 0, 0, 0);
+  dtVset(ag->nvel, 0, 0, 0);
+  dtVset(ag->vel, 0, 0, 0);
+  dtVcopy(ag->npos, nearest);
+  ag->desiredSpeed = 0;
+  ag->state = DT_CROWDAGENT_STATE_WALKING;
+  ag->targetState = DT_CROWDAGENT_TARGET_NONE;
+  a->lastWritten_ = pos;
+  if (hadTarget && a->hasDestination_) RequestTarget(a);
+  return true;
+}
+
+bool NavWorld::AgentHasPath(const NavMeshAgent* a) const {
+  if (a->crowdIndex_ < 0 || !impl_->crowd || a->generation_ != impl_->generation) return false;
+  const dtCrowdAgent* ag = impl_->crowd->getAgent(a->crowdIndex_);
+  return ag && ag->active && ag->targetState == DT_CROWDAGENT_TARGET_VALID && ag->corridor.getPathCount() > 0;
+}
+
+bool NavWorld::AgentPathPending(const NavMeshAgent* a) const {
+  if (a->crowdIndex_ < 0 || !impl_->crowd || a->generation_ != impl_->generation) return false;
+  const dtCrowdAgent* ag = impl_->crowd->getAgent(a->crowdIndex_);
+  return ag && (ag->targetState == DT_CROWDAGENT_TARGET_REQUESTING ||
+                ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+                ag->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH);
+}
+
+float NavWorld::AgentRemaining(const NavMeshAgent* a) const {
+  if (!AgentHasPath(a)) return 0;
+  dtCrowdAgent* ag = impl_->crowd->getEditableAgent(a->crowdIndex_);
+  std::vector<float> corners(kMaxCorners * 3);
+  std::vector<unsigned char> flags(kMaxCorners);
+  std::vector<dtPolyRef> polys(kMaxCorners);
+  int n = ag->corridor.findCorners(corners.data(), flags.data(), polys.data(), kMaxCorners, impl_->query,
+                                   impl_->crowd->getFilter(a->appliedFilter_ < 0 ? 0 : a->appliedFilter_));
+  float d = 0;
+  const float* prev = ag->npos;
+  for (int i = 0; i < n; ++i) {
+    d += std::sqrt(dtVdist2DSqr(prev, &corners[i * 3]));
+    prev = &corners[i * 3];
+  }
+  return d;
+}
+
+Vector3 NavWorld::AgentVelocity(const NavMeshAgent* a) const {
+  if (a->crowdIndex_ < 0 || !impl_->crowd || a->generation_ != impl_->generation) return {};
+  const dtCrowdAgent* ag = impl_->crowd->getAgent(a->crowdIndex_);
+  return ag ? Vector3{ag->vel[0], ag->vel[1], ag->vel[2]} : Vector3{};
+}
+
+void NavWorld::Update(float dt) {
+  Impl& m = *impl_;
+  if (!m.crowd) return;
+  auto list = m.agents;
+  for (NavMeshAgent* a : list) {
+    if (!SyncAgent(a)) continue;
+    // Moved by code since the agent last placed it: the agent follows.
+    Vector3 pos = a->transform()->position();
+    float dx = pos.x - a->lastWritten_.x, dz = pos.z - a->lastWritten_.z;
+    if (dx * dx + dz * dz > kDirectMoveThreshold * kDirectMoveThreshold) TeleportAgent(a, pos);
+  }
+  m.crowd->update(dt, nullptr);
+  for (NavMeshAgent* a : list) {
+    if (a->crowdIndex_ < 0 || a->isStopped || !Wants(a)) continue;
+    const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
+    if (!ag || !ag->active) continue;
+    Transform& t = *a->transform();
+    Vector3 pos = t.position();
+    Vector3 next{ag->npos[0], pos.y, ag->npos[2]};  // height stays with physics
+    if (std::fabs(next.x - pos.x) > 1e-6f || std::fabs(next.z - pos.z) > 1e-6f) t.setPosition(next);
+    a->lastWritten_ = next;
+    Vector3 v{ag->vel[0], 0, ag->vel[2]};
+    if (a->updateRotation && v.sqrMagnitude() > 0.01f) {
+      Quaternion want = Quaternion::LookRotation(v.normalized(), Vector3::up());
+      t.setRotation(Quaternion::RotateTowards(t.rotation(), want, a->angularSpeed * dt));
+    }
+  }
+}
+
 }  // namespace isle

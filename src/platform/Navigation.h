@@ -1,17 +1,80 @@
 #pragma once
-// Navigation meshes and agents on Recast/Detour (placeholder interface).
+// The navigation mesh (Recast) and the agents walking on it (Detour crowd). The mesh
+// is built from every active NavMeshSurface when a scene loads (Build can be called
+// again after markers change). Areas 0-31 are kept on the polygons; an agent's 32-bit
+// area mask turns into Detour polygon flags in one place (FlagsForMask), so any 16
+// distinct areas in one scene are told apart exactly.
+//
+// Update (frame step 5): agents added or changed since the last frame are brought
+// into the crowd, objects moved directly take their agents with them, the crowd
+// advances, and every walking agent writes x and z to its object and turns it.
+#include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/Math.h"
+
 namespace isle {
+
 class Engine;
+class NavMeshAgent;
+class NavMeshPath;
+
+struct NavBuildSettings {
+  float cellSize = 0.3f;       // metres per voxel across
+  float cellHeight = 0.2f;     // metres per voxel up
+  float agentHeight = 2.0f;    // metres of headroom needed
+  float agentRadius = 0.3f;    // metres kept from walkable edges
+  float agentMaxClimb = 0.6f;  // metres of step an agent walks up
+  float agentMaxSlope = 45.0f;  // degrees
+  int maxAgents = 64;
+};
+
 class NavWorld {
  public:
   explicit NavWorld(Engine& engine);
   ~NavWorld();
+  NavWorld(const NavWorld&) = delete;
+  NavWorld& operator=(const NavWorld&) = delete;
+
   // Frame step 5: agents move.
   void Update(float dt);
   // After a scene is built: the mesh is built from its walkable surfaces.
   void OnSceneLoaded(const std::string& scene);
+  // Builds the mesh from the active surfaces now; false (with a log line) when there
+  // is nothing walkable or the build fails, and then no mesh exists.
+  bool Build();
+  bool hasMesh() const;
+  int polyCount() const;
+  NavBuildSettings settings;
+
+  // A path between two points under an area mask (bit i for area i).
+  bool CalculatePath(Vector3 from, Vector3 to, unsigned areaMask, NavMeshPath& path);
+  // Nearest point on the mesh within a few metres; false when there is none.
+  bool SamplePosition(Vector3 near, unsigned areaMask, Vector3& onMesh);
+
  private:
+  friend class NavMeshAgent;
+  struct Impl;
+  void Register(NavMeshAgent* a);
+  void Unregister(NavMeshAgent* a);
+  // Puts an agent in the crowd if it should walk and is not there yet (or the
+  // reverse); true when it is in the crowd afterwards.
+  bool SyncAgent(NavMeshAgent* a);
+  bool RequestTarget(NavMeshAgent* a);
+  bool ApplyPath(NavMeshAgent* a, const NavMeshPath& path);
+  void ResetAgentPath(NavMeshAgent* a);
+  bool TeleportAgent(NavMeshAgent* a, Vector3 pos);
+  void RemoveFromCrowd(NavMeshAgent* a);
+  bool AgentHasPath(const NavMeshAgent* a) const;
+  bool AgentPathPending(const NavMeshAgent* a) const;
+  float AgentRemaining(const NavMeshAgent* a) const;
+  Vector3 AgentVelocity(const NavMeshAgent* a) const;
+  // The one place where an area mask becomes Detour's polygon flags.
+  unsigned short FlagsForMask(unsigned areaMask) const;
+
   Engine& engine_;
+  std::unique_ptr<Impl> impl_;
 };
+
 }  // namespace isle

@@ -8,11 +8,11 @@
 namespace isle {
 
 namespace {
-unsigned long long NextStamp() {
-  static unsigned long long counter = 1;
-  return ++counter;
-}
+unsigned long long g_stampCounter = 1;
+unsigned long long NextStamp() { return ++g_stampCounter; }
 }  // namespace
+
+unsigned long long Transform::LatestStamp() { return g_stampCounter; }
 
 // ---- Transform ----
 

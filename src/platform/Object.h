@@ -118,6 +118,8 @@ class Transform {
   // Advances whenever this transform or an ancestor changes its local pose, so the
   // physics and drawing layers can tell when to resync.
   unsigned long long WorldChangeStamp() const;
+  // The newest stamp of any transform: unchanged means no transform moved since.
+  static unsigned long long LatestStamp();
 
  private:
   friend class GameObject;

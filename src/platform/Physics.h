@@ -1,15 +1,96 @@
 #pragma once
-// 3D physics on Bullet (placeholder interface; the colliders, rigid bodies, triggers
-// and overlap queries come with the physics work).
+// 3D physics on Bullet: the colliders and rigid bodies of the scene, fixed steps,
+// pose sync both ways, trigger and collision hooks, overlap and ray queries, and the
+// layer collision matrix. Game code uses the Physics:: shortcuts below and never
+// sees Bullet.
+//
+// One step: (1) objects whose transform changed since the last step, colliders whose
+// fields changed and bodies added or removed are brought into the Bullet world;
+// (2) forces added since the last step are applied; (3) Bullet advances by dt;
+// (4) simulated bodies write their pose back to their transforms; (5) contacts of the
+// step are gathered and compared with the last step's, then trigger enter/exit and
+// collision enter hooks run (creating and destroying objects there is safe: destroys
+// are deferred and new colliders join at the next step).
+#include <memory>
+#include <vector>
+
+#include "platform/Math.h"
+
 namespace isle {
+
 class Engine;
+class Collider;
+class Rigidbody;
+struct PhysicsEntry;
+struct PhysicsBody;
+
+struct RaycastHit {
+  Collider* collider = nullptr;
+  Vector3 point;     // world space, metres
+  Vector3 normal;    // surface normal at the point
+  float distance = 0;  // metres from the ray's origin
+};
+
 class PhysicsWorld {
  public:
   explicit PhysicsWorld(Engine& engine);
   ~PhysicsWorld();
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
   // One fixed step, followed by its trigger and collision hooks.
   void Step(float dt);
+
+  // Every collider touching the capsule from point0 to point1 (the centres of its
+  // caps) with the given radius, on the layers of layerMask (bit i for layer i).
+  // Ordered by collider creation. Trigger colliders count when queriesHitTriggers.
+  std::vector<Collider*> OverlapCapsule(Vector3 point0, Vector3 point1, float radius,
+                                        unsigned layerMask);
+  // Nearest collider hit by the ray within maxDistance on the masked layers.
+  bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, unsigned layerMask,
+               RaycastHit* hit = nullptr);
+
+  // Layer collision matrix: which layers (0-31) touch each other. Default: all.
+  void SetLayerCollision(int layerA, int layerB, bool collide);
+  bool GetLayerCollision(int layerA, int layerB) const;
+
+  // Queries find trigger colliders too (the project setting; on by default).
+  bool queriesHitTriggers = true;
+  Vector3 gravity() const { return gravity_; }
+  void setGravity(Vector3 g);
+
+  // Number of colliders and bodies currently in the Bullet world (diagnostics, tests).
+  int activeColliderCount() const;
+  int activeBodyCount() const;
+
  private:
+  friend class Collider;
+  friend class Rigidbody;
+  struct Impl;
+  void Register(Collider* c);
+  void Unregister(Collider* c);
+  void Register(Rigidbody* rb);
+  void Unregister(Rigidbody* rb);
+  // Brings every collider and body in step with its component and transform.
+  // checkFields: also compare every collider's size fields (each step does).
+  void Sync(bool checkFields);
+  // Sync when anything may have moved since the last one (before queries).
+  void SyncIfChanged();
+
   Engine& engine_;
+  std::unique_ptr<Impl> impl_;
+  Vector3 gravity_{0, -9.81f, 0};
+  unsigned layerMatrix_[32];
 };
+
+// Game-facing shortcuts on the current engine's physics world.
+namespace Physics {
+std::vector<Collider*> OverlapCapsule(Vector3 point0, Vector3 point1, float radius,
+                                      unsigned layerMask);
+bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, unsigned layerMask,
+             RaycastHit* hit = nullptr);
+void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);
+inline constexpr unsigned AllLayers = 0xFFFFFFFFu;
+}  // namespace Physics
+
 }  // namespace isle

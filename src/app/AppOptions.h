@@ -1,0 +1,38 @@
+#pragma once
+// The program's command line: what to run (headless or in a window), for how long,
+// with which seed, and where the saved data and the assets live.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace isle::app {
+
+struct AppOptions {
+  bool headless = false;     // no window; fixed 1/60 s frames as fast as possible
+  int frames = -1;           // stop after this many frames; -1: until the game quits
+  uint64_t seed = 1;         // engine random source
+  std::string dataDir;       // store, log and analytics store
+  std::string assetsDir;     // scenes, templates, static data
+  std::optional<int> level;  // saved as LevelId before the boot
+  // Window mode.
+  int windowWidth = 540;     // screen pixels
+  int windowHeight = 960;
+  bool fullscreen = false;
+  std::string screenshot;    // PNG of the last of --frames frames, then exit
+  // Autoplay: the autopilot plays the player's racer; one JSON line per finished level.
+  bool autoplay = false;
+  int levels = 0;            // levels to finish before the program ends; 0: no limit
+  float skill = 0.8f;        // autopilot sharpness, 0 to 1
+};
+
+// Parses argv into options. Returns an exit code when the program should stop now
+// (--help: 0, a bad option: nonzero), otherwise nothing.
+std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out);
+
+// $XDG_DATA_HOME/isle-pavers, else ~/.local/share/isle-pavers.
+std::string DefaultDataDir();
+// True when an X or Wayland display is named in the environment, or SDL is told to
+// draw offscreen (SDL_VIDEODRIVER=offscreen).
+bool HasDisplay();
+
+}  // namespace isle::app

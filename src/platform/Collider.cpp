@@ -1,0 +1,75 @@
+#include "platform/Collider.h"
+
+#include "platform/Engine.h"
+#include "platform/Physics.h"
+#include "platform/Rigidbody.h"
+
+namespace isle {
+
+ISLE_COMPONENT(BoxCollider)
+ISLE_COMPONENT(CapsuleCollider)
+ISLE_COMPONENT(MeshCollider)
+
+Collider::~Collider() {
+  if (physics_) physics_->Unregister(this);
+}
+
+void Collider::Reflect(FieldVisitor& v) {
+  v.Field("isTrigger", isTrigger);
+  v.Field("enabled", enabled);
+}
+
+Rigidbody* Collider::attachedRigidbody() const {
+  return gameObject() ? gameObject()->GetComponentInParent<Rigidbody>() : nullptr;
+}
+
+const std::string& Collider::tag() const {
+  static const std::string kNone;
+  return gameObject() ? gameObject()->tag : kNone;
+}
+
+void Collider::OnAttached() {
+  if (!Engine::HasCurrent() || physics_) return;
+  physics_ = &Engine::Current().physics();
+  physics_->Register(this);
+}
+
+void Collider::OnDetached() {
+  if (physics_) physics_->Unregister(this);
+  physics_ = nullptr;
+}
+
+void BoxCollider::Reflect(FieldVisitor& v) {
+  Collider::Reflect(v);
+  v.Field("center", center);
+  v.Field("size", size);
+}
+
+void CapsuleCollider::Reflect(FieldVisitor& v) {
+  Collider::Reflect(v);
+  // A file that names the centre means it, even (0,0,0): read it over a marker value.
+  const Vector3 kMarker{-1.0e30f, -1.0e30f, -1.0e30f};
+  Vector3 before = center;
+  center = kMarker;
+  v.Field("center", center);
+  if (center == kMarker)
+    center = before;
+  else
+    centerGiven_ = true;
+  v.Field("radius", radius);
+  v.Field("height", height);
+}
+
+Vector3 CapsuleCollider::ResolvedCenter() const {
+  if (centerGiven_ || !(center == Vector3::zero())) return center;
+  return {0, height * 0.5f, 0};
+}
+
+void MeshCollider::Reflect(FieldVisitor& v) {
+  Collider::Reflect(v);
+  v.Field("center", center);
+  v.Field("vertices", vertices);
+  v.Field("convex", convex);
+}
+
+}  // namespace isle

@@ -1,0 +1,97 @@
+#pragma once
+// Collision shapes on scene objects. A collider without a rigid body on its object is
+// a static (or transform-moved) obstacle; with a Rigidbody on the same object its
+// solid shape becomes part of that body. Any collider may be a trigger: it reports
+// enter and exit instead of pushing back. Scene files create them by type name:
+//   {"type":"BoxCollider","size":[1,1,1],"center":[0,0.5,0],"isTrigger":false}
+// Field changes (size, centre, trigger flag, enabled) are picked up at the next
+// physics step or query.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ComponentRegistry.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/Reflect.h"
+
+namespace isle {
+
+class Rigidbody;
+class PhysicsWorld;
+struct PhysicsEntry;
+
+// Reported to OnCollisionEnter: the other side of a solid contact that began.
+struct Collision {
+  Ref<Collider> collider;      // the other collider
+  Ref<GameObject> gameObject;  // the other collider's object
+  std::string tag;             // the other collider's object's tag, read at contact time
+  Vector3 point;               // a contact point in world space (metres)
+  Vector3 normal;              // contact normal in world space, pointing from the other side to this one
+};
+
+class Collider : public Component {
+ public:
+  ~Collider() override;
+  void Reflect(FieldVisitor& v) override;
+
+  bool isTrigger = false;
+  Vector3 center{};  // local offset of the shape's centre (metres, before scale)
+
+  // The rigid body this collider moves with: one on its own object or the nearest ancestor.
+  Rigidbody* attachedRigidbody() const;
+  const std::string& tag() const;
+  // Creation order, used to order query results and contact pairs deterministically.
+  unsigned long long id() const { return id_; }
+  // 1 box, 2 capsule, 3 convex mesh: lets the physics world skip type casts per step.
+  virtual int shapeKind() const = 0;
+
+ protected:
+  void OnAttached() override;
+  void OnDetached() override;
+
+ private:
+  friend class PhysicsWorld;
+  PhysicsWorld* physics_ = nullptr;
+  PhysicsEntry* entry_ = nullptr;  // owned by the physics world
+  unsigned long long id_ = 0;
+};
+
+// Axis-aligned (in the object's frame) box.
+class BoxCollider : public Collider {
+ public:
+  ISLE_TYPE(BoxCollider)
+  void Reflect(FieldVisitor& v) override;
+  int shapeKind() const override { return 1; }
+  Vector3 size{1, 1, 1};  // full extents, metres before scale
+};
+
+// Vertical capsule. With centre (0,0,0), the default, its bottom sits at the object's
+// origin (centre at height/2); any other centre places its middle there. A file that
+// writes "center":[0,0,0] explicitly gets a capsule centred on the origin.
+class CapsuleCollider : public Collider {
+ public:
+  ISLE_TYPE(CapsuleCollider)
+  void Reflect(FieldVisitor& v) override;
+  int shapeKind() const override { return 2; }
+  float radius = 0.5f;  // metres
+  float height = 2.0f;  // total height including both caps, metres
+  // The centre actually used, resolving the bottom-at-origin default.
+  Vector3 ResolvedCenter() const;
+
+ private:
+  bool centerGiven_ = false;
+};
+
+// Convex hull of a point set in the object's frame. With no points, a unit cube
+// (-0.5..0.5 on each axis), the shape of the game's bricks.
+class MeshCollider : public Collider {
+ public:
+  ISLE_TYPE(MeshCollider)
+  void Reflect(FieldVisitor& v) override;
+  int shapeKind() const override { return 3; }
+  std::vector<Vector3> vertices;  // metres before scale
+  bool convex = true;             // only convex hulls are supported
+};
+
+}  // namespace isle

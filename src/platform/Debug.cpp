@@ -1,0 +1,48 @@
+#include "platform/Debug.h"
+
+#include <algorithm>
+
+#include "platform/Engine.h"
+
+namespace isle {
+
+namespace Debug {
+namespace {
+std::vector<DebugLine>& Store() {
+  static std::vector<DebugLine> lines;
+  return lines;
+}
+void Prune() {
+  auto& lines = Store();
+  if (!Engine::HasCurrent()) return;
+  const double now = Engine::Current().time();
+  const long long frame = Engine::Current().frameCount();
+  // A line stays for the frame it was drawn in and until its time is up.
+  std::erase_if(lines, [&](const DebugLine& l) { return l.frame < frame && l.until < now; });
+}
+}  // namespace
+
+void DrawLine(Vector3 from, Vector3 to, Color color, float seconds) {
+  auto& lines = Store();
+  if (lines.size() >= MaxLines) {
+    Prune();
+    if (lines.size() >= MaxLines) lines.erase(lines.begin(), lines.begin() + lines.size() / 4);
+  }
+  double now = Engine::HasCurrent() ? Engine::Current().time() : 0;
+  long long frame = Engine::HasCurrent() ? Engine::Current().frameCount() : 0;
+  lines.push_back({from, to, color, now + std::max(0.0f, seconds), frame});
+}
+
+void DrawRay(Vector3 from, Vector3 direction, Color color, float seconds) {
+  DrawLine(from, from + direction, color, seconds);
+}
+
+const std::vector<DebugLine>& Lines() {
+  Prune();
+  return Store();
+}
+
+void ClearLines() { Store().clear(); }
+}  // namespace Debug
+
+}  // namespace isle

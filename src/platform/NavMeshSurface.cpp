@@ -1,0 +1,7 @@
+#include "platform/NavMeshSurface.h"
+
+namespace isle {
+
+ISLE_COMPONENT(NavMeshSurface)
+
+}  // namespace isle

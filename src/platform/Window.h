@@ -1,0 +1,75 @@
+#pragma once
+// The game window: an SDL2 window with an OpenGL 3.3 core context (vsync on), the
+// 3D scene drawn through Camera::main(), the widget screens painted over it with
+// Dear ImGui, pointer / touch / keyboard input fed to the engine, and screenshots.
+// SDL, GL and ImGui stay inside the .cpp files.
+//
+// One frame of a windowed run:
+//   window->PumpEvents(engine);           // input -> engine.input(); false: quit
+//   engine.Frame(window->MeasuredFrameTime());
+//   window->Render(engine);               // scene, labels, widgets, overlays
+//   window->SaveScreenshot("shot.png");   // optional: the frame just drawn
+//   window->Present();                    // swap buffers, measure the frame time
+//
+// Keys: Escape pauses and resumes (a small pause overlay with Resume and Quit);
+// losing focus pauses; F1 shows the debug lines; arrows and A/D steer.
+// With no X server, SDL_VIDEODRIVER=offscreen draws through EGL (screenshots work).
+#include <memory>
+#include <string>
+
+namespace isle {
+
+class Engine;
+
+struct WindowOptions {
+  int width = 540;    // window size in screen pixels (portrait by default)
+  int height = 960;
+  bool fullscreen = false;  // desktop-sized fullscreen
+  bool resizable = true;
+  bool vsync = true;
+  bool hidden = false;      // no window on screen (tests, benchmarks)
+  bool pauseOnFocusLoss = true;  // off for scripted runs (screenshots)
+  std::string title = "Isle Pavers";
+  // Font for the screens; the default font (with a warning) when it cannot be read.
+  std::string fontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+};
+
+class GameWindow {
+ public:
+  // Opens the window and the GL context; null with *error set when it cannot.
+  static std::unique_ptr<GameWindow> Create(const WindowOptions& options, std::string* error);
+  ~GameWindow();
+  GameWindow(const GameWindow&) = delete;
+  GameWindow& operator=(const GameWindow&) = delete;
+
+  // Reads every pending event and feeds this frame's input to the engine (pointer,
+  // steering, text to the widgets, pause). False once the window was closed or Quit
+  // was chosen; the engine is asked to quit then too.
+  bool PumpEvents(Engine& engine);
+  // Draws the frame into the back buffer: scene, debug lines, labels, widgets, overlays.
+  void Render(Engine& engine);
+  // Writes the back buffer (the frame Render just drew) as a PNG; call before Present.
+  bool SaveScreenshot(const std::string& path);
+  // Shows the frame and measures the time since the previous one.
+  void Present();
+  // Seconds between the last two Presents (1/60 before the second one).
+  float MeasuredFrameTime() const;
+
+  // GL draw calls of the last Render (scene and screens).
+  int drawCalls() const;
+  int sceneDrawCalls() const;
+  // Instanced batches and instances of the last Render.
+  int batchCount() const;
+  int instanceCount() const;
+  int width() const;   // window size in screen pixels
+  int height() const;
+  bool debugLines = false;  // F1
+  bool shadows = true;
+
+ private:
+  struct Impl;
+  GameWindow();
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace isle

@@ -1,0 +1,27 @@
+#pragma once
+// A linked GLSL program with its uniform locations cached by name. Only for
+// platform .cpp files that already include the GL loader.
+#include <string>
+#include <unordered_map>
+
+namespace isle::render {
+
+class GlProgram {
+ public:
+  GlProgram() = default;
+  ~GlProgram();
+  GlProgram(const GlProgram&) = delete;
+  GlProgram& operator=(const GlProgram&) = delete;
+
+  // Compiles and links; false with the driver's message on failure.
+  bool Build(const char* vertex, const char* fragment, std::string* error);
+  unsigned id() const { return id_; }
+  // -1 when the program has no such (active) uniform.
+  int Uniform(const char* name) const;
+
+ private:
+  unsigned id_ = 0;
+  mutable std::unordered_map<std::string, int> uniforms_;
+};
+
+}  // namespace isle::render

@@ -1,0 +1,138 @@
+#include "platform/render/InstanceBatcher.h"
+
+#include <functional>
+
+#include "platform/MeshRenderer.h"
+#include "platform/World.h"
+
+namespace isle::render {
+
+namespace {
+
+// a * b, column-major.
+Mat4 Mul(const Mat4& a, const Mat4& b) {
+  Mat4 r;
+  for (int c = 0; c < 4; ++c)
+    for (int row = 0; row < 4; ++row) {
+      float s = 0;
+      for (int k = 0; k < 4; ++k) s += a.m[k * 4 + row] * b.m[c * 4 + k];
+      r.m[c * 4 + row] = s;
+    }
+  return r;
+}
+
+Mat4 TRS(Vector3 p, Quaternion q, Vector3 s) {
+  const float x = q.x, y = q.y, z = q.z, w = q.w;
+  const float xx = x * x, yy = y * y, zz = z * z, xy = x * y, xz = x * z, yz = y * z;
+  const float wx = w * x, wy = w * y, wz = w * z;
+  Mat4 r;
+  r.m[0] = (1 - 2 * (yy + zz)) * s.x;
+  r.m[1] = (2 * (xy + wz)) * s.x;
+  r.m[2] = (2 * (xz - wy)) * s.x;
+  r.m[3] = 0;
+  r.m[4] = (2 * (xy - wz)) * s.y;
+  r.m[5] = (1 - 2 * (xx + zz)) * s.y;
+  r.m[6] = (2 * (yz + wx)) * s.y;
+  r.m[7] = 0;
+  r.m[8] = (2 * (xz + wy)) * s.z;
+  r.m[9] = (2 * (yz - wx)) * s.z;
+  r.m[10] = (1 - 2 * (xx + yy)) * s.z;
+  r.m[11] = 0;
+  r.m[12] = p.x;
+  r.m[13] = p.y;
+  r.m[14] = p.z;
+  r.m[15] = 1;
+  return r;
+}
+
+Mat4 Local(const Transform& t) { return TRS(t.localPosition(), t.localRotation(), t.localScale()); }
+
+Mat4 World(const Transform& t) {
+  Mat4 m = Local(t);
+  for (const Transform* p = t.parent(); p; p = p->parent()) m = Mul(Local(*p), m);
+  return m;
+}
+
+}  // namespace
+
+Mat4 WorldMatrix(const Transform& t, Vector3 offset, Vector3 size) {
+  Mat4 m = World(t);
+  if (offset == Vector3{} && size == Vector3::one()) return m;
+  return Mul(m, TRS(offset, {}, size));
+}
+
+size_t BatchKeyHash::operator()(const BatchKey& k) const {
+  size_t h = std::hash<const void*>()(k.mesh);
+  auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  mix(std::hash<std::string>()(k.shader));
+  mix(std::hash<std::string>()(k.texture));
+  mix(std::hash<float>()(k.patternColor.r + 3 * k.patternColor.g + 7 * k.patternColor.b + 11 * k.patternColor.a));
+  mix(std::hash<float>()(k.patternScale));
+  mix(std::hash<float>()(k.emission));
+  mix((k.transparent ? 1u : 0u) | (k.castShadows ? 2u : 0u));
+  return h;
+}
+
+void InstanceBatcher::Clear() {
+  for (auto& b : batches_) {
+    b.instances.clear();
+    b.mesh.reset();
+  }
+  // Batches of built meshes that were not seen again must not keep a stale pointer
+  // as key: a new mesh may reuse the address. Drop the empty ones now and then.
+  if (batches_.size() > 256) {
+    batches_.clear();
+    index_.clear();
+  }
+}
+
+void InstanceBatcher::Add(const std::shared_ptr<const Mesh>& mesh, const Material& material,
+                          const Mat4& model, bool castShadows) {
+  if (!mesh) return;
+  BatchKey key{mesh.get(), material.shader, material.texture, material.patternColor,
+               material.patternScale, material.emission, material.color.a < 0.999f, castShadows};
+  auto [it, added] = index_.try_emplace(key, batches_.size());
+  if (added) batches_.push_back(Batch{key, nullptr, material, {}});
+  Batch& b = batches_[it->second];
+  if (!b.mesh) {
+    b.mesh = mesh;
+    b.material = material;
+  }
+  b.instances.push_back({model, material.color});
+}
+
+void InstanceBatcher::Collect(class World& world) {
+  for (GameObject* go : world.AllObjects()) {
+    if (go->IsDestroyed() || !go->activeInHierarchy()) continue;
+    for (auto* r : go->GetComponents<MeshRenderer>()) {
+      if (!r->IsDrawn()) continue;
+      auto mesh = r->mesh();
+      if (!mesh || mesh->indices.empty()) continue;
+      Material m = r->material;
+      if (go->CompareTag("Hell") && m.shader == "lit") m.shader = "water";
+      Add(mesh, m, WorldMatrix(go->transform(), r->offset, r->size), r->castShadows);
+    }
+  }
+}
+
+std::vector<const Batch*> InstanceBatcher::batches() const {
+  std::vector<const Batch*> out;
+  for (int pass = 0; pass < 2; ++pass)
+    for (auto& b : batches_)
+      if (!b.instances.empty() && b.key.transparent == (pass == 1)) out.push_back(&b);
+  return out;
+}
+
+size_t InstanceBatcher::batchCount() const {
+  size_t n = 0;
+  for (auto& b : batches_) n += b.instances.empty() ? 0 : 1;
+  return n;
+}
+
+size_t InstanceBatcher::instanceCount() const {
+  size_t n = 0;
+  for (auto& b : batches_) n += b.instances.size();
+  return n;
+}
+
+}  // namespace isle::render

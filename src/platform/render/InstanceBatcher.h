@@ -1,0 +1,78 @@
+#pragma once
+// Groups what the scene draws into batches of identical mesh and material look, so
+// thousands of bricks become a handful of instanced draw calls. Colour is per
+// instance, so bricks of different colours but the same pattern share one batch.
+// Pure data: no GL here, so it is tested headless.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Material.h"
+#include "platform/Mesh.h"
+
+namespace isle {
+class World;
+class Transform;
+}  // namespace isle
+
+namespace isle::render {
+
+// Column-major 4 x 4 matrix, as GL reads it.
+struct Mat4 {
+  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+// World matrix of a transform (parents included), then the local offset and size.
+Mat4 WorldMatrix(const Transform& t, Vector3 offset = {}, Vector3 size = {1, 1, 1});
+
+// What must be equal for two renderers to share one draw call.
+struct BatchKey {
+  const Mesh* mesh = nullptr;
+  std::string shader;
+  std::string texture;
+  Color patternColor;
+  float patternScale = 0;
+  float emission = 0;
+  bool transparent = false;
+  bool castShadows = true;
+  bool operator==(const BatchKey&) const = default;
+};
+
+struct BatchKeyHash {
+  size_t operator()(const BatchKey& k) const;
+};
+
+struct Instance {
+  Mat4 model;
+  Color color;
+};
+
+struct Batch {
+  BatchKey key;
+  std::shared_ptr<const Mesh> mesh;  // keeps a built mesh alive while drawn
+  Material material;                 // of the first instance (pattern, shader)
+  std::vector<Instance> instances;
+};
+
+class InstanceBatcher {
+ public:
+  // Forgets the instances but keeps the batches' memory for the next frame.
+  void Clear();
+  void Add(const std::shared_ptr<const Mesh>& mesh, const Material& material, const Mat4& model,
+           bool castShadows);
+  // Every drawn MeshRenderer of the world (enabled, visible, active). Objects tagged
+  // "Hell" draw with the water shader.
+  void Collect(World& world);
+
+  // Non-empty batches, opaque ones first, in first-seen order.
+  std::vector<const Batch*> batches() const;
+  size_t batchCount() const;
+  size_t instanceCount() const;
+
+ private:
+  std::vector<Batch> batches_;
+  std::unordered_map<BatchKey, size_t, BatchKeyHash> index_;
+};
+
+}  // namespace isle::render

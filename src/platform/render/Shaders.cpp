@@ -1,0 +1,187 @@
+#include "platform/render/Shaders.h"
+
+namespace isle::render::shaders {
+
+// Instanced lit surfaces: per-instance model matrix (locations 3-6) and colour (7).
+// The water variant moves the vertices in slow waves.
+const char* kLitVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform float uTime;
+uniform int uWater;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vLight;
+out vec3 vLocal;
+void main() {
+  mat4 M = mat4(iM0, iM1, iM2, iM3);
+  vec4 w = M * vec4(aPos, 1.0);
+  vec3 s2 = vec3(dot(M[0].xyz, M[0].xyz), dot(M[1].xyz, M[1].xyz), dot(M[2].xyz, M[2].xyz));
+  vec3 n = normalize(mat3(M) * (aNormal / max(s2, vec3(1e-8))));
+  if (uWater == 1) {
+    float a = w.x * 0.35 + uTime * 1.6, b = w.z * 0.27 + uTime * 1.1;
+    w.y += sin(a) * 0.10 + cos(b) * 0.08;
+    n = normalize(vec3(-cos(a) * 0.035, 1.0, sin(b) * 0.0216));
+  }
+  vWorld = w.xyz;
+  vNormal = n;
+  vColor = aColor * iColor;
+  vLight = uLightViewProj * w;
+  vLocal = aPos;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vLight;
+in vec3 vLocal;
+uniform vec3 uSunDir;      // direction the light travels
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uCameraPos;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+uniform float uTime;
+uniform int uWater;
+uniform int uPattern;      // 0 plain, 1 stripes, 2 checker, 3 dots, 4 grid
+uniform vec4 uPatternColor;
+uniform float uPatternScale;
+uniform float uEmission;
+uniform int uUnlit;
+uniform sampler2DShadow uShadowMap;
+uniform int uShadows;
+out vec4 fragColor;
+
+float Shadow(vec3 n) {
+  if (uShadows == 0) return 1.0;
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+  float bias = max(0.0025 * (1.0 - dot(n, -uSunDir)), 0.0008);
+  vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
+  float lit = 0.0;
+  for (int x = -1; x <= 1; ++x)
+    for (int y = -1; y <= 1; ++y)
+      lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
+  return lit / 9.0;
+}
+
+float Pattern() {
+  vec3 q = vLocal * uPatternScale;
+  vec3 g = vWorld * uPatternScale * 0.25;
+  if (uPattern == 1) return step(0.5, fract(q.x + q.y * 0.5 + q.z));
+  if (uPattern == 2) return mod(floor(q.x) + floor(q.y) + floor(q.z), 2.0);
+  if (uPattern == 3) return 1.0 - step(0.22, length(fract(q.xz) - 0.5));
+  if (uPattern == 4) {
+    vec2 f = abs(fract(g.xz) - 0.5);
+    return step(0.46, max(f.x, f.y));
+  }
+  return 0.0;
+}
+
+void main() {
+  vec3 n = normalize(vNormal);
+  vec4 base = vColor;
+  if (uPattern != 0) base.rgb = mix(base.rgb, uPatternColor.rgb, Pattern() * uPatternColor.a);
+  vec3 viewDir = normalize(uCameraPos - vWorld);
+  vec3 color;
+  float alpha = base.a;
+  if (uWater == 1) {
+    // Ripples in two directions, a lighter crest colour and the sun's glitter.
+    float r = sin(vWorld.x * 1.3 + uTime * 2.0) * sin(vWorld.z * 1.1 - uTime * 1.7);
+    float r2 = sin((vWorld.x + vWorld.z) * 0.6 + uTime * 1.2);
+    vec3 deep = base.rgb * 0.75;
+    vec3 crest = mix(base.rgb, vec3(1.0), 0.35);
+    color = mix(deep, crest, clamp(0.5 + 0.35 * r + 0.25 * r2, 0.0, 1.0));
+    vec3 h = normalize(viewDir - uSunDir);
+    float spec = pow(max(dot(n, h), 0.0), 80.0);
+    color = color * (uAmbient + uSunColor * 0.6) + uSunColor * spec * 0.6;
+    float fres = pow(1.0 - max(dot(n, viewDir), 0.0), 3.0);
+    color = mix(color, uFogColor, fres * 0.4);
+  } else if (uUnlit == 1) {
+    color = base.rgb;
+  } else {
+    float diff = max(dot(n, -uSunDir), 0.0) * Shadow(n);
+    // Sky light: tops brighter than sides and bottoms.
+    float sky = 0.75 + 0.25 * n.y;
+    color = base.rgb * (uAmbient * sky + uSunColor * diff);
+    color = mix(color, base.rgb, uEmission);
+  }
+  float d = length(uCameraPos - vWorld);
+  float fog = clamp((d - uFogStart) / max(uFogEnd - uFogStart, 1.0), 0.0, 1.0);
+  fragColor = vec4(mix(color, uFogColor, fog), alpha);
+}
+)";
+
+const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0); }
+)";
+
+const char* kShadowFragment = R"(#version 330 core
+void main() {}
+)";
+
+// Camera-facing particles: one quad corner per vertex, per-instance centre + size
+// and colour.
+const char* kParticleVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 iCentreSize;
+layout(location = 2) in vec4 iColor;
+uniform mat4 uViewProj;
+uniform vec3 uCamRight;
+uniform vec3 uCamUp;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vec3 p = iCentreSize.xyz + (uCamRight * aCorner.x + uCamUp * aCorner.y) * iCentreSize.w;
+  vUv = aCorner * 2.0;
+  vColor = iColor;
+  gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+  float d = length(vUv);
+  if (d > 1.0) discard;
+  float a = (1.0 - d * d);
+  fragColor = vec4(mix(vColor.rgb, vec3(1.0), (1.0 - d) * 0.5), vColor.a * a);
+}
+)";
+
+const char* kLineVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() { vColor = aColor; gl_Position = uViewProj * vec4(aPos, 1.0); }
+)";
+
+const char* kLineFragment = R"(#version 330 core
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+}  // namespace isle::render::shaders

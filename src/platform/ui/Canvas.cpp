@@ -1,0 +1,56 @@
+#include "platform/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Engine.h"
+#include "platform/Reflect.h"
+
+namespace isle {
+
+ISLE_COMPONENT(Canvas)
+
+void Canvas::Reflect(FieldVisitor& v) {
+  v.Field("sortingOrder", sortingOrder);
+  v.Field("referenceResolution", referenceResolution);
+  v.Field("matchWidthOrHeight", matchWidthOrHeight);
+}
+
+void Canvas::OnAttached() {
+  // Every widget tree needs a rectangle at its root.
+  if (gameObject() && !gameObject()->GetComponent<RectTransform>())
+    gameObject()->AddComponent<RectTransform>();
+}
+
+Vector2 Canvas::screenSize() const {
+  if (Engine::HasCurrent()) return Engine::Current().input().screenSize();
+  return referenceResolution;
+}
+
+float Canvas::ScaleFor(Vector2 screen, Vector2 reference, float match) {
+  if (reference.x <= 0 || reference.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1.0f;
+  if (!std::isfinite(match)) match = 1.0f;
+  match = std::clamp(match, 0.0f, 1.0f);
+  // Blend the two ratios in log space, so 0.5 treats halving and doubling alike.
+  float lw = std::log2(screen.x / reference.x);
+  float lh = std::log2(screen.y / reference.y);
+  return std::exp2(lw + (lh - lw) * match);
+}
+
+float Canvas::scaleFactor() const { return ScaleFor(screenSize(), referenceResolution, matchWidthOrHeight); }
+
+Rect Canvas::rect() const {
+  Vector2 screen = screenSize();
+  float s = scaleFactor();
+  float w = screen.x / s, h = screen.y / s;
+  return {-w * 0.5f, -h * 0.5f, w, h};
+}
+
+bool Canvas::isRootCanvas() const {
+  if (!gameObject()) return true;
+  for (Transform* p = gameObject()->transform().parent(); p; p = p->parent())
+    if (p->gameObject()->GetComponent<Canvas>()) return false;
+  return true;
+}
+
+}  // namespace isle

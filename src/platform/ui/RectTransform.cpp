@@ -1,0 +1,111 @@
+#include "platform/ui/RectTransform.h"
+
+#include <algorithm>
+
+#include "platform/Reflect.h"
+#include "platform/ui/Canvas.h"
+
+namespace isle {
+
+ISLE_COMPONENT(RectTransform)
+
+Rect Rect::Intersect(const Rect& o) const {
+  float x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+  float x1 = std::min(xMax(), o.xMax()), y1 = std::min(yMax(), o.yMax());
+  if (x1 <= x0 || y1 <= y0) return {x0, y0, 0, 0};
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void RectTransform::Reflect(FieldVisitor& v) {
+  v.Field("anchorMin", anchorMin);
+  v.Field("anchorMax", anchorMax);
+  v.Field("pivot", pivot);
+  v.Field("anchoredPosition", anchoredPosition);
+  v.Field("sizeDelta", sizeDelta);
+}
+
+RectTransform* RectTransform::Of(const GameObject* go) {
+  return go ? go->GetComponent<RectTransform>() : nullptr;
+}
+
+Rect RectTransform::parentRect() const {
+  if (!gameObject()) return {};
+  for (Transform* t = gameObject()->transform().parent(); t; t = t->parent()) {
+    GameObject* g = t->gameObject();
+    if (auto* c = g->GetComponent<Canvas>(); c && c->isRootCanvas()) return c->rect();
+    if (auto* r = g->GetComponent<RectTransform>()) return r->rect();
+  }
+  return {};
+}
+
+Rect RectTransform::rect() const {
+  if (auto* c = GetComponent<Canvas>(); c && c->isRootCanvas()) return c->rect();
+  Rect p = parentRect();
+  float w = (anchorMax.x - anchorMin.x) * p.width + sizeDelta.x;
+  float h = (anchorMax.y - anchorMin.y) * p.height + sizeDelta.y;
+  return {-pivot.x * w, -pivot.y * h, w, h};
+}
+
+void RectTransform::SetWidth(float width) {
+  sizeDelta.x = width - (anchorMax.x - anchorMin.x) * parentRect().width;
+}
+
+void RectTransform::SetHeight(float height) {
+  sizeDelta.y = height - (anchorMax.y - anchorMin.y) * parentRect().height;
+}
+
+void RectTransform::Stretch() {
+  anchorMin = {0, 0};
+  anchorMax = {1, 1};
+  anchoredPosition = {0, 0};
+  sizeDelta = {0, 0};
+}
+
+Vector2 RectTransform::PivotLocalPosition() const {
+  Rect p = parentRect();
+  Vector2 aMin{p.x + anchorMin.x * p.width, p.y + anchorMin.y * p.height};
+  Vector2 aMax{p.x + anchorMax.x * p.width, p.y + anchorMax.y * p.height};
+  Vector2 ref{aMin.x + (aMax.x - aMin.x) * pivot.x, aMin.y + (aMax.y - aMin.y) * pivot.y};
+  return ref + anchoredPosition;
+}
+
+void RectTransform::SetPivotLocalPosition(Vector2 p) {
+  anchoredPosition += p - PivotLocalPosition();
+}
+
+Vector3 RectTransform::WorldCenter() const {
+  Rect r = rect();
+  Vector2 c = r.center();
+  return transform()->TransformPoint({c.x, c.y, 0});
+}
+
+Rect RectTransform::ComputeScreenRect() const {
+  Rect r = rect();
+  const Transform* t = transform();
+  Vector3 corners[4] = {t->TransformPoint({r.xMin(), r.yMin(), 0}), t->TransformPoint({r.xMax(), r.yMin(), 0}),
+                        t->TransformPoint({r.xMin(), r.yMax(), 0}), t->TransformPoint({r.xMax(), r.yMax(), 0})};
+  float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
+  for (const Vector3& c : corners) {
+    x0 = std::min(x0, c.x);
+    x1 = std::max(x1, c.x);
+    y0 = std::min(y0, c.y);
+    y1 = std::max(y1, c.y);
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+void RectTransform::ApplyLayout() {
+  if (GetComponent<Canvas>() && GetComponent<Canvas>()->isRootCanvas()) return;  // placed by the UI system
+  Transform& t = *transform();
+  Vector3 lp = t.localPosition();
+  // Someone moved the transform since our last write: keep that move.
+  if (hasWritten_ && (lp.x != written_.x || lp.y != written_.y))
+    anchoredPosition += Vector2{lp.x - written_.x, lp.y - written_.y};
+  Vector2 p = PivotLocalPosition();
+  Vector3 np{p.x, p.y, lp.z};
+  if (!(np == lp)) t.setLocalPosition(np);
+  written_ = np;
+  hasWritten_ = true;
+}
+
+}  // namespace isle

@@ -1,0 +1,313 @@
+#include "platform/ui/UISystem.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "platform/Engine.h"
+#include "platform/World.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/InputField.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Toggle.h"
+
+namespace isle {
+
+namespace {
+constexpr float kPressedShade = 0.78f;  // colour factor of a held button's image
+constexpr float kDisabledAlpha = 0.5f;  // alpha factor of a non-interactable button's image
+
+bool Visible(const GameObject* g) { return g && !g->IsDestroyed() && g->activeSelf(); }
+
+// Fit pass, children first: containers that size themselves to their children.
+void FitTree(Transform* t) {
+  for (Transform* ch : t->children())
+    if (Visible(ch->gameObject())) FitTree(ch);
+  for (auto* group : t->gameObject()->GetComponents<LayoutGroup>())
+    if (group->enabled) group->Fit();
+}
+
+// The press handler for a hit widget: the nearest button, input field or toggle.
+Component* PressHandlerOf(GameObject* g) {
+  for (; g; g = g->transform().parent() ? g->transform().parent()->gameObject() : nullptr) {
+    if (auto* b = g->GetComponent<Button>(); b && b->enabled) return b;
+    if (auto* f = g->GetComponent<InputField>(); f && f->enabled) return f;
+    if (auto* t = g->GetComponent<Toggle>(); t && t->enabled) return t;
+  }
+  return nullptr;
+}
+
+ScrollRect* ScrollOf(GameObject* g) {
+  for (; g; g = g->transform().parent() ? g->transform().parent()->gameObject() : nullptr)
+    if (auto* s = g->GetComponent<ScrollRect>(); s && s->enabled) return s;
+  return nullptr;
+}
+}  // namespace
+
+// State of one layout walk over a canvas.
+struct UISystem::Walk {
+  std::map<const RectTransform*, ScrollRect*> contentOf;  // content rectangle -> its view
+  std::set<const RectTransform*> viewports;               // rectangles that clip their subtree
+  void Visit(UISystem& ui, Transform* t, bool clipped, Rect clip);
+};
+
+UISystem::UISystem(Engine& engine) : engine_(engine) {}
+UISystem::~UISystem() = default;
+
+std::vector<Canvas*> UISystem::Canvases() const {
+  std::vector<Canvas*> out;
+  for (Canvas* c : engine_.world().FindObjectsOfType<Canvas>())
+    if (c->isRootCanvas()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return out;
+}
+
+void UISystem::Layout() {
+  hits_.clear();
+  drawList_.clear();
+  for (Canvas* c : Canvases()) {
+    Walk walk;
+    LayoutCanvas(*c, walk);
+  }
+}
+
+void UISystem::LayoutCanvas(Canvas& canvas, Walk& walk) {
+  GameObject* root = canvas.gameObject();
+  Transform& t = root->transform();
+  // The canvas spans the screen: its centre at the screen centre, one reference
+  // pixel = scaleFactor screen pixels, so world space is screen pixels.
+  Vector2 screen = canvas.screenSize();
+  float s = canvas.scaleFactor();
+  Vector3 centre{screen.x * 0.5f, screen.y * 0.5f, 0};
+  if (!(t.position() == centre)) t.setPosition(centre);
+  Vector3 scale{s, s, 1};
+  if (!(t.localScale() == scale)) t.setLocalScale(scale);
+
+  FitTree(&t);
+  for (ScrollRect* sr : root->GetComponentsInChildren<ScrollRect>()) {
+    if (!sr->enabled) continue;
+    if (RectTransform* c = sr->content.get()) walk.contentOf[c] = sr;
+    if (RectTransform* v = sr->viewRect()) walk.viewports.insert(v);
+  }
+  walk.Visit(*this, &t, false, Rect{});
+}
+
+void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) {
+  GameObject* go = t->gameObject();
+  RectTransform* rt = go->GetComponent<RectTransform>();
+  if (rt) {
+    if (auto it = contentOf.find(rt); it != contentOf.end()) it->second->PlaceContent();
+    rt->ApplyLayout();
+    rt->screenRect_ = rt->ComputeScreenRect();
+    for (auto* group : go->GetComponents<LayoutGroup>())
+      if (group->enabled) group->Arrange();
+    if (viewports.count(rt)) {
+      clip = clipped ? clip.Intersect(rt->screenRect_) : rt->screenRect_;
+      clipped = true;
+    }
+  }
+  const Rect area = rt ? rt->screenRect_ : Rect{};
+  const bool shown = !clipped || !area.Intersect(clip).empty();  // wholly clipped: nothing
+  const float textScale = t->lossyScale().y;
+
+  bool hittable = false;
+  for (auto& comp : go->components()) {
+    Component* c = comp.get();
+    if (c->IsDestroyed() || !c->enabled || !rt) continue;
+    if (auto* img = dynamic_cast<Image*>(c)) {
+      hittable = hittable || img->raycastTarget;
+      Color col = img->color;
+      if (auto* b = go->GetComponent<Button>(); b && b->enabled) {
+        if (!b->interactable) {
+          col = {col.r * kPressedShade, col.g * kPressedShade, col.b * kPressedShade, col.a * kDisabledAlpha};
+        } else if (b->pressed()) {
+          col = {col.r * kPressedShade, col.g * kPressedShade, col.b * kPressedShade, col.a};
+        }
+      }
+      if (!shown || col.a <= 0) continue;
+      UIDrawCommand cmd;
+      cmd.kind = UIDrawCommand::Kind::Image;
+      cmd.rect = area;
+      cmd.clipped = clipped;
+      cmd.clip = clip;
+      cmd.color = col;
+      cmd.sprite = img->sprite;
+      cmd.fillMethod = img->fillMethod;
+      cmd.fillAmount = img->EffectiveFill();
+      cmd.fillOrigin = img->fillOrigin;
+      cmd.fillClockwise = img->fillClockwise;
+      cmd.source = go;
+      if (cmd.fillMethod != FillMethod::None && cmd.fillAmount <= 0) continue;
+      ui.drawList_.push_back(std::move(cmd));
+    } else if (auto* txt = dynamic_cast<Text*>(c)) {
+      hittable = hittable || txt->raycastTarget;
+      if (!shown || txt->text.empty() || txt->color.a <= 0) continue;
+      UIDrawCommand cmd;
+      cmd.kind = UIDrawCommand::Kind::Text;
+      cmd.rect = area;
+      cmd.clipped = clipped;
+      cmd.clip = clip;
+      cmd.color = txt->color;
+      cmd.text = txt->text;
+      cmd.fontSize = static_cast<float>(txt->fontSize) * textScale;
+      cmd.alignment = txt->alignment;
+      cmd.bold = txt->bold;
+      cmd.outline = txt->outline;
+      cmd.outlineColor = txt->outlineColor;
+      cmd.source = go;
+      ui.drawList_.push_back(std::move(cmd));
+    } else if (auto* field = dynamic_cast<InputField*>(c)) {
+      hittable = true;  // a field takes taps even without a background image
+      bool empty = field->text.empty();
+      if (!shown || (empty && field->placeholder.empty() && !field->isFocused())) continue;
+      UIDrawCommand cmd;
+      cmd.kind = UIDrawCommand::Kind::Text;
+      cmd.rect = area;
+      cmd.clipped = clipped;
+      cmd.clip = clip;
+      cmd.color = empty && !field->isFocused() ? field->placeholderColor : field->textColor;
+      cmd.text = empty && !field->isFocused() ? field->placeholder : field->text;
+      cmd.fontSize = static_cast<float>(field->fontSize) * textScale;
+      cmd.alignment = field->alignment;
+      cmd.caret = field->isFocused();
+      cmd.source = go;
+      ui.drawList_.push_back(std::move(cmd));
+    } else if (dynamic_cast<Button*>(c) || dynamic_cast<Toggle*>(c)) {
+      hittable = true;  // tappable on its own rectangle, picture or not
+    }
+  }
+  if (hittable && rt && shown) ui.hits_.push_back(Hit{Ref<GameObject>(go), area, clipped, clip});
+
+  std::vector<Transform*> children = t->children();  // copy: layout never re-parents, but be safe
+  for (Transform* ch : children)
+    if (Visible(ch->gameObject())) Visit(ui, ch, clipped, clip);
+}
+
+std::vector<UIDrawCommand> UISystem::BuildDrawList() {
+  Layout();
+  return drawList_;
+}
+
+std::vector<GameObject*> UISystem::RaycastAll(Vector2 p) const {
+  std::vector<GameObject*> out;
+  for (auto it = hits_.rbegin(); it != hits_.rend(); ++it) {
+    GameObject* g = it->object.get();
+    if (!g || !g->activeInHierarchy()) continue;
+    if (!it->rect.Contains(p)) continue;
+    if (it->clipped && !it->clip.Contains(p)) continue;
+    out.push_back(g);
+  }
+  return out;
+}
+
+GameObject* UISystem::Raycast(Vector2 p) const {
+  auto all = RaycastAll(p);
+  return all.empty() ? nullptr : all.front();
+}
+
+void UISystem::Update() {
+  // A focused field that went away loses the focus; one merely hidden ends its edit.
+  if (InputField* f = focused_.get()) {
+    if (!f->enabled || !f->gameObject()->activeInHierarchy()) Focus(nullptr);
+  } else {
+    focused_.reset();
+  }
+  Layout();
+  ProcessPointer();
+}
+
+void UISystem::CancelPress() {
+  if (auto* b = dynamic_cast<Button*>(pressTarget_.get())) b->pressed_ = false;
+  pressTarget_.reset();
+}
+
+void UISystem::ProcessPointer() {
+  InputState& input = engine_.input();
+  const InputSample& s = input.current();
+  const bool down = s.pointerDown;
+  const Vector2 p = s.pointer;
+  const bool pressed = down && !prevDown_;
+  const bool released = !down && prevDown_;
+  prevDown_ = down;
+
+  if (pressed) {
+    CancelPress();
+    pressScroll_.reset();
+    dragging_ = false;
+    pressActive_ = false;
+    GameObject* hit = Raycast(p);
+    Component* handler = hit ? PressHandlerOf(hit) : nullptr;
+    // A tap anywhere but on the focused field ends its edit.
+    if (focused_ && handler != focused_.get()) Focus(nullptr);
+    if (hit) {
+      pressActive_ = true;
+      pressPos_ = lastPos_ = p;
+      pressTarget_ = handler;
+      pressScroll_ = ScrollOf(hit);
+      if (auto* b = dynamic_cast<Button*>(handler)) b->pressed_ = b->IsClickable();
+    }
+  }
+  if (!pressActive_) return;
+  input.MarkUiHasPointer();
+
+  if (down && !pressed) {
+    if (ScrollRect* sr = pressScroll_.get()) {
+      if (!dragging_ && (p - pressPos_).magnitude() > dragThreshold) {
+        dragging_ = true;
+        CancelPress();  // a drag is a scroll, not a tap
+        sr->Drag(p - pressPos_);
+      } else if (dragging_) {
+        sr->Drag(p - lastPos_);
+      }
+    }
+    lastPos_ = p;
+  }
+  if (released) {
+    Component* target = pressTarget_.get();
+    CancelPress();
+    pressActive_ = false;
+    dragging_ = false;
+    pressScroll_.reset();
+    if (!target) return;
+    // Released over the same widget (the layout is this frame's).
+    GameObject* over = Raycast(p);
+    if (!over || PressHandlerOf(over) != target) return;
+    if (auto* b = dynamic_cast<Button*>(target)) {
+      b->Click();
+    } else if (auto* t = dynamic_cast<Toggle*>(target)) {
+      t->Click();
+    } else if (auto* f = dynamic_cast<InputField*>(target)) {
+      if (f->interactable) Focus(f);
+    }
+  }
+}
+
+void UISystem::Focus(InputField* field) {
+  InputField* old = focused_.get();
+  if (old == field) {
+    if (field) field->focused_ = true;
+    return;
+  }
+  focused_ = field;
+  if (field) field->focused_ = true;
+  if (old) old->EndEdit();
+}
+
+InputField* UISystem::focused() const { return focused_.get(); }
+
+void UISystem::TypeText(const std::string& utf8) {
+  if (InputField* f = focused_.get()) f->Append(utf8);
+}
+
+void UISystem::Backspace() {
+  if (InputField* f = focused_.get()) f->Backspace();
+}
+
+void UISystem::Submit() {
+  if (focused_) Focus(nullptr);
+}
+
+}  // namespace isle

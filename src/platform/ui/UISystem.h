@@ -1,0 +1,114 @@
+#pragma once
+// The widget layer's frame work, owned by the engine. At frame step 1, right after
+// the input is read, Update lays out every active canvas (see Canvas.h for the
+// scaling rule) and handles the pointer:
+//   - a press on a raycast-target widget belongs to the widgets: the input sample's
+//     uiHasPointer is set for the press and while it is held, so it does not steer;
+//   - a release over the same button clicks it; a press on an input field focuses
+//     it, a press anywhere else ends the focused field's edit;
+//   - a drag past dragThreshold inside a scroll view scrolls it and cancels the press.
+// Hit testing takes the topmost widget: later canvases (by sorting order) over
+// earlier ones, later siblings over earlier ones, children over parents.
+// BuildDrawList gives the window the same widgets as plain paint commands.
+#include <string>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+namespace isle {
+
+class Engine;
+class Canvas;
+class Graphic;
+class Button;
+class InputField;
+class ScrollRect;
+class Toggle;
+
+// One thing to paint, in paint order. Rectangles are in screen pixels with the
+// origin at the bottom-left (flip y for a top-left backend).
+struct UIDrawCommand {
+  enum class Kind { Image, Text };
+  Kind kind = Kind::Image;
+  Rect rect;              // screen px
+  bool clipped = false;   // inside a scroll view: paint only within clip
+  Rect clip;              // screen px
+  Color color = Color::white();
+  // Image
+  std::string sprite;     // empty: plain colour
+  FillMethod fillMethod = FillMethod::None;
+  float fillAmount = 1;   // 0 to 1
+  int fillOrigin = 0;
+  bool fillClockwise = true;
+  // Text
+  std::string text;       // UTF-8
+  float fontSize = 0;     // screen px
+  TextAnchor alignment = TextAnchor::MiddleCenter;
+  bool bold = false;
+  bool outline = false;
+  Color outlineColor = Color::black();
+  bool caret = false;     // a focused input field: show a caret after the text
+  const GameObject* source = nullptr;  // the widget's object (for debugging)
+};
+
+class UISystem {
+ public:
+  explicit UISystem(Engine& engine);
+  ~UISystem();
+  UISystem(const UISystem&) = delete;
+  UISystem& operator=(const UISystem&) = delete;
+
+  float dragThreshold = 12.0f;  // screen px a press moves before it becomes a scroll
+
+  // Frame step 1: layout, then the pointer.
+  void Update();
+  // Lays out every active canvas now (positions, sizes, screen rectangles).
+  void Layout();
+  // Lays out, then lists what to paint (hidden and inactive widgets give nothing).
+  std::vector<UIDrawCommand> BuildDrawList();
+
+  // Root canvases in paint order.
+  std::vector<Canvas*> Canvases() const;
+  // The topmost raycast-target widget under a screen point, or null (as of the last layout).
+  GameObject* Raycast(Vector2 screenPoint) const;
+  // Every raycast-target widget under the point, topmost first.
+  std::vector<GameObject*> RaycastAll(Vector2 screenPoint) const;
+  bool IsPointerOverUI(Vector2 screenPoint) const { return Raycast(screenPoint) != nullptr; }
+
+  // Keyboard text for the focused input field (the window calls these).
+  void TypeText(const std::string& utf8);
+  void Backspace();
+  void Submit();  // ends the edit: onEndEdit goes out
+  // Moves the focus; the field losing it ends its edit. Null: no field has focus.
+  void Focus(InputField* field);
+  InputField* focused() const;
+
+ private:
+  struct Hit {
+    Ref<GameObject> object;
+    Rect rect;      // screen px
+    bool clipped = false;
+    Rect clip;
+  };
+  struct Walk;
+  void LayoutCanvas(Canvas& canvas, Walk& walk);
+  void ProcessPointer();
+  void CancelPress();
+
+  Engine& engine_;
+  std::vector<Hit> hits_;                 // paint order
+  std::vector<UIDrawCommand> drawList_;   // paint order
+  Ref<InputField> focused_;
+  Ref<Component> pressTarget_;            // the button, field or toggle pressed
+  Ref<ScrollRect> pressScroll_;           // the scroll view the press may drag
+  Vector2 pressPos_, lastPos_;
+  bool pressActive_ = false;
+  bool dragging_ = false;
+  bool prevDown_ = false;
+};
+
+}  // namespace isle

@@ -1,0 +1,478 @@
+#include "racers/Autopilot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/GameMgr.h"
+#include "core/Global.h"
+#include "core/LevelEnd.h"
+#include "core/PlayerSaver.h"
+#include "core/SceneMgr.h"
+#include "course/BrickMaker.h"
+#include "platform/Engine.h"
+#include "platform/Json.h"
+#include "platform/Layers.h"
+#include "platform/Log.h"
+#include "platform/NavMeshAgent.h"
+#include "platform/Navigation.h"
+#include "platform/Physics.h"
+#include "platform/SceneManager.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/RectTransform.h"
+#include "racers/Player.h"
+#include "racers/Robot.h"
+#include "racers/RoleNavArea.h"
+#include "screens/UIMgr.h"
+
+namespace isle {
+
+using GameSaveData::PlayerSaver;
+
+namespace {
+// Where the steering finger rests: the lower middle of the screen, clear of buttons.
+constexpr float kFingerY = 380.0f;
+constexpr float kFingerHome = 540.0f;
+constexpr float kFingerMin = 60.0f, kFingerMax = 1020.0f;
+// Longest drag per frame, pixels (a quick thumb).
+constexpr float kMaxDragPerFrame = 70.0f;
+// World units a carried brick is counted to cover when planning a gap (a little
+// under the truth: a paved brick is 4 units long and the next one goes down about
+// 3.4 units on at paving speed).
+constexpr float kMetresPerBrick = 3.0f;
+// Farthest a spawner may lie for a detour, world units.
+constexpr float kFetchRadius = 45.0f;
+// Look-ahead along the path for the next gap, world units.
+constexpr float kGapLookAhead = 70.0f;
+// Simulated seconds without a race in the scene before the autopilot gives up.
+constexpr float kNoRaceSeconds = 30.0f;
+
+float Yaw(Vector3 v) { return std::atan2(v.x, v.z) * Mathf::Rad2Deg; }
+float Flat(Vector3 a, Vector3 b) {
+  const float dx = a.x - b.x, dz = a.z - b.z;
+  return std::sqrt(dx * dx + dz * dz);
+}
+
+// Ground a racer can run on: road or a paved brick under the point.
+bool HasGround(Vector3 p) {
+  static const unsigned mask = Layers::GetMask({"Road", "PaveBrick"});
+  return Physics::Raycast(Vector3(p.x, 3.0f, p.z), Vector3::down(), 4.5f, mask);
+}
+
+Vector3 EndPoint(GameMgr* mgr) {
+  LevelEnd* end = mgr ? mgr->levelEnd.get() : nullptr;
+  return end && end->endPoint ? end->endPoint->transform().position() : Vector3::zero();
+}
+}  // namespace
+
+// ---------------------------------------------------------------- result line
+
+std::string AutopilotLevelResult::ToJson() const {
+  nlohmann::ordered_json j;
+  j["level"] = level;
+  j["scene"] = scene;
+  j["racers"] = racers;
+  j["win"] = win;
+  j["rank"] = rank;
+  j["coinsBefore"] = coinsBefore;
+  j["coinsAfter"] = coinsAfter;
+  j["frames"] = frames;
+  j["seconds"] = std::round(seconds * 1000.0) / 1000.0;
+  nlohmann::ordered_json list = nlohmann::ordered_json::array();
+  for (const Entry& e : ranking) {
+    nlohmann::ordered_json r;
+    r["rank"] = e.rank;
+    r["name"] = e.name;
+    r["player"] = e.player;
+    list.push_back(r);
+  }
+  j["ranking"] = list;
+  return j.dump();
+}
+
+// ---------------------------------------------------------------- set-up
+
+Autopilot::Autopilot(AutopilotOptions options) : options_(std::move(options)), random_(options_.seed ^ 0x5eed) {
+  if (!options_.emit) {
+    options_.emit = [](const std::string& line) {
+      std::fputs(line.c_str(), stdout);
+      std::fputc('\n', stdout);
+      std::fflush(stdout);
+    };
+  }
+  options_.skill = Mathf::Clamp01(options_.skill);
+}
+
+std::shared_ptr<Autopilot> Autopilot::Install(Engine& engine, AutopilotOptions options) {
+  auto pilot = std::make_shared<Autopilot>(std::move(options));
+  Engine* e = &engine;
+  engine.AddPreFrameHook([pilot, e] { pilot->Tick(*e); });
+  return pilot;
+}
+
+void Autopilot::BeginLevel(Engine& engine, GameMgr* mgr) {
+  mgr_ = mgr;
+  phase_ = Phase::Waiting;
+  current_ = AutopilotLevelResult{};
+  current_.level = PlayerSaver::GetLevelId();
+  current_.scene = engine.scenes().currentScene();
+  current_.coinsBefore = PlayerSaver::GetCoin();
+  levelStartFrame_ = engine.frameCount();
+  levelStartTime_ = engine.time();
+  tapCooldown_ = 10;
+  reviveTaps_ = 0;
+  okTaps_ = 0;
+  tapRelease_ = false;
+  path_.clear();
+  corner_ = 0;
+  replanIn_ = 0;
+  fetching_ = false;
+  pointerDown_ = false;
+  releaseFrames_ = 0;
+}
+
+// ---------------------------------------------------------------- per frame
+
+void Autopilot::Tick(Engine& engine) {
+  InputSample idle;
+  idle.pointer = Vector2(kFingerHome, kFingerY);
+  if (tapRelease_) {
+    // The second half of a tap: release over the same spot.
+    tapRelease_ = false;
+    idle.pointer = tapPos_;
+    engine.input().Feed(idle);
+    return;
+  }
+  engine.input().Feed(idle);
+  if (done()) return;
+
+  GameMgr* mgr = GameMgr::Instance();
+  if (!mgr) {
+    // A scene without a race (the boot scene for a moment, or a broken level).
+    if (++framesWithoutRace_ == static_cast<int>(kNoRaceSeconds * 60)) {
+      Log::Error("Autopilot: no race in scene \"" + engine.scenes().currentScene() + "\"; stopping");
+      engine.Quit();
+    }
+    return;
+  }
+  framesWithoutRace_ = 0;
+  if (mgr != mgr_.get()) BeginLevel(engine, mgr);
+  if (tapCooldown_ > 0) --tapCooldown_;
+  const double elapsed = engine.time() - levelStartTime_;
+  Player* player = mgr->player.get();
+  UIMgr* ui = UIMgr::Instance();
+
+  switch (phase_) {
+    case Phase::NoLevel:
+      return;
+    case Phase::Reported:
+      // The result screen may take a moment before its OK answers: tap again.
+      if (tapCooldown_ == 0 && ui && ui->HasUI("BalanceUI")) {
+        if (++okTaps_ > 30) {
+          Log::Warning("Autopilot: the result screen does not close; loading the next level");
+          SceneMgr::Instance().LoadScene(Global::Instance().GetNextLevelSceneName(), [] {});
+          tapCooldown_ = 600;
+        } else {
+          TapButton(engine, "BalanceUI", "OnOkCLick");
+        }
+      }
+      return;
+    case Phase::Waiting:
+      if (mgr->gameState == GameState::Play) {
+        phase_ = Phase::Racing;
+        break;
+      }
+      if (mgr->gameState != GameState::Wait || !mgr->IsPrepared() || tapCooldown_ > 0) return;
+      if (ui && ui->HasUI("StartUI")) {
+        TapButton(engine, "StartUI", "OnTapClick");
+      } else if (elapsed > 2.0) {
+        Log::Warning("Autopilot: no start screen; starting the race directly");
+        mgr->StartGame();
+      }
+      return;
+    case Phase::Racing:
+      break;
+    case Phase::Result:
+      FinishResult(engine, mgr);
+      return;
+  }
+
+  // Racing.
+  if (!player) return;
+  const bool ranked = mgr->GetPlayerRank().has_value();
+  if ((ranked && (player->roleState == RoleState::END || player->roleState == RoleState::DIE || mgr->isOver)) ||
+      (ui && ui->HasUI("BalanceUI"))) {
+    current_.frames = engine.frameCount() - levelStartFrame_;
+    current_.seconds = elapsed;
+    current_.coinsAfter = PlayerSaver::GetCoin();
+    resultFrame_ = engine.frameCount();
+    resultTime_ = engine.time();
+    phase_ = Phase::Result;
+    return;
+  }
+  if (elapsed > options_.levelTimeLimit) {
+    GiveUp(engine, mgr);
+    return;
+  }
+  if (player->roleState == RoleState::WAIT_REVIVE) {
+    pointerDown_ = false;
+    if (ui && ui->HasUI("ReviveUI")) {
+      if (tapCooldown_ == 0 && reviveTaps_ < 3 && TapButton(engine, "ReviveUI", "OnReviveClick")) ++reviveTaps_;
+    } else if (!ui || !ui->HasUI("ReviveUI")) {
+      // No offer on screen (no template, or it went without a decision): the level is lost.
+      if (tapCooldown_ == 0) {
+        Log::Warning("Autopilot: no revive offer on screen; the level is lost");
+        mgr->GameOver(false);
+        tapCooldown_ = 30;
+      }
+    }
+    path_.clear();
+    return;
+  }
+  if (player->roleState == RoleState::PLAY || player->roleState == RoleState::END_SPRINT)
+    Drive(engine, mgr, player);
+}
+
+// ---------------------------------------------------------------- steering
+
+void Autopilot::Drive(Engine& engine, GameMgr* mgr, Player* player) {
+  const float dt = engine.deltaTime();
+  const Vector3 pos = player->transform()->position();
+  replanIn_ -= dt;
+  if (fetching_) {
+    fetchTime_ += dt;
+    if (player->BrickCount() >= fetchGoal_) replanIn_ = 0;  // enough: back to the race at once
+  }
+  if (replanIn_ <= 0 || path_.empty()) Replan(engine, mgr, player);
+
+  Vector3 target = EndPoint(mgr);
+  if (player->roleState == RoleState::END_SPRINT) {
+    LevelEnd* end = mgr->levelEnd.get();
+    if (end && !end->scoreEnds.empty() && end->scoreEnds.back()) target = end->scoreEnds.back()->transform()->position();
+  } else if (!path_.empty()) {
+    while (corner_ + 1 < path_.size() && Flat(pos, path_[corner_]) < 1.2f) ++corner_;
+    target = path_[corner_];
+  }
+  SteerToward(engine, player, target);
+}
+
+void Autopilot::Replan(Engine& engine, GameMgr* mgr, Player* player) {
+  const float sloppy = 1.0f - options_.skill;
+  replanIn_ = (0.2f + 0.6f * sloppy) * (0.6f + 0.8f * random_.Value());
+  aimError_ = (random_.Value() * 2 - 1) * sloppy * 10.0f;
+  const Vector3 pos = player->transform()->position();
+  const int carried = player->BrickCount();
+  NavWorld& nav = engine.navigation();
+  const unsigned roadMask = RoleNavArea::Bit(RoleNavArea::AREA_ROAD);
+
+  if (fetching_) {
+    Target brick = NearestBrick(mgr, pos, player->HeadingForward());
+    // Enough, or enough for the gap and the next brick would mean turning round.
+    Vector3 toBrick = brick.point - pos;
+    toBrick.y = 0;
+    const float turn =
+        brick.valid ? std::fabs(Mathf::DeltaAngle(Yaw(player->HeadingForward()), Yaw(toBrick))) : 0.0f;
+    const bool enough = carried >= fetchGoal_ || (carried >= fetchNeed_ && turn > 60.0f);
+    if (enough || fetchTime_ > 10.0f || !brick.valid || Flat(brick.point, fetchPoint_) > 12.0f) {
+      fetching_ = false;
+    } else {
+      NavMeshPath path;
+      path_.clear();
+      corner_ = 0;
+      if (nav.CalculatePath(pos, brick.point, roadMask, path) && !path.corners.empty()) path_ = path.corners;
+      path_.push_back(brick.point);
+      return;
+    }
+  }
+
+  NavMeshPath path;
+  path_.clear();
+  corner_ = 0;
+  const Vector3 end = EndPoint(mgr);
+  if (nav.CalculatePath(pos, end, roadMask, path) && !path.corners.empty()) path_ = path.corners;
+  if (path_.empty()) path_.push_back(end);
+
+  // Bricks for the next gap; a sloppy pilot sometimes forgets to count.
+  if (!player->isOnRoad || random_.Value() < sloppy * 0.25f) return;
+  const int need = BricksForNextGap(engine, path_, pos);
+  if (need <= 0 || carried >= need) return;
+  Target brick = NearestBrick(mgr, pos, player->HeadingForward());
+  if (!brick.valid) return;
+  fetching_ = true;
+  fetchTime_ = 0;
+  fetchPoint_ = brick.point;
+  const int margin = static_cast<int>(std::lround(1 + 2 * options_.skill));
+  fetchGoal_ = need + margin;
+  fetchNeed_ = need;
+  NavMeshPath toBrick;
+  path_.clear();
+  if (nav.CalculatePath(pos, brick.point, roadMask, toBrick) && !toBrick.corners.empty()) path_ = toBrick.corners;
+  path_.push_back(brick.point);
+}
+
+int Autopilot::BricksForNextGap(Engine& /*engine*/, const std::vector<Vector3>& corners, Vector3 from) const {
+  float travelled = 0;
+  float gapStart = -1, gapLength = 0;
+  Vector3 a = from;
+  for (const Vector3& b : corners) {
+    const float len = Flat(a, b);
+    const int steps = std::max(1, static_cast<int>(len / 0.5f));
+    for (int i = 1; i <= steps; ++i) {
+      const Vector3 p = Vector3::Lerp(a, b, static_cast<float>(i) / steps);
+      const float d = travelled + len * i / steps;
+      const bool ground = HasGround(p);
+      if (!ground && gapStart < 0) gapStart = d;
+      if (ground && gapStart >= 0) {
+        gapLength = d - gapStart;
+        return static_cast<int>(std::ceil(gapLength / kMetresPerBrick)) + 1;
+      }
+      if (d > kGapLookAhead && gapStart < 0) return 0;
+    }
+    travelled += len;
+    a = b;
+  }
+  if (gapStart >= 0) return static_cast<int>(std::ceil((travelled - gapStart) / kMetresPerBrick)) + 1;
+  return 0;
+}
+
+Autopilot::Target Autopilot::NearestBrick(GameMgr* mgr, Vector3 from, Vector3 heading) const {
+  // The spawner that costs the least detour on the way to the finish, then, of its
+  // bricks, the one easiest to run into: near and ahead rather than behind.
+  const Vector3 end = EndPoint(mgr);
+  BrickMaker* best = nullptr;
+  float bestDetour = 1e9f;
+  for (const Ref<BrickMaker>& bm : mgr->brickMakers) {
+    if (!bm || bm->BrickCount() <= 0) continue;
+    const Vector3 c = bm->transform()->position();
+    const float toIt = Flat(from, c);
+    if (toIt > kFetchRadius) continue;
+    const float detour = toIt + Flat(c, end) - Flat(from, end);
+    if (detour < bestDetour) {
+      bestDetour = detour;
+      best = bm.get();
+    }
+  }
+  Target t;
+  if (!best) return t;
+  float bestScore = 1e9f;
+  const float headingYaw = Yaw(heading);
+  for (Transform* b : best->Bricks()) {
+    Vector3 d = b->position() - from;
+    d.y = 0;
+    const float turn = d.sqrMagnitude() > 1e-4f ? std::fabs(Mathf::DeltaAngle(headingYaw, Yaw(d))) : 0.0f;
+    const float score = d.magnitude() * (1.0f + (turn / 30.0f) * (turn / 30.0f));
+    if (score < bestScore) {
+      bestScore = score;
+      t.point = b->position();
+      t.valid = true;
+    }
+  }
+  return t;
+}
+
+void Autopilot::SteerToward(Engine& engine, Player* player, Vector3 point) {
+  InputSample s;
+  s.pointer = Vector2(pointerX_, kFingerY);
+  if (releaseFrames_ > 0) {
+    --releaseFrames_;
+    s.pointerDown = false;
+    engine.input().Feed(s);
+    return;
+  }
+  if (!pointerDown_) {
+    pointerDown_ = true;
+    pointerX_ = kFingerHome;
+    s.pointer = Vector2(pointerX_, kFingerY);
+    s.pointerDown = true;
+    engine.input().Feed(s);
+    return;
+  }
+  Vector3 want = point - player->transform()->position();
+  want.y = 0;
+  Vector3 heading = player->HeadingForward();
+  heading.y = 0;
+  float err = 0;
+  if (want.sqrMagnitude() > 1e-4f && heading.sqrMagnitude() > 1e-6f) err = Mathf::DeltaAngle(Yaw(heading), Yaw(want));
+  err += aimError_;
+  float dx = std::fabs(err) < 0.5f ? 0.0f : err / Player::DragDegreesPerPixel;
+  dx = Mathf::Clamp(dx, -kMaxDragPerFrame, kMaxDragPerFrame);
+  const float x = pointerX_ + dx;
+  if (x < kFingerMin || x > kFingerMax) {
+    // Out of room on the screen: lift the finger and put it down again in the middle.
+    pointerDown_ = false;
+    releaseFrames_ = 1;
+    s.pointerDown = false;
+    engine.input().Feed(s);
+    return;
+  }
+  pointerX_ = x;
+  s.pointer = Vector2(pointerX_, kFingerY);
+  s.pointerDown = true;
+  engine.input().Feed(s);
+}
+
+// ---------------------------------------------------------------- screens
+
+bool Autopilot::TapButton(Engine& engine, const std::string& screen, const std::string& call) {
+  UIMgr* ui = UIMgr::Instance();
+  Transform* root = ui ? ui->FindUI(screen) : nullptr;
+  if (!root) return false;
+  for (Button* b : root->gameObject()->GetComponentsInChildren<Button>()) {
+    if (b->onClickCall != call || !b->IsClickable()) continue;
+    RectTransform* rt = RectTransform::Of(b->gameObject());
+    Rect r = rt ? rt->ComputeScreenRect() : Rect{};
+    tapCooldown_ = 20;
+    if (r.empty()) return b->Click();
+    // A press this frame and the release over the same spot the next.
+    InputSample down;
+    down.pointer = r.center();
+    down.pointerDown = true;
+    engine.input().Feed(down);
+    tapPos_ = down.pointer;
+    tapRelease_ = true;
+    pointerDown_ = false;
+    return true;
+  }
+  return false;
+}
+
+void Autopilot::FinishResult(Engine& engine, GameMgr* mgr) {
+  // Wait for the robots still running, within limits, so the ranking is complete.
+  bool waiting = false;
+  for (const Ref<Robot>& r : mgr->robots)
+    if (r && r->rank < 0 && r->roleState != RoleState::DIE) waiting = true;
+  if (waiting && engine.time() - resultTime_ < options_.rankingWait) return;
+  Report(engine, mgr);
+}
+
+void Autopilot::Report(Engine& engine, GameMgr* mgr) {
+  const auto pr = mgr->GetPlayerRank();
+  current_.racers = mgr->GetRoleNum();
+  current_.win = mgr->isWin;
+  current_.rank = pr ? pr->rank : 0;
+  std::vector<Rank> ranks = mgr->ranks;
+  std::stable_sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) { return a.rank < b.rank; });
+  for (const Rank& r : ranks) current_.ranking.push_back({r.rank, r.name, r.isPlayer});
+  results_.push_back(current_);
+  options_.emit(current_.ToJson());
+  phase_ = Phase::Reported;
+
+  if (done()) {
+    engine.Quit();
+    return;
+  }
+  UIMgr* ui = UIMgr::Instance();
+  if (ui && ui->HasUI("BalanceUI")) {
+    TapButton(engine, "BalanceUI", "OnOkCLick");  // retried in the Reported phase
+  } else {
+    // No result screen to confirm: go on to the level the saved progress names.
+    SceneMgr::Instance().LoadScene(Global::Instance().GetNextLevelSceneName(), [] {});
+  }
+}
+
+void Autopilot::GiveUp(Engine& /*engine*/, GameMgr* mgr) {
+  Log::Warning("Autopilot: the level did not end in time; giving it up as lost");
+  mgr->GameOver(false);
+}
+
+}  // namespace isle

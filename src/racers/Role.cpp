@@ -1,0 +1,263 @@
+#include "racers/Role.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "core/GameConst.h"
+#include "core/GameMgr.h"
+#include "core/LevelEnd.h"
+#include "platform/Animator.h"
+#include "platform/Collider.h"
+#include "platform/Debug.h"
+#include "platform/Engine.h"
+#include "platform/Layers.h"
+#include "platform/Log.h"
+#include "platform/MeshRenderer.h"
+#include "platform/NavMeshAgent.h"
+#include "platform/ParticleEffect.h"
+#include "platform/Physics.h"
+#include "platform/Random.h"
+#include "platform/Reflect.h"
+#include "platform/Rigidbody.h"
+#include "platform/World.h"
+#include "racers/Character.h"
+#include "racers/Player.h"
+#include "racers/RoleFeedback.h"
+
+namespace isle {
+
+void Role::Reflect(FieldVisitor& v) {
+  v.Field("nameCanvas", nameCanvas);
+  v.Field("nameTxt", nameTxt);
+  v.Field("navMeshAgent", navMeshAgent);
+  v.Field("particleFlame", particleFlame);
+  v.Field("cloud", cloud);
+  v.Field("particleAddBrick", particleAddBrick);
+  v.Field("jumpForce", jumpForce);
+  v.Field("blockMats", blockMats);
+  v.Field("brickIndex", brickIndex);
+  v.Field("roleName", roleName);
+}
+
+bool Role::IsPlayerRole() const {
+  GameMgr* mgr = GameMgr::Instance();
+  return mgr && static_cast<const Role*>(mgr->player.get()) == this;
+}
+
+void Role::StopParticles() {
+  if (particleFlame) particleFlame->Stop();
+  if (particleAddBrick) particleAddBrick->Stop();
+}
+
+Rigidbody* Role::body() const { return GetComponent<Rigidbody>(); }
+
+void Role::RoleSetup() {
+  isAlive = true;
+  if (character) character->role = this;
+  _capsuleCollider = GetComponent<CapsuleCollider>();
+  _overLapCapsuleOffset = 0.2f;
+  _capsuleRadius = _capsuleCollider ? _capsuleCollider->radius * 0.9f : 0.45f;
+  if (!_capsuleCollider) Log::Error("Role " + gameObject()->name + ": no capsule collider; probes use radius 0.45");
+}
+
+// ---------------------------------------------------------------- per frame
+
+void Role::RoleUpdate() {
+  GameMgr* mgr = GameMgr::Instance();
+  const float dt = Time::deltaTime();
+  Transform& t = *transform();
+  if (mgr && mgr->gameState == GameState::Play) {
+    const Vector3 p = t.position();
+    const bool onRoad = IsOnGround(p, 0, GroundType::Road, nullptr);
+    const bool onPave = IsOnGround(p, 0, GroundType::PaveBrick, nullptr);
+    isOnRoad = onRoad;
+    isOnPaveBrick = onPave;
+
+    UpdateProps(dt);
+
+    if (_forbidHurt) {
+      _forbidHurtTimeCount += dt;
+      if (_forbidHurtTimeCount > HurtProtectTime) {
+        _forbidHurt = false;
+        _forbidHurtTimeCount = 0;
+      }
+    }
+
+    switch (playState) {
+      case PlayState::RUN:
+        if (onRoad) {
+          SetSpeed(isPropAccel ? accelFactor : 1.0f);
+        } else {
+          playState = PlayState::PAVE_ROAD;
+          SetSpeed(isPropAccel ? mgr->roleAccFactor * accelFactor : mgr->roleAccFactor);
+        }
+        break;
+      case PlayState::PAVE_ROAD:
+        if (onRoad) {
+          playState = PlayState::RUN;
+          SetSpeed(isPropAccel ? accelFactor : 1.0f);
+        } else if (_lastBrickPaveTime > PaveInterval && !isPropNoBrick) {
+          if (_bricks.empty()) {
+            Jump();
+          } else {
+            if (!onPave) PaveBrick();
+            _lastBrickPaveTime = 0;
+          }
+        }
+        break;
+      case PlayState::JUMP:
+        if (onRoad || onPave) {
+          Log::Info("跳完了，在路上或者砖块上:" + t.position().ToString());
+          playState = PlayState::RUN;
+          if (!isPropAccel) ShowAnimator(_bricks.empty() ? CharacterState::RUN_EMPTY : CharacterState::RUN_BRICK);
+        }
+        break;
+    }
+    _lastBrickPaveTime += dt;
+    if (onRoad) _lastRoadPosition = t.position();
+  }
+
+  if (roleState != RoleState::END) {
+    LevelEnd* end = mgr ? mgr->levelEnd.get() : nullptr;
+    if (end && end->endPoint) {
+      disEnd = Vector3::Distance(t.position(), end->endPoint->transform().position());
+      if (disEnd <= 1.0f) RunToEndStand();
+    }
+  }
+}
+
+// ---------------------------------------------------------------- ground probe
+
+bool Role::IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vector<GameObject*>* onObjects) {
+  std::vector<Vector3> points;
+  if (std::fabs(raidus) < FLT_MIN) {
+    points.push_back(p);
+  } else {
+    points = {p + Vector3(0, 0, raidus), p + Vector3(raidus, 0, 0), p - Vector3(0, 0, raidus),
+              p - Vector3(raidus, 0, 0)};
+  }
+  unsigned mask = 0;
+  const char* tag = "";
+  switch (groundType) {
+    case GroundType::Road:
+      mask = ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "PaveBrick", "UI"});
+      tag = "Road";
+      break;
+    case GroundType::PaveBrick:
+      mask = ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "Road", "UI"});
+      tag = "PaveBrick";
+      break;
+    case GroundType::ShortCut:
+      mask = ~Layers::GetMask({"Default", "Role", "Hell", "PaveBrick", "Road", "UI"});
+      tag = "ShortCut";
+      break;
+  }
+  if (mask == 0) return false;
+
+  const Vector3 up = transform()->up();
+  const float height = _capsuleCollider ? _capsuleCollider->height : 2.0f;
+  size_t found = 0;
+  for (const Vector3& q : points) {
+    Vector3 bottom = q + up * _capsuleRadius - up * _overLapCapsuleOffset;
+    Vector3 top = q + up * height - up * _capsuleRadius;
+    std::vector<Collider*> hits = Physics::OverlapCapsule(bottom, top, _capsuleRadius, mask);
+    Debug::DrawLine(bottom, top, Color(1, 0, 0, 1));
+    found += hits.size();
+    if (onObjects) {
+      for (Collider* c : hits)
+        if (c->gameObject()->tag == tag) onObjects->push_back(c->gameObject());
+    }
+  }
+  return found > 0;
+}
+
+// ---------------------------------------------------------------- speed, bricks
+
+void Role::SetSpeed(float speed) {
+  GameMgr* mgr = GameMgr::Instance();
+  const float velocity = mgr ? mgr->roleVelocity : 10.0f;
+  if (navMeshAgent) navMeshAgent->speed = velocity * speed;
+  if (character && character->animator) character->animator->speed = speed;
+}
+
+Transform* Role::BasketTransform() const {
+  if (!character) return nullptr;
+  if (character->Basket) return &character->Basket->transform();
+  return character->transform();
+}
+
+Vector3 Role::BasketSlot(int n, int W, int H) {
+  W = std::max(1, W);
+  H = std::max(1, H);
+  const int layer = n / (W * H);
+  const int k = n % (W * H);
+  const int column = k % W;
+  const int row = k / W;
+  return {(1 - W) * 0.3f * 0.5f + column * 0.3f, layer * 0.08f, row * 0.25f - 0.1f};
+}
+
+void Role::AddBrick() {
+  int count = 1;
+  if (isPropAddBrick && Random::Value() < 0.5f) {
+    count = 2;
+    Log::Info("道具额外添加了一个砖块");
+  }
+  Transform* basket = BasketTransform();
+  if (!basket) {
+    Log::Error("Role " + roleName + ": no model to carry bricks; brick dropped");
+    return;
+  }
+  for (int i = 0; i < count; ++i) {
+    score += 1;
+    GameObject* brick = scene::Instantiate("model/PaveBrick", basket);
+    if (!brick) continue;
+    if (MeshRenderer* mr = brick->GetComponentInChildren<MeshRenderer>(true)) {
+      if (brickIndex >= 0 && brickIndex < static_cast<int>(blockMats.size()))
+        mr->SetMaterial(Material::Find(blockMats[brickIndex]));
+      else
+        mr->SetMaterial(Material::BrickStyle(brickIndex));
+    }
+    if (BoxCollider* box = brick->GetComponent<BoxCollider>()) box->enabled = false;
+    const int W = character ? character->BasketWidth : 1;
+    const int H = character ? character->BasketHeight : 1;
+    Transform& bt = brick->transform();
+    bt.setLocalPosition(BasketSlot(static_cast<int>(_bricks.size()), W, H));
+    bt.setLocalRotation(Quaternion::identity());
+    bt.setLocalScale(Vector3(0.5f, 0.5f, 0.5f));
+    _bricks.emplace_back(brick);
+  }
+  if (!isPropNoBrick) ShowAnimator(CharacterState::RUN_BRICK);
+}
+
+void Role::PaveBrick() {
+  // Drop bricks that went with their model (a skin change) from the top.
+  while (!_bricks.empty() && !_bricks.back()) _bricks.pop_back();
+  if (_bricks.empty()) return;
+  GameObject* brick = _bricks.back().get();
+  Transform& bt = brick->transform();
+  const Vector3 p = transform()->position();
+  bt.SetParent(nullptr, true);
+  bt.setLocalScale(Vector3(1, 1, 1));
+  bt.setPosition(Vector3(p.x, 0, p.z));
+  bt.setEulerAngles(transform()->eulerAngles());
+  if (BoxCollider* box = brick->GetComponent<BoxCollider>()) box->enabled = true;
+  _bricks.pop_back();
+  if (IsPlayerRole()) {
+    RoleFeedback::Vibrate();
+    RoleFeedback::PlayGetBrick();
+  }
+}
+
+void Role::Jump() {
+  Log::Warning("没有砖块，需要跳起");
+  playState = PlayState::JUMP;
+  ShowAnimator(CharacterState::JUMP);
+  if (Rigidbody* rb = body()) rb->AddForce(Vector3(0, jumpForce, 0));
+}
+
+void Role::ShowAnimator(CharacterState state) {
+  if (character) character->ShowAnimator(static_cast<int>(state));
+}
+
+}  // namespace isle

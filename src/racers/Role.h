@@ -1,0 +1,146 @@
+#pragma once
+// The behaviour shared by every racer: the player's racer and the robots.
+//
+// It holds the racer's life and movement state, its props, its brick stack in the
+// basket on the model's back and its finishing data. The subclass set-up shows the
+// skin and then runs RoleSetup; the subclass per-frame step runs RoleUpdate.
+//
+// Per frame (RoleUpdate), while the game is in Play:
+//   1. probes road and paved ground under the racer (isOnRoad, isOnPaveBrick);
+//   2. ages the props (shoes, cloud, extra-brick buff) and the hurt protection;
+//   3. runs the play-state machine: RUN on road, PAVE_ROAD off it (one brick laid
+//      every 0.08 s unless standing on a paved brick), JUMP when out of bricks;
+//   4. remembers the last road position (the revive point).
+// In every game state: the distance to the finish point, and the finish run within 1.
+//
+// Contacts: a trigger entered dispatches on its tag (bricks, portal doors, the three
+// pickups, water, score blocks); a collision with the ball hazard throws bricks off.
+#include <string>
+#include <vector>
+
+#include "core/GameTypes.h"
+#include "platform/Material.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+namespace isle {
+
+class CapsuleCollider;
+class Character;
+class Collider;
+class NavMeshAgent;
+class ParticleEffect;
+class PortalDoor;
+class Rigidbody;
+
+class Role : public Behaviour {
+ public:
+  bool isOnRoad = false;                // this frame's road probe
+  bool isOnPaveBrick = false;           // this frame's paved-brick probe
+  Ref<GameObject> nameCanvas;           // name label above the racer, faces the camera (template)
+  Ref<GameObject> nameTxt;              // object carrying the label text (template)
+  Ref<NavMeshAgent> navMeshAgent;       // the racer's navigation agent (template)
+  Ref<ParticleEffect> particleFlame;    // speed-shoes effect (template)
+  Ref<GameObject> cloud;                // cloud model under the racer (template)
+  Ref<ParticleEffect> particleAddBrick; // extra-brick effect (template)
+  float jumpForce = 0;                  // upward force of a jump, newtons (template)
+  std::vector<std::string> blockMats;   // material name per brick style (template, 24)
+  int brickIndex = 0;                   // brick style of this racer's bricks
+  std::string roleName;                 // display name
+
+  bool isPropAccel = false;     // speed shoes active
+  float accelTime = 0;          // seconds the shoes have been active
+  float accelTotalTime = 0;     // seconds the shoes last
+  float accelFactor = 1;        // speed factor of the shoes; 1 without shoes
+  bool isPropNoBrick = false;   // cloud active: flies, lays no bricks
+  float noBrickTime = 0;        // seconds the cloud has been active
+  float noBrickTotalTime = 0;   // seconds the cloud lasts
+  bool isPropAddBrick = false;  // extra-brick buff active
+  float addBrickTime = 0;       // seconds the buff has been active
+  float addBrickTotalTime = 0;  // seconds the buff lasts
+
+  RoleState roleState = RoleState::WAIT;
+  PlayState playState = PlayState::RUN;
+  float disEnd = 0;   // world units from the racer to the finish point
+  int score = 0;      // bricks gained in this level
+  int rank = -1;      // finishing place from 1; -1 until finished
+  bool isAlive = false;
+  Ref<Character> character;  // the current visual model
+
+  // Seconds between two paving decisions.
+  static constexpr float PaveInterval = 0.08f;
+  // Seconds a hurt protects the racer from the next one.
+  static constexpr float HurtProtectTime = 0.5f;
+
+  void Reflect(FieldVisitor& v) override;
+
+  // A portal door was entered.
+  virtual void OnTransmit(PortalDoor* portalDoor) = 0;
+  // The racer touched the water.
+  virtual void OnDie() = 0;
+
+  void OnTriggerEnter(Collider& other) override;
+  void OnCollisionEnter(const Collision& collision) override;
+
+  // Ground probe: colliders of the ground type's layers under the racer's capsule
+  // at p (four points raidus around p when raidus is not 0). Objects tagged as the
+  // ground type are appended to onObjects when it is given.
+  bool IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vector<GameObject*>* onObjects);
+  // Agent speed = roleVelocity x speed; the model's animation speed = speed.
+  void SetSpeed(float speed);
+  // One brick into the basket (two with the extra-brick buff, half of the time).
+  void AddBrick();
+  // The carried bricks, bottom of the stack first.
+  const std::vector<Ref<GameObject>>& GetBricks() const { return _bricks; }
+  int BrickCount() const { return static_cast<int>(_bricks.size()); }
+
+  // Starts or extends a prop (GameConst prop ids).
+  void UseProp(int propId, float duration, float param = 0);
+  // The racer reached the finish: ranked, then to its podium stand or the sprint.
+  void RunToEndStand();
+  // End of the first player's sprint over the score blocks.
+  void GamePlayerEnd();
+  // Replaces the racer's model with skin `skin` (0 to 23).
+  void ShowSkin(int skin);
+
+  // Stops the shoes and extra-brick effects (the racer waits on its stand).
+  void StopParticles();
+  // True when this racer is the match controller's player.
+  bool IsPlayerRole() const;
+  bool IsHurtProtected() const { return _forbidHurt; }
+  // Local basket position of brick number n with a basket of W x H.
+  static Vector3 BasketSlot(int n, int W, int H);
+  // Bricks a hurt throws off with n carried: min(n, max(5, ceil(n x 0.3))).
+  static int HurtCount(int n);
+
+ protected:
+  // Shared set-up, run by the subclass set-up after the skin is shown.
+  void RoleSetup();
+  // Shared per-frame step, run by the subclass per-frame step.
+  void RoleUpdate();
+  // Shared trigger handling by tag.
+  void RoleTriggerEnter(Collider& other);
+  Vector3 GetLastRoadPosition() const { return _lastRoadPosition; }
+  Rigidbody* body() const;
+
+  std::vector<Ref<GameObject>> _bricks;  // carried bricks, top of the stack last
+  Vector3 _lastRoadPosition;             // position in the last frame on road
+
+ private:
+  void TriggerHurt();
+  void UpdateProps(float dt);
+  void PaveBrick();
+  void Jump();
+  void CollectBrick(GameObject* brick);
+  void ShowAnimator(CharacterState state);
+  Transform* BasketTransform() const;
+
+  bool _forbidHurt = false;          // hurt protection on
+  float _forbidHurtTimeCount = 0;    // seconds the protection has lasted
+  float _lastBrickPaveTime = 999999; // seconds since the last paving decision
+  Ref<CapsuleCollider> _capsuleCollider;
+  float _capsuleRadius = 0;          // probe capsule radius, world units
+  float _overLapCapsuleOffset = 0;   // probe reach below the capsule, world units
+};
+
+}  // namespace isle

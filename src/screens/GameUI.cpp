@@ -1,0 +1,136 @@
+#include "screens/GameUI.h"
+
+#include <algorithm>
+#include <string>
+#include <utility>
+
+#include "core/GameMgr.h"
+#include "core/PlayerSaver.h"
+#include "platform/Reflect.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+#include "racers/Player.h"
+#include "racers/Role.h"
+#include "screens/Util.h"
+
+namespace isle {
+
+using GameSaveData::PlayerSaver;
+
+ISLE_COMPONENT(GameUI)
+
+namespace {
+void SetText(const Ref<Text>& t, const std::string& s) {
+  if (t) t->text = s;
+}
+void SetShown(const Ref<Image>& img, bool shown) {
+  if (img) img->gameObject()->SetActive(shown);
+}
+template <class T>
+Ref<T> At(const std::vector<Ref<T>>& v, size_t i) {
+  return i < v.size() ? v[i] : Ref<T>();
+}
+}  // namespace
+
+void GameUI::Reflect(FieldVisitor& v) {
+  v.Field("coinImg", coinImg);
+  v.Field("coinTxt", coinTxt);
+  v.Field("peopleTxt", peopleTxt);
+  v.Field("scoreTxt", scoreTxt);
+  v.Field("timerCountDown", timerCountDown);
+  v.Field("readyObj", readyObj);
+  v.Field("rankNode", rankNode);
+  v.Field("myRankBgs", myRankBgs);
+  v.Field("otherRankBgs", otherRankBgs);
+  v.Field("rankNames", rankNames);
+  v.Field("rankCoins", rankCoins);
+  v.Field("myRankTxt", myRankTxt);
+}
+
+void GameUI::OnStart() {
+  _coinCount = PlayerSaver::GetCoin();
+  SetText(coinTxt, std::to_string(_coinCount));
+  HideGameRank();
+}
+
+void GameUI::OnUpdate() {
+  GameMgr* mgr = GameMgr::Instance();
+  if (!mgr || !rankNode || !rankNode->activeSelf() || mgr->gameState != GameState::Play) return;
+  SortRank();
+  ShowRankRows();
+}
+
+void GameUI::ShowRankRows() {
+  GameMgr* mgr = GameMgr::Instance();
+  const auto& list = mgr->roleRanks;
+  const Role* player = mgr->player.get();
+  for (size_t i = 0; i < 3; ++i) {
+    const Role* r = i < list.size() ? list[i].get() : nullptr;
+    // With fewer than three racers the spare rows stay empty.
+    bool mine = r && r == player;
+    SetShown(At(myRankBgs, i), mine);
+    SetShown(At(otherRankBgs, i), r && !mine);
+    SetText(At(rankNames, i), r ? r->roleName : std::string());
+    SetText(At(rankCoins, i), "");
+  }
+  int p = -1;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (player && list[i].get() == player) {
+      p = static_cast<int>(i);
+      break;
+    }
+  SetText(myRankTxt, std::string(p <= 2 ? "#" : "").append(std::to_string(p + 1)));
+  SetText(At(rankNames, 3), player ? player->roleName : std::string());
+  SetText(At(rankCoins, 3), "");
+}
+
+void GameUI::ShowPeople() {
+  GameMgr* mgr = GameMgr::Instance();
+  SetText(peopleTxt, std::to_string(mgr ? mgr->GetAliveRoleCount() : 0));
+}
+
+void GameUI::ShowCoin() {
+  _coinCount = PlayerSaver::GetCoin();
+  SetText(coinTxt, Util::ShortNum(_coinCount));
+}
+
+void GameUI::UpdateCoin(int count) {
+  _coinCount = std::min(_coinCount + count, PlayerSaver::GetCoin());
+  SetText(coinTxt, std::to_string(_coinCount));
+}
+
+void GameUI::ShowScore() {
+  GameMgr* mgr = GameMgr::Instance();
+  const Role* player = mgr ? mgr->player.get() : nullptr;
+  if (player) SetText(scoreTxt, std::string("分数:").append(std::to_string(player->score)));
+}
+
+void GameUI::ShowGameRank() {
+  if (rankNode) rankNode->SetActive(true);
+}
+
+void GameUI::HideGameRank() {
+  if (rankNode) rankNode->SetActive(false);
+}
+
+void GameUI::SortRank() {
+  GameMgr* mgr = GameMgr::Instance();
+  if (!mgr) return;
+  auto& list = mgr->roleRanks;
+  for (size_t i = 0; i < list.size(); ++i)
+    for (size_t j = i + 1; j < list.size(); ++j)
+      if (Compare(list[j].get(), list[i].get())) std::swap(list[i], list[j]);
+}
+
+bool GameUI::Compare(const Role* a, const Role* b) {
+  // A racer that is gone counts as a dead one.
+  bool aliveA = a && a->isAlive;
+  bool aliveB = b && b->isAlive;
+  if (aliveA != aliveB) return aliveA;
+  if (!a || !b) return false;
+  if (a->rank >= 1) return b->rank <= 0 || a->rank < b->rank;
+  if (b->rank > 0) return false;
+  return a->disEnd < b->disEnd;
+}
+
+}  // namespace isle

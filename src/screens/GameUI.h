@@ -1,0 +1,64 @@
+#pragma once
+// The in-race HUD, open for the whole level: coin balance, the player's score,
+// the number of racers, the countdown and ready displays before the start, and
+// during play the live ranking (the three leading racers and the player's place).
+//
+// Set-up: shows the saved coin balance, hides the ranking panel.
+// Per frame, while the panel is shown and the race is on: re-sorts the match
+// controller's racer list (SortRank) and refreshes the three top rows and the
+// player's own row.
+#include <vector>
+
+#include "platform/ComponentRegistry.h"
+#include "platform/Object.h"
+
+namespace isle {
+
+class Image;
+class Role;
+class Text;
+
+class GameUI : public Behaviour {
+ public:
+  ISLE_TYPE(GameUI)
+  Ref<Image> coinImg;                 // the coin icon; no code touches it
+  Ref<Text> coinTxt;                  // coin balance
+  Ref<Text> peopleTxt;                // number of racers
+  Ref<Text> scoreTxt;                 // the player's score
+  Ref<GameObject> timerCountDown;     // the countdown display
+  Ref<GameObject> readyObj;           // the ready display
+  Ref<GameObject> rankNode;           // root of the live ranking panel
+  std::vector<Ref<Image>> myRankBgs;     // per top row: background when it is the player's
+  std::vector<Ref<Image>> otherRankBgs;  // per top row: background for another racer
+  std::vector<Ref<Text>> rankNames;   // names: top rows 0 to 2, the player's row 3
+  std::vector<Ref<Text>> rankCoins;   // coin column of the same rows; cleared in play
+  Ref<Text> myRankTxt;                // the player's current place
+
+  void Reflect(FieldVisitor& v) override;
+  void OnStart() override;
+  void OnUpdate() override;
+
+  // Number of alive racers.
+  void ShowPeople();
+  // Saved coin balance in the short format.
+  void ShowCoin();
+  // Coins won (already saved): counts up, never past the saved balance; plain decimal.
+  void UpdateCoin(int count);
+  // "分数:" and the player's score.
+  void ShowScore();
+  void ShowGameRank();
+  void HideGameRank();
+  // Re-orders the match controller's racers by Compare (exchange sort, in place).
+  void SortRank();
+  // Whether a ranks before b: alive first, then finished by place, then nearer the finish.
+  static bool Compare(const Role* a, const Role* b);
+
+  int CoinCount() const { return _coinCount; }
+
+ private:
+  void ShowRankRows();
+
+  int _coinCount = 0;  // coins currently displayed
+};
+
+}  // namespace isle

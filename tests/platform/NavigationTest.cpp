@@ -1,0 +1,191 @@
+// Navigation against real Recast and Detour: paths under area masks, agents that
+// walk around a closed area and through it once its bit is set, agents that follow
+// objects moved by code, robots that fall over floorless lanes, and avoidance.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "platform/Collider.h"
+#include "platform/Layers.h"
+#include "platform/NavMeshAgent.h"
+#include "platform/NavMeshSurface.h"
+#include "platform/Navigation.h"
+#include "platform/Rigidbody.h"
+#include "platform/World.h"
+#include "support/TestEngine.h"
+
+namespace isle {
+namespace {
+
+constexpr int kRoad = 31;
+constexpr int kShortcut = 4;
+constexpr unsigned kRoadBit = 1u << kRoad;
+constexpr unsigned kShortcutBit = 1u << kShortcut;
+
+void Surface(const std::string& name, Vector3 center, Vector3 size, int area) {
+  GameObject* g = scene::Create(name);
+  g->transform().setPosition(center);
+  auto* s = g->AddComponent<NavMeshSurface>();
+  s->size = size;
+  s->center = {0, -size.y * 0.5f, 0};  // top face at the object's height
+  s->area = area;
+}
+
+// Road around a shortcut: from the south pad to the north pad straight through the
+// shortcut (area 4) is 20 m; around it along the east road about 24 m.
+void RingAroundShortcut() {
+  Surface("South", {0, 0, 0}, {8, 0.2f, 6}, kRoad);
+  Surface("North", {0, 0, 20}, {8, 0.2f, 6}, kRoad);
+  Surface("East", {7, 0, 10}, {6, 0.2f, 26}, kRoad);
+  Surface("Shortcut", {0, 0, 10}, {8, 0.2f, 14}, kShortcut);
+}
+
+NavMeshAgent* Agent(const std::string& name, Vector3 pos, unsigned mask) {
+  GameObject* g = scene::Create(name);
+  g->transform().setPosition(pos);
+  auto* a = g->AddComponent<NavMeshAgent>();
+  a->speed = 5;
+  a->acceleration = 20;
+  a->angularSpeed = 720;
+  a->areaMask = mask;
+  return a;
+}
+
+// Walks until the agent is within 0.5 m of goal (x and z); the widest |x| seen.
+bool WalkTo(test::TestEngine& te, NavMeshAgent* a, Vector3 goal, float* maxAbsX, int maxFrames = 900) {
+  *maxAbsX = 0;
+  return te.RunUntil(
+      [&] {
+        Vector3 p = a->transform()->position();
+        *maxAbsX = std::max(*maxAbsX, std::fabs(p.x));
+        float dx = p.x - goal.x, dz = p.z - goal.z;
+        return dx * dx + dz * dz < 0.25f;
+      },
+      maxFrames);
+}
+
+TEST(Navigation, PathsFollowTheAreaMask) {
+  test::TestEngine te;
+  RingAroundShortcut();
+  ASSERT_TRUE(te->navigation().Build());
+  auto length = [](const NavMeshPath& p) {
+    float d = 0;
+    for (size_t i = 1; i < p.corners.size(); ++i) d += Vector3::Distance(p.corners[i - 1], p.corners[i]);
+    return d;
+  };
+  NavMeshPath around, through, none;
+  ASSERT_TRUE(te->navigation().CalculatePath({0, 0, 0}, {0, 0, 20}, kRoadBit, around));
+  ASSERT_TRUE(te->navigation().CalculatePath({0, 0, 0}, {0, 0, 20}, kRoadBit | kShortcutBit, through));
+  EXPECT_EQ(around.status, NavMeshPathStatus::PathComplete);
+  EXPECT_GT(length(around), 23.0f);  // round the shortcut's corners
+  EXPECT_NEAR(length(through), 20.0f, 0.5f);
+  // A mask without any area of the mesh finds nothing.
+  EXPECT_FALSE(te->navigation().CalculatePath({0, 0, 0}, {0, 0, 20}, 1u << 7, none));
+  EXPECT_EQ(none.status, NavMeshPathStatus::PathInvalid);
+}
+
+TEST(Navigation, AgentGoesAroundAClosedAreaAndThroughItOnceOpened) {
+  test::TestEngine te;
+  RingAroundShortcut();
+  ASSERT_TRUE(te->navigation().Build());
+  const Vector3 goal{0, 0, 20};
+  NavMeshAgent* a = Agent("Robot", {0, 0, 0}, kRoadBit);
+  ASSERT_TRUE(a->SetDestination(goal));
+  float maxX = 0;
+  ASSERT_TRUE(WalkTo(te, a, goal, &maxX));
+  EXPECT_GT(maxX, 4.0f);  // took the east road
+  EXPECT_FLOAT_EQ(a->transform()->position().y, 0.0f);  // height is not the agent's
+
+  // Put back at the start by code: the agent follows its object.
+  a->transform()->setPosition({0, 0, 0});
+  te->RunFrames(1);
+  a->areaMask |= kShortcutBit;
+  a->ResetPath();
+  NavMeshPath path;
+  ASSERT_TRUE(a->CalculatePath(goal, path));
+  ASSERT_TRUE(a->SetPath(path));
+  EXPECT_TRUE(a->hasPath());
+  EXPECT_NEAR(a->remainingDistance(), 20.0f, 1.0f);
+  ASSERT_TRUE(WalkTo(te, a, goal, &maxX, 400));
+  EXPECT_LT(maxX, 2.0f);  // straight through the shortcut
+}
+
+TEST(Navigation, StoppedAgentKeepsItsPathAndFollowsScriptedMoves) {
+  test::TestEngine te;
+  RingAroundShortcut();
+  ASSERT_TRUE(te->navigation().Build());
+  NavMeshAgent* a = Agent("Robot", {7, 0, 0}, kRoadBit);
+  ASSERT_TRUE(a->SetDestination({7, 0, 20}));
+  te->RunFrames(30);
+  a->isStopped = true;
+  te->RunFrames(1);
+  Vector3 held = a->transform()->position();
+  te->RunFrames(30);
+  EXPECT_EQ(a->transform()->position(), held);
+  // A scripted walk while stopped (the robot's brick run) moves the agent along.
+  for (int i = 0; i < 30; ++i) {
+    a->transform()->setPosition(a->transform()->position() + Vector3{0.02f, 0, 0});
+    te->RunFrames(1);
+  }
+  a->isStopped = false;
+  float maxX = 0;
+  ASSERT_TRUE(WalkTo(te, a, {7, 0, 20}, &maxX));
+  EXPECT_TRUE(a->hasPath() || a->remainingDistance() < 0.6f);
+}
+
+TEST(Navigation, RobotOverAFloorlessLaneFalls) {
+  test::TestEngine te;
+  // Walkable all the way, but the physical floor ends at z = 3.
+  Surface("Lane", {0, 0, 13}, {4, 0.2f, 32}, kRoad);
+  GameObject* floor = scene::Create("Floor");
+  floor->layer = Layers::Road;
+  floor->transform().setPosition({0, -0.5f, 0});
+  floor->AddComponent<BoxCollider>()->size = {4, 1, 6};
+  ASSERT_TRUE(te->navigation().Build());
+
+  NavMeshAgent* a = Agent("Robot", {0, 0, 0}, kRoadBit);
+  GameObject* robot = a->gameObject();
+  robot->layer = Layers::Role;
+  robot->AddComponent<CapsuleCollider>();
+  robot->AddComponent<Rigidbody>()->FreezeRotation(true);
+  ASSERT_TRUE(a->SetDestination({0, 0, 27}));
+  te->RunFrames(20);
+  EXPECT_NEAR(robot->transform().position().y, 0.0f, 0.05f);  // held by the floor
+  te->RunFrames(100);
+  EXPECT_GT(robot->transform().position().z, 6.0f);  // walked on along the lane
+  EXPECT_LT(robot->transform().position().y, -1.0f);  // and fell
+}
+
+TEST(Navigation, AgentsAvoidEachOther) {
+  test::TestEngine te;
+  Surface("Lane", {0, 0, 0}, {6, 0.2f, 30}, kRoad);
+  ASSERT_TRUE(te->navigation().Build());
+  NavMeshAgent* a = Agent("A", {0, 0, -12}, kRoadBit);
+  NavMeshAgent* b = Agent("B", {0, 0, 12}, kRoadBit);
+  a->SetDestination({0, 0, 12});
+  b->SetDestination({0, 0, -12});
+  float closest = 1e9f;
+  for (int i = 0; i < 400; ++i) {
+    te->RunFrames(1);
+    closest = std::min(closest, Vector3::Distance(a->transform()->position(), b->transform()->position()));
+  }
+  EXPECT_GT(closest, 0.7f);  // radii 0.5 each: they pass, not through each other
+  EXPECT_GT(a->transform()->position().z, 10.0f);
+  EXPECT_LT(b->transform()->position().z, -10.0f);
+}
+
+TEST(Navigation, SceneWithoutSurfacesHasNoMeshAndAgentsStandStill) {
+  test::TestEngine te;
+  LogCapture log;
+  EXPECT_FALSE(te->navigation().Build());
+  NavMeshAgent* a = Agent("Robot", {1, 0, 1}, kRoadBit);
+  EXPECT_FALSE(a->SetDestination({5, 0, 5}));
+  NavMeshPath p;
+  EXPECT_FALSE(a->CalculatePath({5, 0, 5}, p));
+  EXPECT_FALSE(a->SetPath(p));
+  te->RunFrames(10);
+  EXPECT_EQ(a->transform()->position(), (Vector3{1, 0, 1}));
+}
+
+}  // namespace
+}  // namespace isle

@@ -1,0 +1,251 @@
+// Physics against real Bullet: resting and falling bodies, bodies moved by code,
+// trigger and collision hooks, overlap queries under layer masks, bodies added and
+// removed at run time, forces and the layer matrix.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Collider.h"
+#include "platform/Layers.h"
+#include "platform/Physics.h"
+#include "platform/Rigidbody.h"
+#include "platform/World.h"
+#include "support/TestEngine.h"
+
+namespace isle {
+namespace {
+
+// Records the contact hooks its object receives.
+class ContactLog : public Behaviour {
+ public:
+  std::vector<std::string> events;  // "enter:<name>", "exit:<name>", "hit:<tag>"
+  void OnTriggerEnter(Collider& other) override { events.push_back("enter:" + other.gameObject()->name); }
+  void OnTriggerExit(Collider& other) override { events.push_back("exit:" + other.gameObject()->name); }
+  void OnCollisionEnter(const Collision& c) override { events.push_back("hit:" + c.tag); }
+  int Count(const std::string& e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
+};
+
+// Moves its object by setting the position every frame, like the player's steering.
+class Walker : public Behaviour {
+ public:
+  Vector3 step;  // metres per frame
+  void OnUpdate() override { transform()->setPosition(transform()->position() + step); }
+};
+
+GameObject* Box(const std::string& name, Vector3 pos, Vector3 size, int layer = 0, bool trigger = false) {
+  GameObject* g = scene::Create(name);
+  g->layer = layer;
+  g->transform().setPosition(pos);
+  auto* b = g->AddComponent<BoxCollider>();
+  b->size = size;
+  b->isTrigger = trigger;
+  return g;
+}
+
+GameObject* CapsuleBody(const std::string& name, Vector3 pos, int layer = Layers::Role) {
+  GameObject* g = scene::Create(name);
+  g->layer = layer;
+  g->transform().setPosition(pos);
+  g->AddComponent<CapsuleCollider>();  // radius 0.5, height 2, bottom at the origin
+  auto* rb = g->AddComponent<Rigidbody>();
+  rb->FreezeRotation(true);
+  return g;
+}
+
+TEST(Physics, CapsuleRestsOnBoxAndFallsOnceTheBoxIsGone) {
+  test::TestEngine te;
+  GameObject* floor = Box("Floor", {0, -0.5f, 0}, {4, 1, 4});
+  GameObject* body = CapsuleBody("Body", {0, 3, 0});
+  te->RunFrames(120);
+  EXPECT_NEAR(body->transform().position().y, 0.0f, 0.05f);
+  EXPECT_NEAR(body->GetComponent<Rigidbody>()->velocity().y, 0.0f, 0.05f);
+
+  scene::Destroy(floor);
+  te->RunFrames(60);  // one second of free fall: about 4.9 m
+  EXPECT_LT(body->transform().position().y, -3.5f);
+}
+
+TEST(Physics, BodyMovedByPositionKeepsFallingWhereThereIsNoFloor) {
+  test::TestEngine te;
+  Box("Floor", {0, -0.5f, 0}, {4, 1, 4});
+  GameObject* body = CapsuleBody("Runner", {0, 0.01f, 0});
+  body->AddComponent<Walker>()->step = {0.05f, 0, 0};  // 3 m/s
+  te->RunFrames(30);  // x = 1.5, still over the floor
+  EXPECT_NEAR(body->transform().position().y, 0.0f, 0.05f);
+  te->RunFrames(90);  // x = 6, well past the edge at 2.5
+  EXPECT_GT(body->transform().position().x, 5.5f);
+  EXPECT_LT(body->transform().position().y, -1.0f);
+}
+
+TEST(Physics, TriggerEnterAndExitReachBothSidesOnce) {
+  test::TestEngine te;
+  GameObject* zone = Box("Zone", {3, 1, 0}, {1, 2, 1}, 0, true);
+  auto* zoneLog = zone->AddComponent<ContactLog>();
+  GameObject* body = CapsuleBody("Runner", {0, 0, 0});
+  body->GetComponent<Rigidbody>()->useGravity = false;
+  auto* bodyLog = body->AddComponent<ContactLog>();
+  body->AddComponent<Walker>()->step = {0.05f, 0, 0};
+  te->RunFrames(60);  // halfway: inside
+  EXPECT_EQ(bodyLog->Count("enter:Zone"), 1);
+  EXPECT_EQ(zoneLog->Count("enter:Runner"), 1);
+  EXPECT_EQ(bodyLog->Count("exit:Zone"), 0);
+  te->RunFrames(60);  // past it
+  EXPECT_EQ(bodyLog->events, (std::vector<std::string>{"enter:Zone", "exit:Zone"}));
+  EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:Runner", "exit:Runner"}));
+}
+
+TEST(Physics, TriggersBetweenObjectsWithoutBodiesStaySilent) {
+  test::TestEngine te;
+  auto* a = Box("A", {0, 0, 0}, {2, 2, 2}, 0, true)->AddComponent<ContactLog>();
+  auto* b = Box("B", {0.5f, 0, 0}, {2, 2, 2})->AddComponent<ContactLog>();
+  te->RunFrames(10);
+  EXPECT_TRUE(a->events.empty());
+  EXPECT_TRUE(b->events.empty());
+}
+
+TEST(Physics, DestroyedTriggerReportsNoExit) {
+  test::TestEngine te;
+  GameObject* brick = Box("Brick", {0, 1, 0}, {1, 1, 1}, 0, true);
+  GameObject* body = CapsuleBody("Runner", {0, 0, 0});
+  body->GetComponent<Rigidbody>()->useGravity = false;
+  auto* log = body->AddComponent<ContactLog>();
+  te->RunFrames(3);
+  ASSERT_EQ(log->Count("enter:Brick"), 1);
+  scene::Destroy(brick);
+  te->RunFrames(5);
+  EXPECT_EQ(log->events, (std::vector<std::string>{"enter:Brick"}));
+}
+
+TEST(Physics, CollisionWithSolidColliderReportsItsTag) {
+  test::TestEngine te;
+  GameObject* ball = Box("Ball", {0, -0.5f, 0}, {4, 1, 4});
+  ball->tag = "PropBall";
+  auto* ballLog = ball->AddComponent<ContactLog>();
+  GameObject* body = CapsuleBody("Runner", {0, 1, 0});
+  body->tag = "Player";
+  auto* log = body->AddComponent<ContactLog>();
+  te->RunFrames(90);  // lands and rests: one contact that began once
+  EXPECT_EQ(log->events, (std::vector<std::string>{"hit:PropBall"}));
+  EXPECT_EQ(ballLog->events, (std::vector<std::string>{"hit:Player"}));
+}
+
+TEST(Physics, CapsuleOverlapFindsOnlyMaskedLayers) {
+  test::TestEngine te;
+  GameObject* road = Box("Road", {0, -0.5f, 0}, {2, 1, 2}, Layers::Road);
+  GameObject* pave = Box("Pave", {0.5f, -0.5f, 0}, {1, 1, 1}, Layers::PaveBrick);
+  GameObject* role = Box("Role", {0, 1, 0}, {1, 1, 1}, Layers::Role);
+  GameObject* hell = Box("Hell", {0, -1, 0}, {10, 1, 10}, Layers::Hell, true);
+  Box("Far", {20, 0, 0}, {1, 1, 1}, Layers::Road);
+  auto names = [](const std::vector<Collider*>& cs) {
+    std::vector<std::string> out;
+    for (Collider* c : cs) out.push_back(c->gameObject()->name);
+    return out;
+  };
+  const Vector3 p0{0, 0.3f, 0}, p1{0, 1.5f, 0};  // reaches 0.2 below the feet at y = 0
+  struct Case {
+    unsigned mask;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {1u << Layers::Road, {"Road"}},
+      {1u << Layers::PaveBrick, {"Pave"}},
+      {(1u << Layers::Road) | (1u << Layers::PaveBrick), {"Road", "Pave"}},
+      {~(1u << Layers::Role), {"Road", "Pave"}},  // the water lies deeper than the probe
+      {1u << Layers::Role, {"Role"}},
+      {1u << Layers::Hell, {}},
+      {0u, {}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(names(Physics::OverlapCapsule(p0, p1, 0.45f, c.mask)), c.expected) << "mask " << c.mask;
+
+  // Triggers count by the project setting.
+  EXPECT_EQ(names(Physics::OverlapCapsule({0, -0.6f, 0}, {0, 0.5f, 0}, 0.4f, 1u << Layers::Hell)),
+            std::vector<std::string>{"Hell"});
+  te->physics().queriesHitTriggers = false;
+  EXPECT_TRUE(Physics::OverlapCapsule({0, -0.6f, 0}, {0, 0.5f, 0}, 0.4f, 1u << Layers::Hell).empty());
+
+  // Disabled, hidden or destroyed colliders are not found, at once.
+  pave->GetComponent<BoxCollider>()->enabled = false;
+  road->SetActive(false);
+  scene::Destroy(role);
+  EXPECT_TRUE(Physics::OverlapCapsule(p0, p1, 0.45f, Physics::AllLayers).empty());
+  (void)hell;
+}
+
+TEST(Physics, OverlapSeesObjectsMovedThisFrame) {
+  test::TestEngine te;
+  GameObject* brick = Box("Brick", {10, 0, 0}, {1, 1, 1}, Layers::PaveBrick);
+  te->RunFrames(1);
+  brick->transform().setPosition({0, -0.5f, 0});  // paved under the racer now
+  EXPECT_EQ(Physics::OverlapCapsule({0, 0.3f, 0}, {0, 1.5f, 0}, 0.45f, 1u << Layers::PaveBrick).size(), 1u);
+}
+
+TEST(Physics, RigidbodyAddedAndRemovedAtRunTime) {
+  test::TestEngine te;
+  GameObject* racer = scene::Create("Racer");
+  racer->transform().setPosition({0, 5, 0});
+  racer->AddComponent<CapsuleCollider>();
+  te->RunFrames(10);
+  EXPECT_FLOAT_EQ(racer->transform().position().y, 5.0f);  // a collider alone stays put
+
+  auto* rb = racer->AddComponent<Rigidbody>();
+  rb->setVelocity({0, -1, 0});  // the body exists at once
+  te->RunFrames(30);
+  float y = racer->transform().position().y;
+  EXPECT_LT(y, 5.0f - 0.5f - 1.0f);  // 0.5 s: 0.5 m from the velocity plus 1.2 m of gravity
+
+  scene::Destroy(rb);  // like a death: the racer stops where it is
+  te->RunFrames(1);
+  float after = racer->transform().position().y;
+  te->RunFrames(30);
+  EXPECT_FLOAT_EQ(racer->transform().position().y, after);
+  EXPECT_EQ(racer->GetComponent<Rigidbody>(), nullptr);
+
+  auto* again = racer->AddComponent<Rigidbody>();
+  again->FreezeRotation(true);
+  te->RunFrames(30);
+  EXPECT_LT(racer->transform().position().y, after - 1.0f);
+}
+
+TEST(Physics, AddForceActsForOneStep) {
+  test::TestEngine te;
+  GameObject* g = CapsuleBody("Jumper", {0, 0, 0});
+  auto* rb = g->GetComponent<Rigidbody>();
+  rb->useGravity = false;
+  rb->mass = 2;
+  rb->AddForce({0, 240, 0});  // 240 N on 2 kg for 1/60 s: 2 m/s
+  te->RunFrames(1);
+  EXPECT_NEAR(rb->velocity().y, 2.0f, 1e-3f);
+  te->RunFrames(5);
+  EXPECT_NEAR(rb->velocity().y, 2.0f, 1e-3f);  // gone after its step
+}
+
+TEST(Physics, GravityPerBodyAndLayerMatrix) {
+  test::TestEngine te;
+  Box("Road", {0, -0.5f, 0}, {4, 1, 4}, Layers::Road);
+  GameObject* floating = CapsuleBody("Cloud", {5, 3, 0});
+  floating->GetComponent<Rigidbody>()->useGravity = false;
+  Physics::IgnoreLayerCollision(Layers::Role, Layers::Road);
+  GameObject* ghost = CapsuleBody("Ghost", {0, 1, 0});
+  te->RunFrames(60);
+  EXPECT_FLOAT_EQ(floating->transform().position().y, 3.0f);
+  EXPECT_LT(ghost->transform().position().y, -2.0f);  // Role passes through Road
+}
+
+TEST(Physics, ColliderFieldsFromSceneFile) {
+  test::TestEngine te;
+  ASSERT_TRUE(te.LoadSceneText(R"({"objects":[
+    {"name":"Road","layer":"Road","pos":[0,-0.5,0],
+     "components":[{"type":"BoxCollider","size":[6,1,6],"center":[0,0,0]}]},
+    {"name":"Racer","layer":"Role","pos":[0,2,0],
+     "components":[{"type":"CapsuleCollider","radius":0.4,"height":1.6},
+                   {"type":"Rigidbody","mass":1,"freezeRotation":true}]}]})"));
+  te->RunFrames(90);
+  GameObject* racer = scene::Find("Racer");
+  ASSERT_NE(racer, nullptr);
+  EXPECT_NEAR(racer->transform().position().y, 0.0f, 0.05f);  // capsule bottom at the origin
+  EXPECT_EQ(racer->transform().eulerAngles(), Vector3::zero());
+}
+
+}  // namespace
+}  // namespace isle

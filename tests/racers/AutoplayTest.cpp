@@ -1,0 +1,139 @@
+// The autopilot plays a whole race of the test track through the real input path and
+// reports it as one JSON line; the same seed plays the same race.
+//
+// Golden file: tests/racers/golden/RaceTrack_seed7.jsonl holds the expected line.
+// After a deliberate change of the race rules, the track or the autopilot, update it:
+//   ISLE_UPDATE_GOLDEN=1 build-<you>/tests/test_racers --gtest_filter='Autoplay.*'
+// and review the diff of the golden file before committing it.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "racers/Autopilot.h"
+#include "racers/RacerScene.h"
+
+namespace isle::test {
+namespace {
+
+const std::string kGolden = std::string(ISLE_TEST_ASSETS_DIR) + "/../racers/golden/RaceTrack_seed7.jsonl";
+
+struct Played {
+  std::vector<std::string> lines;
+  bool finished = false;
+};
+
+Played PlayRaceTrack(uint64_t seed, float skill = 0.8f) {
+  Played out;
+  std::string text = RacerFixture::ReadFile(TestAssetsDir() + "/scenes/RaceTrack.json");
+  TestEngine eng(TestEngineOptions{seed, "", ""});
+  AutopilotOptions ao;
+  ao.seed = seed;
+  ao.levels = 1;
+  ao.skill = skill;
+  ao.emit = [&out](const std::string& line) { out.lines.push_back(line); };
+  auto pilot = Autopilot::Install(eng.engine(), ao);
+  if (!eng.LoadSceneText(text)) return out;
+  eng->navigation().Build();
+  out.finished = eng.RunUntil([&] { return pilot->done(); }, 60 * 60 * 6);
+  return out;
+}
+
+TEST(Autoplay, PlaysTheTestTrackAndReportsOneLine) {
+  Played a = PlayRaceTrack(7);
+  ASSERT_TRUE(a.finished);
+  ASSERT_EQ(a.lines.size(), 1u);
+  nlohmann::json j = nlohmann::json::parse(a.lines[0]);
+  EXPECT_EQ(j["level"], 1);
+  EXPECT_EQ(j["racers"], 4);
+  EXPECT_GE(j["rank"].get<int>(), 1);
+  EXPECT_LE(j["rank"].get<int>(), 4);
+  EXPECT_GT(j["coinsAfter"].get<int>(), j["coinsBefore"].get<int>());
+  EXPECT_GT(j["frames"].get<int>(), 60 * 4) << "the start sequence alone takes over 3 s";
+  ASSERT_TRUE(j["ranking"].is_array());
+  bool playerListed = false;
+  for (auto& r : j["ranking"]) playerListed = playerListed || r["player"].get<bool>();
+  EXPECT_TRUE(playerListed);
+
+  // Golden: the same seed prints the same line.
+  if (std::getenv("ISLE_UPDATE_GOLDEN")) {
+    std::ofstream(kGolden) << a.lines[0] << "\n";
+    GTEST_SKIP() << "golden file updated: " << kGolden;
+  }
+  std::ifstream g(kGolden);
+  std::string expected;
+  std::getline(g, expected);
+  EXPECT_EQ(a.lines[0], expected) << "update with ISLE_UPDATE_GOLDEN=1 after a deliberate change";
+}
+
+TEST(Autoplay, SameSeedSameLine) {
+  Played a = PlayRaceTrack(11);
+  Played b = PlayRaceTrack(11);
+  ASSERT_EQ(a.lines.size(), 1u);
+  ASSERT_EQ(b.lines.size(), 1u);
+  EXPECT_EQ(a.lines[0], b.lines[0]);
+}
+
+TEST(Autoplay, WinsSomeAndLosesSome) {
+  int wins = 0, losses = 0;
+  for (uint64_t seed = 1; seed <= 6; ++seed) {
+    Played p = PlayRaceTrack(seed);
+    ASSERT_EQ(p.lines.size(), 1u) << "seed " << seed;
+    nlohmann::json j = nlohmann::json::parse(p.lines[0]);
+    if (j["rank"].get<int>() == 1) ++wins; else ++losses;
+  }
+  EXPECT_GT(wins, 0);
+  EXPECT_GT(losses, 0);
+}
+
+// The program itself: `islepavers --headless --autoplay --levels 2` on an assets
+// folder whose level scenes are the test track prints one JSON line per level on
+// standard output (the log goes to standard error), the same twice for one seed.
+std::string RunProgram(const std::string& assets, const std::string& data, int seed) {
+  std::string cmd = std::string(ISLE_BINARY_DIR) + "/src/app/islepavers --headless --autoplay --levels 2 --seed " +
+                    std::to_string(seed) + " --assets " + assets + " --data-dir " + data + " 2>/dev/null";
+  std::string out;
+  if (FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+TEST(Autoplay, ProgramPrintsOneLinePerLevel) {
+  namespace fs = std::filesystem;
+  const fs::path exe = fs::path(ISLE_BINARY_DIR) / "src/app/islepavers";
+  if (!fs::exists(exe)) GTEST_SKIP() << "build the islepavers target first";
+  TempDir dir;
+  const fs::path assets = fs::path(dir.path()) / "assets";
+  fs::create_directories(assets / "scenes");
+  for (const auto& e : fs::directory_iterator(GameAssetsDir()))
+    if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), assets / e.path().filename());
+  fs::copy_file(fs::path(GameAssetsDir()) / "scenes/Boot.json", assets / "scenes/Boot.json");
+  for (int i = 1; i <= 25; ++i)
+    fs::copy_file(fs::path(TestAssetsDir()) / "scenes/RaceTrack.json", assets / "scenes" / (std::to_string(i) + ".json"));
+
+  std::string a = RunProgram(assets.string(), dir.path() + "/a", 5);
+  std::string b = RunProgram(assets.string(), dir.path() + "/b", 5);
+  EXPECT_EQ(a, b);
+  std::istringstream lines(a);
+  std::string line;
+  int n = 0, expectedLevel = 1;
+  while (std::getline(lines, line)) {
+    nlohmann::json j = nlohmann::json::parse(line);
+    ++n;
+    // Levels follow the saved progress: a win goes on, a loss repeats the level.
+    EXPECT_EQ(j["level"].get<int>(), expectedLevel);
+    EXPECT_EQ(j["scene"].get<std::string>(), std::to_string(expectedLevel));
+    if (j["win"].get<bool>()) ++expectedLevel;
+  }
+  EXPECT_EQ(n, 2);
+}
+
+}  // namespace
+}  // namespace isle::test

@@ -1,0 +1,122 @@
+// A racer running off the road, with the real physics: paving at the 0.08 s cadence
+// and crossing with bricks, jumping and falling into the water without, and the
+// player's single revive.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "core/GameConst.h"
+#include "platform/Log.h"
+#include "platform/Rigidbody.h"
+#include "racers/RacerScene.h"
+#include "screens/UIMgr.h"
+
+namespace isle::test {
+namespace {
+
+// The player stands at z 0 facing +z; road to z 20, a 12-unit gap, road from z 32.
+std::string GapScene() {
+  RacerSceneBuilder b;
+  b.Stand(0, 0).Stand(4, 0).Road(-10, 20).Lane(20, 32).Road(32, 120).End({0, 0, 110}).Podium(-2, 115).Podium(2, 115);
+  return b.Text();
+}
+
+TEST(Paving, PavesAtTheCadenceAndCrosses) {
+  RacerFixture f(GapScene());
+  Player* p = f.player();
+  ASSERT_TRUE(p);
+  for (int i = 0; i < 10; ++i) p->AddBrick();
+  f.Play();
+  std::vector<int64_t> paveFrames;
+  int last = p->BrickCount();
+  bool everPaving = false;
+  for (int i = 0; i < 300 && p->transform()->position().z < 40; ++i) {
+    f.Run(1);
+    if (p->playState == PlayState::PAVE_ROAD) everPaving = true;
+    if (p->BrickCount() < last) paveFrames.push_back(f.engine().frameCount());
+    last = p->BrickCount();
+    EXPECT_NE(p->playState, PlayState::JUMP);
+  }
+  EXPECT_TRUE(everPaving);
+  ASSERT_GE(paveFrames.size(), 2u) << "a 12-unit gap takes several bricks";
+  // Decisions come every 5th frame (0.08 s at 1/60 s); a brick is laid on some of them.
+  for (size_t i = 1; i < paveFrames.size(); ++i) EXPECT_EQ((paveFrames[i] - paveFrames[i - 1]) % 5, 0);
+  const Vector3 pos = p->transform()->position();
+  EXPECT_GT(pos.z, 38) << "crossed the gap";
+  EXPECT_NEAR(pos.y, 0, 0.15f);
+  EXPECT_EQ(p->roleState, RoleState::PLAY);
+  EXPECT_EQ(p->playState, PlayState::RUN);
+  // The paved bricks lie at height 0, scale 1, on the layer the probes look for.
+  int paved = 0;
+  for (GameObject* go : f.engine().world().AllObjects()) {
+    if (go->IsDestroyed() || go->tag != "PaveBrick" || go->transform().parent()) continue;
+    ++paved;
+    EXPECT_NEAR(go->transform().position().y, 0, 1e-4f);
+    EXPECT_EQ(go->transform().localScale(), Vector3(1, 1, 1));
+    EXPECT_TRUE(go->GetComponent<BoxCollider>()->enabled);
+  }
+  EXPECT_EQ(paved, static_cast<int>(paveFrames.size()));
+}
+
+TEST(Paving, WithoutBricksJumpsAndFallsIntoTheWater) {
+  RacerFixture f(GapScene());
+  Player* p = f.player();
+  ASSERT_TRUE(p);
+  f.Play();
+  LogCapture log;
+  ASSERT_TRUE(f.RunUntil([&] { return p->roleState != RoleState::PLAY; }, 400));
+  EXPECT_TRUE(log.Has("没有砖块，需要跳起"));
+  EXPECT_EQ(p->playState, PlayState::JUMP);
+  EXPECT_EQ(p->roleState, RoleState::WAIT_REVIVE) << "the first fall waits for the revive decision";
+  EXPECT_LT(p->transform()->position().y, -0.5f);
+  EXPECT_TRUE(UIMgr::Instance()->HasUI("ReviveUI"));
+}
+
+TEST(Paving, ReviveReturnsWithTwentyBricksAndASecondFallEndsTheGame) {
+  RacerFixture f(GapScene());
+  Player* p = f.player();
+  ASSERT_TRUE(p);
+  f.Play();
+  ASSERT_TRUE(f.RunUntil([&] { return p->roleState == RoleState::WAIT_REVIVE; }, 400));
+  f.Run(2);
+  const Vector3 hung = p->transform()->position();
+  EXPECT_EQ(p->GetComponent<Rigidbody>(), nullptr) << "the racer hangs where it died";
+  f.Run(30);
+  EXPECT_NEAR(p->transform()->position().y, hung.y, 1e-4f);
+
+  p->OnRevive();
+  EXPECT_TRUE(p->isRevive);
+  EXPECT_EQ(p->roleState, RoleState::PLAY);
+  EXPECT_EQ(p->BrickCount(), 20);
+  EXPECT_LT(p->transform()->position().z, 20.5f) << "back on the last road position";
+  EXPECT_GT(p->transform()->position().z, 15.0f);
+  p->OnRevive();  // a second call changes nothing
+  EXPECT_EQ(p->BrickCount(), 20);
+
+  // It now paves across; then a second fall (pushed over the water) ends the game.
+  ASSERT_TRUE(f.RunUntil([&] { return p->transform()->position().z > 36; }, 300));
+  EXPECT_EQ(p->roleState, RoleState::PLAY);
+  LogCapture log;
+  p->transform()->setPosition(Vector3(30, -2, 60));  // inside the water
+  ASSERT_TRUE(f.RunUntil([&] { return p->roleState == RoleState::DIE; }, 200));
+  EXPECT_TRUE(log.Has("Player死亡了"));
+  EXPECT_FALSE(f.mgr()->isWin);
+  ASSERT_TRUE(f.mgr()->GetPlayerRank().has_value());
+  EXPECT_EQ(f.mgr()->GetPlayerRank()->rank, f.mgr()->GetRoleNum());
+}
+
+TEST(Paving, CloudCrossesWithoutBricksOrJumping) {
+  RacerFixture f(GapScene());
+  Player* p = f.player();
+  ASSERT_TRUE(p);
+  f.Play();
+  p->UseProp(GameConst::PropCloud, 5);
+  LogCapture log;
+  ASSERT_TRUE(f.RunUntil([&] { return p->transform()->position().z > 36; }, 300));
+  EXPECT_FALSE(log.Has("没有砖块，需要跳起"));
+  EXPECT_EQ(p->roleState, RoleState::PLAY);
+  EXPECT_EQ(p->BrickCount(), 0);
+}
+
+}  // namespace
+}  // namespace isle::test

@@ -1,0 +1,170 @@
+// Batching of what the scene draws: many bricks must cost a handful of draw calls.
+#include <gtest/gtest.h>
+
+#include "platform/Render.h"
+#include "platform/render/InstanceBatcher.h"
+#include "support/TestEngine.h"
+
+namespace isle {
+namespace {
+
+using render::InstanceBatcher;
+
+GameObject* Brick(World& w, int i, const Material& m, Transform* parent = nullptr) {
+  GameObject* go = w.CreateObject("Brick" + std::to_string(i), parent);
+  go->transform().setLocalPosition({float(i % 50), 0, float(i / 50)});
+  auto* r = go->AddComponent<MeshRenderer>();
+  r->meshName = "cube";
+  r->SetMaterial(m);
+  return go;
+}
+
+TEST(InstanceBatcher, TwoThousandBricksOfManyStylesMakeFewBatches) {
+  test::TestEngine te;
+  World& w = te->world();
+  // 24 brick styles: eight colours in three patterns.
+  for (int i = 0; i < 2000; ++i) Brick(w, i, Material::BrickStyle(i));
+  InstanceBatcher b;
+  b.Collect(w);
+  EXPECT_EQ(b.instanceCount(), 2000u);
+  EXPECT_EQ(b.batchCount(), 3u) << "colours are per instance; only the pattern splits batches";
+  size_t total = 0;
+  for (auto* batch : b.batches()) total += batch->instances.size();
+  EXPECT_EQ(total, 2000u);
+}
+
+TEST(InstanceBatcher, SkipsWhatIsNotDrawnAndSeparatesTransparentAndWater) {
+  test::TestEngine te;
+  World& w = te->world();
+  Material plain = Material::BrickStyle(0);
+  GameObject* parent = w.CreateObject("Basket");
+  for (int i = 0; i < 10; ++i) Brick(w, i, plain, &parent->transform());
+  Brick(w, 10, plain)->GetComponent<MeshRenderer>()->visible = false;
+  Brick(w, 11, plain)->GetComponent<MeshRenderer>()->enabled = false;
+  Brick(w, 12, plain)->SetActive(false);
+  GameObject* gone = Brick(w, 13, plain);
+  w.Destroy(gone);
+  Material glass = plain;
+  glass.color.a = 0.5f;
+  Brick(w, 14, glass);
+  GameObject* water = Brick(w, 15, plain);
+  water->tag = "Hell";
+
+  InstanceBatcher b;
+  b.Collect(w);
+  EXPECT_EQ(b.instanceCount(), 12u);
+  auto batches = b.batches();
+  ASSERT_EQ(batches.size(), 3u);
+  EXPECT_EQ(batches[0]->instances.size(), 10u);
+  EXPECT_EQ(batches[1]->key.shader, "water");
+  EXPECT_TRUE(batches.back()->key.transparent) << "transparent batches draw last";
+
+  // Hiding the basket hides its bricks; the next frame's batches forget them.
+  parent->SetActive(false);
+  b.Clear();
+  b.Collect(w);
+  EXPECT_EQ(b.instanceCount(), 2u);
+}
+
+TEST(InstanceBatcher, WorldMatrixFollowsParentsOffsetAndSize) {
+  test::TestEngine te;
+  World& w = te->world();
+  GameObject* root = w.CreateObject("Root");
+  root->transform().setPosition({10, 0, 0});
+  root->transform().setLocalScale({2, 2, 2});
+  root->transform().setEulerAngles({0, 90, 0});  // +z turns to +x
+  GameObject* child = w.CreateObject("Child", &root->transform());
+  child->transform().setLocalPosition({0, 0, 1});
+  render::Mat4 m = render::WorldMatrix(child->transform(), {0, 1, 0}, {1, 3, 1});
+  // Translation: root + rotated, scaled child position + the offset, scaled and turned.
+  Vector3 expected = child->transform().TransformPoint({0, 1, 0});
+  EXPECT_NEAR(m.m[12], expected.x, 1e-4);
+  EXPECT_NEAR(m.m[13], expected.y, 1e-4);
+  EXPECT_NEAR(m.m[14], expected.z, 1e-4);
+  // The y column carries root scale 2 times size 3.
+  float yLen = std::sqrt(m.m[4] * m.m[4] + m.m[5] * m.m[5] + m.m[6] * m.m[6]);
+  EXPECT_NEAR(yLen, 6.0f, 1e-4);
+}
+
+TEST(InstanceBatcher, BuiltMeshesBatchByMeshAndEditsAreSeen) {
+  test::TestEngine te;
+  World& w = te->world();
+  auto mesh = std::make_shared<Mesh>(Mesh::BuildCube());
+  for (int i = 0; i < 3; ++i) Brick(w, i, Material{})->GetComponent<MeshRenderer>()->SetMesh(mesh);
+  Brick(w, 3, Material{})->GetComponent<MeshRenderer>()->SetMesh(std::make_shared<Mesh>(Mesh::BuildQuad()));
+  InstanceBatcher b;
+  b.Collect(w);
+  EXPECT_EQ(b.batchCount(), 2u);
+  uint64_t v = mesh->version();
+  mesh->Clear();
+  EXPECT_GT(mesh->version(), v) << "the renderer re-uploads on a new version";
+  b.Clear();
+  b.Collect(w);
+  EXPECT_EQ(b.batchCount(), 1u) << "an emptied mesh draws nothing";
+}
+
+TEST(RenderData, FieldsFromSceneText) {
+  test::TestEngine te;
+  ASSERT_TRUE(te.LoadSceneText(R"({"objects": [
+    {"name": "Cam", "tag": "MainCamera", "components": [{"type": "Camera", "fieldOfView": 50}]},
+    {"name": "Other", "components": [{"type": "Camera"}]},
+    {"name": "B", "components": [
+      {"type": "MeshRenderer", "mesh": "sphere", "material": "brick/9", "color": [1, 0, 0, 1], "size": [2, 2, 2]},
+      {"type": "ParticleEffect", "kind": "speed_flame", "rate": 12},
+      {"type": "TextLabel3D", "text": "分数:", "fontSize": 30}]},
+    {"name": "Bad", "components": [{"type": "MeshRenderer", "mesh": "teapot"}]}
+  ]})"));
+  ASSERT_NE(Camera::main(), nullptr);
+  EXPECT_EQ(Camera::main()->gameObject()->name, "Cam");
+  EXPECT_FLOAT_EQ(Camera::main()->fieldOfView, 50);
+  auto* r = scene::Find("B")->GetComponent<MeshRenderer>();
+  EXPECT_EQ(r->meshName, "sphere");
+  EXPECT_EQ(r->material.texture, "stripes") << "the named style, then the colour over it";
+  EXPECT_EQ(r->color(), Color(1, 0, 0, 1));
+  auto* fx = scene::Find("B")->GetComponent<ParticleEffect>();
+  EXPECT_FLOAT_EQ(fx->rate, 12);
+  EXPECT_FLOAT_EQ(fx->lifetime, 0.45f) << "preset of the kind";
+  EXPECT_FALSE(fx->isPlaying());
+  fx->Play();
+  EXPECT_TRUE(fx->isPlaying());
+  fx->Stop();
+  EXPECT_FALSE(fx->isPlaying());
+  EXPECT_EQ(scene::Find("B")->GetComponent<TextLabel3D>()->text, "分数:");
+  // An unknown primitive draws as a cube rather than nothing.
+  EXPECT_EQ(scene::Find("Bad")->GetComponent<MeshRenderer>()->mesh(), Mesh::Primitive("cube"));
+}
+
+TEST(RenderData, DebugLinesLiveTheirTimeAndAreBounded) {
+  test::TestEngine te;
+  Debug::ClearLines();
+  Debug::DrawLine({0, 0, 0}, {1, 0, 0}, Color::white(), 0);
+  Debug::DrawLine({0, 0, 0}, {0, 1, 0}, Color::white(), 0.5f);
+  EXPECT_EQ(Debug::Lines().size(), 2u);
+  te->Frame();
+  EXPECT_EQ(Debug::Lines().size(), 1u) << "a one-frame line is gone next frame";
+  te->RunFrames(40);
+  EXPECT_EQ(Debug::Lines().size(), 0u);
+  for (size_t i = 0; i < Debug::MaxLines + 100; ++i) Debug::DrawLine({}, {1, 1, 1}, Color::white(), 100);
+  EXPECT_LE(Debug::Lines().size(), Debug::MaxLines);
+  Debug::ClearLines();
+}
+
+TEST(RenderData, CameraProjectionRoundTrip) {
+  test::TestEngine te;
+  GameObject* go = te->world().CreateObject("Cam");
+  auto* cam = go->AddComponent<Camera>();
+  go->transform().setPosition({0, 10, -10});
+  go->transform().setEulerAngles({45, 0, 0});
+  Vector3 s = cam->WorldToScreenPoint({0, 0, 0});
+  EXPECT_NEAR(s.x, 540, 0.5);
+  EXPECT_NEAR(s.y, 960, 0.5) << "the look-at point is the screen centre";
+  EXPECT_NEAR(s.z, std::sqrt(200.0f), 1e-3);
+  Vector3 origin, dir;
+  cam->ScreenPointToRay({540, 960}, origin, dir);
+  EXPECT_NEAR(Vector3::Dot(dir, go->transform().forward()), 1.0f, 1e-5);
+  Vector3 behind = cam->WorldToScreenPoint({0, 20, -20});
+  EXPECT_LT(behind.z, 0);
+}
+
+}  // namespace
+}  // namespace isle

@@ -1,0 +1,142 @@
+// The window on a real (virtual) display: a small island scene is drawn, saved as a
+// PNG and read back; the island, the water, the sky and a screen widget must show
+// where the layout puts them. Skipped when Xvfb is not installed.
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+#include "platform/Engine.h"
+#include "platform/Render.h"
+#include "platform/Window.h"
+#include "support/TestEngine.h"
+#include "window/XvfbDisplay.h"
+
+namespace isle {
+namespace {
+
+// Camera 12 m up, 14 m back, looking down 40 degrees at a green island on water.
+const char* kIslandScene = R"({"objects": [
+  {"name": "Main Camera", "tag": "MainCamera", "pos": [0, 12, -14], "rot": [40, 0, 0],
+   "components": [{"type": "Camera", "fieldOfView": 60, "backgroundColor": [0.55, 0.78, 0.95, 1]}]},
+  {"name": "Sun", "rot": [50, 30, 0], "components": [{"type": "Light"}]},
+  {"name": "Water", "tag": "Hell", "pos": [0, -1, 0], "scale": [40, 1, 40],
+   "components": [{"type": "MeshRenderer", "mesh": "plane", "color": [0.15, 0.45, 0.85, 1]}]},
+  {"name": "Island", "pos": [0, -1, 0], "scale": [14, 2, 14],
+   "components": [{"type": "MeshRenderer", "mesh": "cube", "material": "island"}]},
+  {"name": "Label", "pos": [0, 2, 0], "components": [{"type": "TextLabel3D", "text": "分数:12"}]},
+  {"name": "Flame", "pos": [3, 0.5, 0], "components": [{"type": "ParticleEffect", "kind": "speed_flame", "playOnAwake": true}]}
+]})";
+
+struct Image {
+  int w = 0, h = 0;
+  std::vector<unsigned char> px;
+  bool Load(const std::string& path) {
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
+    if (!data) return false;
+    px.assign(data, data + size_t(w) * h * 3);
+    stbi_image_free(data);
+    return true;
+  }
+  // Average colour of a small square around a point given in fractions of the size
+  // (0,0 top-left).
+  Color At(float fx, float fy, int r = 4) const {
+    int cx = int(fx * w), cy = int(fy * h);
+    float s[3] = {0, 0, 0};
+    int n = 0;
+    for (int y = std::max(0, cy - r); y <= std::min(h - 1, cy + r); ++y)
+      for (int x = std::max(0, cx - r); x <= std::min(w - 1, cx + r); ++x, ++n)
+        for (int c = 0; c < 3; ++c) s[c] += px[(size_t(y) * w + x) * 3 + c];
+    return {s[0] / n / 255, s[1] / n / 255, s[2] / n / 255, 1};
+  }
+  int DistinctColours() const {
+    std::set<uint32_t> seen;
+    for (size_t i = 0; i + 2 < px.size(); i += 3 * 97)
+      seen.insert((px[i] >> 3) << 10 | (px[i + 1] >> 3) << 5 | (px[i + 2] >> 3));
+    return int(seen.size());
+  }
+};
+
+bool Greenish(Color c) { return c.g > c.r + 0.08f && c.g > c.b + 0.05f; }
+bool Bluish(Color c) { return c.b > c.r + 0.15f && c.b > c.g - 0.02f; }
+std::string Show(Color c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+class WindowScreenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb_ = std::make_unique<test::XvfbDisplay>();
+    if (!xvfb_->available()) {
+      GTEST_SKIP() << "Window tests need Xvfb: " << xvfb_->why();
+    }
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+  }
+  void TearDown() override { unsetenv("SDL_VIDEODRIVER"); }
+  std::unique_ptr<test::XvfbDisplay> xvfb_;
+  test::TempDir dir_;
+};
+
+TEST_F(WindowScreenshot, IslandWaterAndSkyWhereTheCameraPutsThem) {
+  test::TestEngine te;
+  ASSERT_TRUE(te.LoadSceneText(kIslandScene));
+  WindowOptions wo;
+  wo.pauseOnFocusLoss = false;
+  std::string error;
+  auto window = GameWindow::Create(wo, &error);
+  ASSERT_TRUE(window) << error;
+  const std::string shot = dir_.path() + "/island.png";
+  for (int i = 0; i < 5; ++i) {
+    window->PumpEvents(te.engine());
+    te->Frame();
+    window->Render(te.engine());
+    if (i == 4) {
+      ASSERT_TRUE(window->SaveScreenshot(shot));
+    }
+    window->Present();
+  }
+  EXPECT_EQ(te->input().screenSize(), Vector2(540, 960)) << "the window's size is the screen size";
+  EXPECT_EQ(window->batchCount(), 2) << "island and water";
+  EXPECT_GE(window->sceneDrawCalls(), 4) << "shadow pass, island, water, particles";
+
+  Image img;
+  ASSERT_TRUE(img.Load(shot));
+  EXPECT_EQ(img.w, 540);
+  EXPECT_EQ(img.h, 960);
+  EXPECT_GT(img.DistinctColours(), 20) << "not a blank frame";
+  Color centre = img.At(0.5f, 0.62f), top = img.At(0.5f, 0.03f), corner = img.At(0.03f, 0.97f);
+  EXPECT_TRUE(Greenish(centre)) << "island at the centre: " << Show(centre);
+  EXPECT_TRUE(Bluish(top)) << "water or sky at the top: " << Show(top);
+  EXPECT_TRUE(Bluish(corner)) << "water in front of the island: " << Show(corner);
+}
+
+TEST_F(WindowScreenshot, ProgramWritesAScreenshotOfALevel) {
+  const std::string program = std::string(ISLE_BINARY_DIR) + "/src/app/islepavers";
+  if (!std::filesystem::exists(program)) GTEST_SKIP() << "islepavers is not built: " << program;
+  if (!std::filesystem::exists(test::GameAssetsDir() + "/scenes/1.json")) GTEST_SKIP() << "no level scene 1";
+  const std::string shot = dir_.path() + "/level1.png";
+  const std::string cmd = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy '" + program + "' --data-dir '" + dir_.path() +
+                          "/data' --level 1 --frames 90 --screenshot '" + shot + "' > '" + dir_.path() +
+                          "/out.txt' 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir_.path() << "/out.txt";
+  Image img;
+  ASSERT_TRUE(img.Load(shot));
+  EXPECT_EQ(img.w, 540);
+  EXPECT_EQ(img.h, 960);
+  EXPECT_GT(img.DistinctColours(), 30) << "not a blank frame";
+  int blue = 0, green = 0;
+  for (float y = 0.05f; y < 1; y += 0.1f)
+    for (float x = 0.05f; x < 1; x += 0.1f) {
+      blue += Bluish(img.At(x, y)) ? 1 : 0;
+      green += Greenish(img.At(x, y)) ? 1 : 0;
+    }
+  EXPECT_GT(blue, 5) << "water or sky";
+  EXPECT_GT(green, 3) << "islands";
+}
+
+}  // namespace
+}  // namespace isle

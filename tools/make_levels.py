@@ -1,0 +1,417 @@
+#!/usr/bin/env python3
+"""Writes the 25 level scenes assets/scenes/1.json ... 25.json.
+
+A level is a run along +z across islands over water:
+
+  start island (stands) -> gap -> island -> gap -> ... -> finish island -> score blocks
+
+* Islands are road boxes (layer and tag "Road", navigation area 31) with a top at 0.
+* A gap is water crossed by paving: a navigation lane (area 31) with NO collider, so a
+  racer over it is off the road and lays bricks.
+* A bay is a gap that can also be walked around: a road arm at one side joins the two
+  islands, and a "ShortCut" strip (area 4) runs straight across the water. Robots walk
+  around unless they stand on the strip's start with enough bricks to pave it.
+* Brick spawners lie on the islands before the gaps: one on the racing line and, from
+  level 3 on, one beside it for a detour. Pickups, portal doors and ball hazards on
+  moving loops come in step by step.
+* The finish island holds the finish point, the "End" line, the podium stands, and
+  beyond its far edge the row of score blocks over water.
+
+Difficulty grows with the level number: longer gaps, fewer bricks, more balls and
+shortcuts, more racers (the match controller's count, capped by the stands).
+
+Deterministic: the only randomness is random.Random(level), so a run always writes
+the same files. Standard library only.
+
+Usage: tools/make_levels.py [output folder]   (default: assets/scenes next to tools/)
+"""
+import json
+import math
+import os
+import random
+import sys
+
+LEVEL_COUNT = 25
+
+# Paving: a racer paving at 12 units/s lays a 4-unit brick about every 3 units.
+METRES_PER_BRICK = 3.0
+
+
+def r2(v):
+    """Rounds to 2 decimals and drops -0.0 so the files stay stable and tidy."""
+    v = round(float(v), 2)
+    return 0.0 if v == 0 else v
+
+
+def vec(*xs):
+    return [r2(x) for x in xs]
+
+
+class Scene:
+    """Collects the objects of one scene file and hands out the file-local ids."""
+
+    def __init__(self):
+        self.objects = []
+        self.next_id = 1
+
+    def new_id(self):
+        i = self.next_id
+        self.next_id += 1
+        return i
+
+    def add(self, node):
+        self.objects.append(node)
+        return node
+
+
+def box_mesh(size, offset, material=None, color=None, mesh="cube"):
+    m = {"type": "MeshRenderer", "mesh": mesh, "offset": vec(*offset), "size": vec(*size)}
+    if material:
+        m["material"] = material
+    if color:
+        m["color"] = vec(*color)
+    return m
+
+
+def road(name, x0, x1, z0, z1, material="road"):
+    """A walkable road box from (x0, z0) to (x1, z1), top at height 0."""
+    w, l = x1 - x0, z1 - z0
+    return {
+        "name": name, "tag": "Road", "layer": "Road",
+        "pos": vec((x0 + x1) / 2, 0, (z0 + z1) / 2),
+        "components": [
+            {"type": "BoxCollider", "center": vec(0, -0.5, 0), "size": vec(w, 1, l)},
+            {"type": "NavMeshSurface", "area": 31, "center": vec(0, -0.1, 0), "size": vec(w, 0.2, l)},
+            box_mesh((w, 1, l), (0, -0.5, 0), material=material),
+        ],
+        "children": [
+            # The beach under the road's rim: looks only, no collider.
+            {"name": "Beach", "components": [box_mesh((w + 1.6, 1, l + 1.6), (0, -0.62, 0), material="sand")]}
+        ],
+    }
+
+
+def lane(name, x, z0, z1, width):
+    """Navigation over a gap: walkable for the planner, no floor for the racers."""
+    return {
+        "name": name, "pos": vec(x, 0, (z0 + z1) / 2),
+        "components": [{"type": "NavMeshSurface", "area": 31, "center": vec(0, -0.1, 0),
+                        "size": vec(width, 0.2, z1 - z0)}],
+    }
+
+
+class Island:
+    def __init__(self, name, x, z0, z1, width):
+        self.name, self.x, self.z0, self.z1, self.width = name, x, z0, z1, width
+
+    @property
+    def x0(self):
+        return self.x - self.width / 2
+
+    @property
+    def x1(self):
+        return self.x + self.width / 2
+
+
+def spawner(sc, name, x, z, cols, rows, loop_time):
+    bricks = []
+    for r in range(rows):
+        for c in range(cols):
+            bricks.append({"name": "Brick", "template": "model/Brick",
+                           "pos": vec((c - (cols - 1) / 2) * 1.2, 0, (r - (rows - 1) / 2) * 1.0)})
+    return sc.add({"name": name, "pos": vec(x, 0, z),
+                   "components": [{"type": "BrickMaker", "loopTime": r2(loop_time)}],
+                   "children": bricks})
+
+
+def tree(x, z, height, rnd):
+    """A palm: a trunk and a crown. Looks only."""
+    return {"name": "Palm", "pos": vec(x, 0, z), "rot": vec(0, rnd.randrange(0, 360, 15), 0),
+            "children": [
+                {"name": "Trunk", "components": [box_mesh((0.35, height, 0.35), (0, height / 2, 0),
+                                                          color=(0.55, 0.38, 0.2, 1), mesh="cylinder")]},
+                {"name": "Crown", "components": [box_mesh((2.2, 0.6, 2.2), (0, height, 0),
+                                                          color=(0.2, 0.62, 0.25, 1), mesh="sphere")]},
+            ]}
+
+
+def params(n):
+    """What level n asks of the racers."""
+    p = {}
+    p["gaps"] = 1 if n == 1 else 2 if n <= 4 else 3 if n <= 9 else 4 if n <= 16 else 5
+    p["gap"] = 7.0 if n == 1 else min(17.0, 7.0 + 0.42 * (n - 1))  # mean gap length, units
+    p["island"] = 34 if n <= 2 else 30                              # island length, units
+    p["line_rows"] = 6 if n <= 2 else max(2, 5 - n // 6)            # rows of the spawner on the line
+    p["line_cols"] = 5 if n <= 2 else 4
+    p["side"] = n >= 3                                              # a second spawner beside the line
+    p["loop"] = 3.0 + 0.2 * n                                       # spawner refill interval, s
+    p["pickups"] = 0 if n < 3 else 2 if n == 3 else 1 + n // 7
+    p["bays"] = 0 if n < 4 else 1 if n < 12 else 2
+    p["balls"] = 0 if n < 5 else 1 if n < 9 else 1 + (n - 5) // 5
+    p["ball_speed"] = 3.5 + 0.12 * n
+    p["doors"] = 0 if n < 6 else 1 if n < 16 else 2
+    p["stands"] = 8 if n < 15 else 10
+    return p
+
+
+def build_level(n):
+    rnd = random.Random(n)
+    p = params(n)
+    sc = Scene()
+
+    # ---- per-level objects the game needs
+    sc.add({"name": "GameMgr", "components": [
+        {"type": "GameMgr", "testShortCut": False, "roleAngularSpeed": 720, "brickMakers": []}]})
+    sc.add({"name": "UIMgr", "components": [{"type": "UIMgr"}]})
+    sc.add({"name": "Canvas", "layer": "UI", "components": [
+        {"type": "Canvas", "referenceResolution": [1080, 1920], "matchWidthOrHeight": 1}]})
+    sc.add({"name": "AudioMgr", "components": [{"type": "AudioMgr"}]})
+    sc.add({"name": "Main Camera", "tag": "MainCamera", "pos": vec(0, 9, -12), "rot": vec(35, 0, 0),
+            "components": [
+                {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 400,
+                 "backgroundColor": vec(0.55, 0.8, 0.95, 1)},
+                {"type": "CameraMgr"},
+                {"type": "CameraDepthTextureMode", "depthTextureMode": 2},
+                {"type": "NormalsReplacementShader", "normalsShader": "Hidden/Normals"}]})
+    sc.add({"name": "Sun", "rot": vec(50, -30, 0), "components": [
+        {"type": "Light", "color": vec(1, 0.96, 0.88, 1), "intensity": 1.05, "ambient": vec(0.45, 0.52, 0.62, 1)}]})
+
+    # ---- the islands along +z
+    islands = []
+    width = 20 if p["stands"] == 8 else 24
+    start = Island("StartIsland", 0, -8, 26 if n > 2 else 30, width)
+    islands.append(start)
+    bays = set()
+    if p["bays"]:
+        # Which gaps are bays: spread over the course, never the first gap of level 4 on.
+        order = list(range(p["gaps"]))
+        step = max(1, p["gaps"] // p["bays"])
+        for k in range(p["bays"]):
+            bays.add(min(p["gaps"] - 1, (k * step + (1 if p["gaps"] > 1 else 0)) % p["gaps"]))
+        if n == 4:
+            bays = {1}
+        bays = set(sorted(bays)[: p["bays"]])
+        del order
+    gaps = []
+    z = start.z1
+    x = 0.0
+    for g in range(p["gaps"]):
+        if n == 1:
+            glen = p["gap"]
+        else:
+            glen = max(6.0, p["gap"] + rnd.uniform(-2.0, 2.0))
+        glen = round(glen * 2) / 2
+        is_bay = g in bays
+        if is_bay:
+            glen = max(glen, 12.0 + 0.3 * n)
+            glen = round(glen * 2) / 2
+        gaps.append((z, z + glen, is_bay))
+        z += glen
+        last = g == p["gaps"] - 1
+        nx = 0.0 if last else r2(rnd.choice([-4, -2, 0, 2, 4]))
+        if abs(nx - x) > 4:
+            nx = x + (4 if nx > x else -4)
+        iw = 20 if last else rnd.choice([14, 16, 18])
+        if is_bay:
+            # Narrow islands on both sides of a bay keep the arm well to the side.
+            iw = 14
+            nx = islands[-1].x
+        ilen = 36 if last else p["island"] + rnd.choice([-4, 0, 4])
+        islands.append(Island("FinishIsland" if last else "Island%d" % (g + 1), nx, z, z + ilen, iw))
+        z += ilen
+        x = nx
+
+    # Roads and lanes.
+    for isl in islands:
+        sc.add(road(isl.name, isl.x0, isl.x1, isl.z0, isl.z1))
+    bay_list = []
+    for g, (z0, z1, is_bay) in enumerate(gaps):
+        a, b = islands[g], islands[g + 1]
+        lo, hi = max(a.x0, b.x0), min(a.x1, b.x1)
+        if not is_bay:
+            lx = (lo + hi) / 2
+            sc.add(lane("Lane%d" % (g + 1), lx, z0 - 1, z1 + 1, min(6, hi - lo - 1)))
+        else:
+            side = 1 if (g + n) % 2 == 0 else -1
+            bay_list.append((g, side))
+            # The arm: a strip of land at one side, joined to both islands by connectors.
+            edge = a.x1 if side > 0 else a.x0
+            arm0 = edge + side * 8
+            arm1 = arm0 + side * 6
+            ax0, ax1 = min(arm0, arm1), max(arm0, arm1)
+            sc.add(road("Arm%d" % (g + 1), ax0, ax1, z0 - 8, z1 + 8))
+            cx0, cx1 = min(edge, arm1) - 0.5, max(edge, arm1) + 0.5
+            sc.add(road("ArmJoinA%d" % (g + 1), cx0, cx1, z0 - 8, z0))
+            sc.add(road("ArmJoinB%d" % (g + 1), cx0, cx1, z1, z1 + 8))
+            # The shortcut straight across: from where the road line turns towards the arm
+            # to the middle of the next island.
+            px = edge - side * 2.5
+            pz = z0 - 7
+            qx = b.x
+            qz = z1 + 3
+            dx, dz = qx - px, qz - pz
+            length = math.hypot(dx, dz)
+            yaw = math.degrees(math.atan2(dx, dz))
+            sc.add({
+                "name": "ShortCut%d" % (g + 1), "template": "model/ShortCut",
+                "pos": vec((px + qx) / 2, 0, (pz + qz) / 2), "rot": vec(0, yaw, 0),
+                "scale": vec(1.5, 1, length / 7.0),
+                "components": [{"type": "NavMeshSurface", "area": 4, "center": vec(0, -0.1, 0),
+                                "size": vec(4, 0.2, 7)}],
+            })
+
+    # Water under everything.
+    total = islands[-1].z1 + 60
+    sc.add({"name": "Water", "template": "model/Water", "pos": vec(0, 0, (islands[0].z0 + total) / 2),
+            "scale": vec(1.2, 1, (total - islands[0].z0 + 80) / 200.0)})
+
+    # ---- start line
+    stands = []
+    count = p["stands"]
+    for i in range(count):
+        sx = (i - (count - 1) / 2) * 2.0
+        stands.append({"name": "Stand%d" % i, "pos": vec(sx, 0, 0),
+                       "children": [{"name": "Pad", "components": [
+                           box_mesh((1.6, 0.04, 1.6), (0, 0.02, 0), color=(1, 1, 1, 0.9))]}]})
+    sc.add({"name": "LevelStart", "pos": vec(0, 0, -2), "components": [{"type": "LevelStart"}],
+            "children": [{"name": "Stands", "children": stands}]})
+    sc.add({"name": "StartBanner", "pos": vec(0, 0, 4), "children": [
+        {"name": "PostL", "components": [box_mesh((0.4, 4, 0.4), (-(count + 1), 2, 0), color=(0.95, 0.95, 0.95, 1))]},
+        {"name": "PostR", "components": [box_mesh((0.4, 4, 0.4), (count + 1, 2, 0), color=(0.95, 0.95, 0.95, 1))]},
+        {"name": "Bar", "components": [box_mesh((2 * count + 2.4, 0.8, 0.3), (0, 4, 0), material="finish")]}]})
+
+    # ---- spawners, pickups, doors and balls on the islands
+    makers = 0
+    for g, (z0, z1, is_bay) in enumerate(gaps):
+        a, b = islands[g], islands[g + 1]
+        lo, hi = max(a.x0, b.x0), min(a.x1, b.x1)
+        lx = (lo + hi) / 2 if not is_bay else a.x
+        rows, cols = p["line_rows"], p["line_cols"]
+        if is_bay:
+            rows = max(2, rows - 1)
+        # On the racing line, a few units before the gap.
+        makers += 1
+        spawner(sc, "BrickMaker%d" % makers, lx, z0 - 6 - rows / 2, cols, rows, p["loop"])
+        if n == 1:
+            makers += 1
+            spawner(sc, "BrickMaker%d" % makers, lx, z0 - 16, cols, 4, p["loop"])
+        if p["side"]:
+            side = rnd.choice([-1, 1])
+            sx = max(a.x0 + 3, min(a.x1 - 3, lx + side * rnd.uniform(4.5, 6.0)))
+            sz = max(a.z0 + 4, z0 - rnd.uniform(12, 18))
+            makers += 1
+            spawner(sc, "BrickMaker%d" % makers, sx, sz, 3, max(2, 4 - n // 8), p["loop"] + 1)
+
+    kinds = ["model/PropShoes", "model/PropCloud", "model/PropBrickBuff"]
+    mids = islands[1:-1] or islands[:1]
+    for k in range(p["pickups"]):
+        isl = mids[k % len(mids)] if n != 3 else islands[k % 2]
+        kind = kinds[(k + n) % 3] if n != 3 else kinds[k % 2 * 2]
+        side = 1 if (k + n) % 2 else -1
+        px = isl.x + side * min(isl.width / 2 - 2, 3.5)
+        pz = isl.z0 + (isl.z1 - isl.z0) * (0.35 if k % 2 == 0 else 0.55)
+        sc.add({"name": kind.split("/")[1], "template": kind, "pos": vec(px, 0, pz)})
+
+    # Portal doors: a door at the side of an island, its exit on the island after next gap.
+    door_hosts = [i for i in range(1, len(islands) - 2)] or [0]
+    for k in range(p["doors"]):
+        hi_ = door_hosts[(k * 2 + n) % len(door_hosts)]
+        host, dest = islands[hi_], islands[hi_ + 1]
+        side = -1 if (k + n) % 2 else 1
+        dx = host.x + side * (host.width / 2 - 2)
+        dz = host.z0 + (host.z1 - host.z0) * 0.45
+        exit_id = sc.new_id()
+        sc.add({"name": "DoorExit%d" % (k + 1), "id": exit_id,
+                "pos": vec(dest.x + side * (dest.width / 2 - 3), 0, dest.z0 + 5)})
+        sc.add({"name": "PortalDoor%d" % (k + 1), "template": "model/PortalDoor", "pos": vec(dx, 0, dz),
+                "components": [{"type": "PortalDoor", "exit": {"ref": exit_id}}]})
+
+    # Balls on loops across the racing line of an island.
+    ball_hosts = islands[1:-1] or [islands[-1]]
+    for k in range(p["balls"]):
+        isl = ball_hosts[k % len(ball_hosts)]
+        zc = isl.z0 + (isl.z1 - isl.z0) * (0.5 if k < len(ball_hosts) else 0.25)
+        half = isl.width / 2 - 1.5
+        ids = []
+        points = []
+        for j, (wx, wz) in enumerate([(-half, -2.5), (half, -2.5), (half, 2.5), (-half, 2.5)]):
+            wid = sc.new_id()
+            ids.append(wid)
+            points.append({"name": "Waypoint%d" % j, "id": wid, "pos": vec(isl.x + wx, 0, zc + wz)})
+        route_id = sc.new_id()
+        sc.add({"name": "BallRoute%d" % (k + 1), "id": route_id,
+                "components": [{"type": "LoopRoute", "smoothRoute": False,
+                                "waypointList": [{"ref": i} for i in ids]}],
+                "children": points})
+        sc.add({"name": "Ball%d" % (k + 1), "template": "model/Ball", "pos": points[0]["pos"],
+                "components": [{"type": "Fllow", "route": {"ref": route_id},
+                                "speed": r2(p["ball_speed"] + 0.4 * k)}]})
+
+    # Palms along island rims, clear of the racing line.
+    for isl in islands:
+        for j in range(2):
+            side = -1 if j == 0 else 1
+            tx = isl.x + side * (isl.width / 2 - 0.8)
+            tz = isl.z0 + rnd.uniform(3, max(4, isl.z1 - isl.z0 - 3))
+            sc.add(tree(tx, tz, rnd.uniform(2.5, 3.6), rnd))
+
+    # ---- finish island
+    fin = islands[-1]
+    end_z = fin.z0 + 10
+    end_id, podium_ids, score_ids = sc.new_id(), [], []
+    children = [{"name": "EndPoint", "id": end_id, "pos": vec(0, 0, 0)}]
+    children.append({"name": "EndLine", "tag": "End", "pos": vec(0, 0, 0), "components": [
+        {"type": "BoxCollider", "center": vec(0, 1, 0), "size": vec(fin.width, 2, 0.6), "isTrigger": True},
+        box_mesh((fin.width, 0.03, 1.2), (0, 0.015, 0), material="finish")]})
+    for i in range(p["stands"]):
+        pid = sc.new_id()
+        podium_ids.append(pid)
+        # Places 1, 2, 3 ... alternate left and right of the sprint line, nearest first.
+        side = -1 if i % 2 == 0 else 1
+        px = side * (3 + (i // 2) * 1.8)
+        height = max(0.05, 0.6 - 0.12 * i)
+        children.append({"name": "Podium%d" % i, "id": pid, "pos": vec(px, 0, 6), "rot": vec(0, 180, 0),
+                         "children": [{"name": "Block", "components": [
+                             box_mesh((1.5, height, 1.5), (0, -height / 2 + 0.02, 0),
+                                      color=(1.0, 0.85, 0.3, 1) if i == 0 else (0.85, 0.87, 0.9, 1) if i == 1
+                                      else (0.8, 0.55, 0.3, 1) if i == 2 else (0.6, 0.75, 0.9, 1))]}]})
+    blocks = 10
+    first = fin.z1 - end_z + 2.5  # score blocks start beyond the island's far edge
+    palette = [(1, 0.35, 0.3, 1), (1, 0.6, 0.2, 1), (1, 0.85, 0.2, 1), (0.55, 0.85, 0.3, 1),
+               (0.3, 0.8, 0.7, 1), (0.3, 0.6, 0.95, 1), (0.55, 0.45, 0.95, 1), (0.85, 0.4, 0.9, 1),
+               (0.95, 0.4, 0.6, 1), (1, 1, 1, 1)]
+    for i in range(blocks):
+        sid, vid = sc.new_id(), sc.new_id()
+        score_ids.append(sid)
+        children.append({
+            "name": "Score%d" % i, "id": sid, "tag": "EndScore", "layer": "Road",
+            "pos": vec(0, 0, first + i * 5),
+            "components": [
+                {"type": "ScoreEnd", "visualPoint": {"ref": vid}},
+                {"type": "BoxCollider", "center": vec(0, -0.5, 0), "size": vec(4, 1, 3)},
+                box_mesh((4, 1, 3), (0, -0.5, 0), color=palette[i])],
+            "children": [
+                {"name": "View%d" % i, "id": vid, "pos": vec(0, 6, -8), "rot": vec(30, 0, 0)},
+                {"name": "Label", "pos": vec(0, 1.2, 0), "components": [
+                    {"type": "TextLabel3D", "fontSize": 60, "color": vec(1, 1, 1, 1)}]}]})
+    sc.add({"name": "LevelEnd", "pos": vec(fin.x, 0, end_z),
+            "components": [{"type": "LevelEnd", "endPoint": {"ref": end_id},
+                            "stands": [{"ref": i} for i in podium_ids],
+                            "scoreEnds": [{"ref": i} for i in score_ids]}],
+            "children": children})
+    return {"objects": sc.objects}
+
+
+def main(argv):
+    here = os.path.dirname(os.path.abspath(__file__))
+    out = argv[1] if len(argv) > 1 else os.path.join(here, "..", "assets", "scenes")
+    os.makedirs(out, exist_ok=True)
+    for n in range(1, LEVEL_COUNT + 1):
+        text = json.dumps(build_level(n), indent=1, ensure_ascii=False) + "\n"
+        with open(os.path.join(out, "%d.json" % n), "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
