@@ -140,7 +140,7 @@ def params(n):
     p = {}
     p["gaps"] = 1 if n == 1 else 2 if n <= 4 else 3 if n <= 9 else 4 if n <= 16 else 5
     p["gap"] = 7.0 if n == 1 else min(17.0, 7.0 + 0.42 * (n - 1))  # mean gap length, units
-    p["island"] = 34 if n <= 2 else 30                              # island length, units
+    p["length"] = 150 + 9 * n                                       # start line to finish, units
     p["line_rows"] = 6 if n <= 2 else max(2, 5 - n // 6)            # rows of the spawner on the line
     p["line_cols"] = 5 if n <= 2 else 4
     p["side"] = n >= 3                                              # a second spawner beside the line
@@ -179,7 +179,9 @@ def build_level(n):
     # ---- the islands along +z
     islands = []
     width = 20 if p["stands"] == 8 else 24
-    start = Island("StartIsland", 0, -8, 26 if n > 2 else 30, width)
+    # Island length: what the course length leaves after the gaps and the finish island.
+    island_len = max(40.0, (p["length"] - 36 - p["gaps"] * p["gap"]) / p["gaps"])
+    start = Island("StartIsland", 0, -8, -8 + round(island_len + rnd.choice([-4, 0, 4])), width)
     islands.append(start)
     bays = set()
     if p["bays"]:
@@ -216,7 +218,7 @@ def build_level(n):
             # Narrow islands on both sides of a bay keep the arm well to the side.
             iw = 14
             nx = islands[-1].x
-        ilen = 36 if last else p["island"] + rnd.choice([-4, 0, 4])
+        ilen = 36 if last else round(island_len + rnd.choice([-4, 0, 4]))
         islands.append(Island("FinishIsland" if last else "Island%d" % (g + 1), nx, z, z + ilen, iw))
         z += ilen
         x = nx
@@ -230,7 +232,7 @@ def build_level(n):
         lo, hi = max(a.x0, b.x0), min(a.x1, b.x1)
         if not is_bay:
             lx = (lo + hi) / 2
-            sc.add(lane("Lane%d" % (g + 1), lx, z0 - 1, z1 + 1, min(6, hi - lo - 1)))
+            sc.add(lane("Lane%d" % (g + 1), lx, z0 - 1, z1 + 1, min(5, hi - lo - 1)))
         else:
             side = 1 if (g + n) % 2 == 0 else -1
             bay_list.append((g, side))
@@ -240,9 +242,10 @@ def build_level(n):
             arm1 = arm0 + side * 6
             ax0, ax1 = min(arm0, arm1), max(arm0, arm1)
             sc.add(road("Arm%d" % (g + 1), ax0, ax1, z0 - 8, z1 + 8))
-            cx0, cx1 = min(edge, arm1) - 0.5, max(edge, arm1) + 0.5
-            sc.add(road("ArmJoinA%d" % (g + 1), cx0, cx1, z0 - 8, z0))
-            sc.add(road("ArmJoinB%d" % (g + 1), cx0, cx1, z1, z1 + 8))
+            for label, isl_edge, jz0, jz1 in (("A", edge, z0 - 8, z0),
+                                               ("B", b.x1 if side > 0 else b.x0, z1, z1 + 8)):
+                cx0, cx1 = min(isl_edge, arm1) - 0.5, max(isl_edge, arm1) + 0.5
+                sc.add(road("ArmJoin%s%d" % (label, g + 1), cx0, cx1, jz0, jz1))
             # The shortcut straight across: from where the road line turns towards the arm
             # to the middle of the next island.
             px = edge - side * 2.5
@@ -266,15 +269,17 @@ def build_level(n):
             "scale": vec(1.2, 1, (total - islands[0].z0 + 80) / 200.0)})
 
     # ---- start line
-    stands = []
+    stands, pads = [], []
     count = p["stands"]
     for i in range(count):
         sx = (i - (count - 1) / 2) * 2.0
-        stands.append({"name": "Stand%d" % i, "pos": vec(sx, 0, 0),
-                       "children": [{"name": "Pad", "components": [
-                           box_mesh((1.6, 0.04, 1.6), (0, 0.02, 0), color=(1, 1, 1, 0.9))]}]})
+        # Every descendant of "Stands" is a stand, so the pads lie beside them.
+        stands.append({"name": "Stand%d" % i, "pos": vec(sx, 0, 0)})
+        pads.append({"name": "Pad%d" % i, "pos": vec(sx, 0, -2), "components": [
+            box_mesh((1.6, 0.04, 1.6), (0, 0.02, 0), color=(1, 1, 1, 0.9))]})
     sc.add({"name": "LevelStart", "pos": vec(0, 0, -2), "components": [{"type": "LevelStart"}],
             "children": [{"name": "Stands", "children": stands}]})
+    sc.add({"name": "StandPads", "children": pads})
     sc.add({"name": "StartBanner", "pos": vec(0, 0, 4), "children": [
         {"name": "PostL", "components": [box_mesh((0.4, 4, 0.4), (-(count + 1), 2, 0), color=(0.95, 0.95, 0.95, 1))]},
         {"name": "PostR", "components": [box_mesh((0.4, 4, 0.4), (count + 1, 2, 0), color=(0.95, 0.95, 0.95, 1))]},
@@ -291,10 +296,11 @@ def build_level(n):
             rows = max(2, rows - 1)
         # On the racing line, a few units before the gap.
         makers += 1
-        spawner(sc, "BrickMaker%d" % makers, lx, z0 - 6 - rows / 2, cols, rows, p["loop"])
+        # Just before the gap, where the racing lines have closed in on the lane.
+        spawner(sc, "BrickMaker%d" % makers, lx, z0 - 2 - rows / 2, cols, rows, p["loop"])
         if n == 1:
             makers += 1
-            spawner(sc, "BrickMaker%d" % makers, lx, z0 - 16, cols, 4, p["loop"])
+            spawner(sc, "BrickMaker%d" % makers, lx, z0 - 18, cols, 4, p["loop"])
         if p["side"]:
             side = rnd.choice([-1, 1])
             sx = max(a.x0 + 3, min(a.x1 - 3, lx + side * rnd.uniform(4.5, 6.0)))

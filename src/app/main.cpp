@@ -3,9 +3,11 @@
 // the window exists) in a window.
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
 
 #include "app/AppOptions.h"
 #include "app/GameSetup.h"
+#include "app/LevelChecker.h"
 #include "app/WindowRun.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -35,6 +37,9 @@ int RunWindowed(Engine& engine, const AppOptions& opts) {
 }
 
 int Run(int argc, char** argv) {
+  // The level checker is a run mode of its own with its own options (app/LevelChecker.h).
+  for (int i = 1; i < argc; ++i)
+    if (std::string_view(argv[i]) == "--check-levels") return CheckLevelsMain(argc, argv);
   AppOptions opts;
   if (auto code = ParseAppOptions(argc, argv, opts)) return *code;
   bool headless = opts.headless || !HasDisplay();

@@ -36,7 +36,7 @@ struct Library {
       byName[name] = Make(name, colours[i % 8], patterns[i / 8]);
     }
     byName["water"] = Make("water", {0.16f, 0.50f, 0.86f, 0.92f}, "", "water");
-    byName["road"] = Make("road", {0.93f, 0.90f, 0.82f, 1}, "grid", "lit", {0.6f, 0.55f, 0.45f, 0.35f});
+    byName["road"] = Make("road", {0.86f, 0.82f, 0.74f, 1}, "grid", "lit", {0.55f, 0.5f, 0.42f, 0.45f});
     byName["island"] = Make("island", {0.42f, 0.75f, 0.33f, 1});
     byName["sand"] = Make("sand", {0.94f, 0.84f, 0.60f, 1});
     byName["rock"] = Make("rock", {0.55f, 0.52f, 0.50f, 1});

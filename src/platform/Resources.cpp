@@ -304,11 +304,16 @@ GameObject* Resources::InstantiateRaw(const std::string& path, Transform* parent
   if (auto b = builders_.find(path); b != builders_.end()) {
     go = b->second(world, parent);
   } else {
-    auto& cached = impl_->templates[path];
+    // A local handle, not a reference into the cache: a failed load must not leave
+    // one dangling, and the parsed template stays alive while it is being built.
+    std::shared_ptr<json> cached;
+    if (auto it = impl_->templates.find(path); it != impl_->templates.end()) cached = it->second;
     std::string error;
-    if (!cached) cached = impl_->LoadJson(*this, "templates/" + path + ".json", error);
     if (!cached) {
-      impl_->templates.erase(path);
+      cached = impl_->LoadJson(*this, "templates/" + path + ".json", error);
+      if (cached) impl_->templates[path] = cached;
+    }
+    if (!cached) {
       Log::Error("Template " + path + " could not be loaded: " + error);
     } else if (++impl_->depth > 16) {
       Log::Error("Template " + path + " nests too deep");

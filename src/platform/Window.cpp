@@ -27,7 +27,7 @@ struct GameWindow::Impl {
   SDL_Window* window = nullptr;
   SDL_GLContext gl = nullptr;
   bool imgui = false;
-  render::SceneRenderer scene;
+  std::unique_ptr<render::SceneRenderer> scene = std::make_unique<render::SceneRenderer>();
   std::unique_ptr<render::FontSet> fonts;
   std::unique_ptr<render::UiPainter> painter;
   render::WindowInput input;
@@ -42,6 +42,8 @@ struct GameWindow::Impl {
   bool quit = false;
 
   ~Impl() {
+    if (gl) SDL_GL_MakeCurrent(window, gl);
+    scene.reset();  // its GL objects go while the context is still there
     if (gl) {
       glDeleteFramebuffers(1, &fbo);
       glDeleteRenderbuffers(1, &colorRb);
@@ -150,7 +152,7 @@ std::unique_ptr<GameWindow> GameWindow::Create(const WindowOptions& options, std
   m.painter = std::make_unique<render::UiPainter>(*m.fonts);
 
   std::string why;
-  if (!m.scene.Init(&why)) return fail("the scene shaders do not build: " + why);
+  if (!m.scene->Init(&why)) return fail("the scene shaders do not build: " + why);
   Log::Info(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", GL " +
             reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", video driver " +
             SDL_GetCurrentVideoDriver());
@@ -183,8 +185,8 @@ void GameWindow::Render(Engine& engine) {
   if (dw <= 0 || dh <= 0) return;
   m.EnsureFramebuffer(dw, dh);
   glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
-  m.scene.shadows = shadows;
-  m.scene.Draw(engine.world(), Camera::main(), dw, dh, engine.time(), debugLines);
+  m.scene->shadows = shadows;
+  m.scene->Draw(engine.world(), Camera::main(), dw, dh, engine.time(), debugLines);
 
   // Glyphs for every text of this frame, before the ImGui frame begins.
   if (!m.fontsSeeded) {
@@ -192,14 +194,14 @@ void GameWindow::Render(Engine& engine) {
     m.fonts->WantTextsUnder(engine.resources().AssetPath("StaticData"));
     m.fontsSeeded = true;
   }
-  m.painter->Prepare(engine, m.scene.view(), float(ww), float(wh));
+  m.painter->Prepare(engine, m.scene->view(), float(ww), float(wh));
   m.fonts->Rebuild();
 
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGui::NewFrame();
   ImGui::PushFont(m.fonts->font());
-  m.painter->Paint(engine, m.scene.view(), float(ww), float(wh));
+  m.painter->Paint(engine, m.scene->view(), float(ww), float(wh));
   if (engine.paused()) m.PausePanel(engine);
   ImGui::PopFont();
   ImGui::Render();
@@ -259,11 +261,13 @@ void GameWindow::Present() {
   m.lastPresent = now;
 }
 
+void GameWindow::Finish() { glFinish(); }
+
 float GameWindow::MeasuredFrameTime() const { return impl_->frameTime; }
-int GameWindow::drawCalls() const { return impl_->scene.drawCalls() + impl_->uiDrawCalls; }
-int GameWindow::sceneDrawCalls() const { return impl_->scene.drawCalls(); }
-int GameWindow::batchCount() const { return static_cast<int>(impl_->scene.batcher().batchCount()); }
-int GameWindow::instanceCount() const { return static_cast<int>(impl_->scene.batcher().instanceCount()); }
+int GameWindow::drawCalls() const { return impl_->scene->drawCalls() + impl_->uiDrawCalls; }
+int GameWindow::sceneDrawCalls() const { return impl_->scene->drawCalls(); }
+int GameWindow::batchCount() const { return static_cast<int>(impl_->scene->batcher().batchCount()); }
+int GameWindow::instanceCount() const { return static_cast<int>(impl_->scene->batcher().instanceCount()); }
 int GameWindow::width() const {
   int w = 0, h = 0;
   SDL_GetWindowSize(impl_->window, &w, &h);

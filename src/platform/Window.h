@@ -52,6 +52,8 @@ class GameWindow {
   bool SaveScreenshot(const std::string& path);
   // Shows the frame and measures the time since the previous one.
   void Present();
+  // Waits until the GPU has finished every command so far (benchmarks).
+  void Finish();
   // Seconds between the last two Presents (1/60 before the second one).
   float MeasuredFrameTime() const;
 

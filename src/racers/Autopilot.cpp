@@ -127,6 +127,7 @@ void Autopilot::BeginLevel(Engine& engine, GameMgr* mgr) {
   corner_ = 0;
   replanIn_ = 0;
   fetching_ = false;
+  noFetchFor_ = 0;
   pointerDown_ = false;
   releaseFrames_ = 0;
 }
@@ -241,7 +242,18 @@ void Autopilot::Drive(Engine& engine, GameMgr* mgr, Player* player) {
   replanIn_ -= dt;
   if (fetching_) {
     fetchTime_ += dt;
+    sinceGain_ += dt;
+    if (player->BrickCount() > lastCount_) sinceGain_ = 0;
+    lastCount_ = player->BrickCount();
     if (player->BrickCount() >= fetchGoal_) replanIn_ = 0;  // enough: back to the race at once
+    if (sinceGain_ > 2.5f) {
+      // Not getting any closer: give this spawner up for a while.
+      fetching_ = false;
+      noFetchFor_ = 3.0f;
+      replanIn_ = 0;
+    }
+  } else if (noFetchFor_ > 0) {
+    noFetchFor_ -= dt;
   }
   if (replanIn_ <= 0 || path_.empty()) Replan(engine, mgr, player);
 
@@ -293,13 +305,15 @@ void Autopilot::Replan(Engine& engine, GameMgr* mgr, Player* player) {
   if (path_.empty()) path_.push_back(end);
 
   // Bricks for the next gap; a sloppy pilot sometimes forgets to count.
-  if (!player->isOnRoad || random_.Value() < sloppy * 0.25f) return;
+  if (!player->isOnRoad || noFetchFor_ > 0 || random_.Value() < sloppy * 0.25f) return;
   const int need = BricksForNextGap(engine, path_, pos);
   if (need <= 0 || carried >= need) return;
   Target brick = NearestBrick(mgr, pos, player->HeadingForward());
   if (!brick.valid) return;
   fetching_ = true;
   fetchTime_ = 0;
+  sinceGain_ = 0;
+  lastCount_ = carried;
   fetchPoint_ = brick.point;
   const int margin = static_cast<int>(std::lround(1 + 2 * options_.skill));
   fetchGoal_ = need + margin;
@@ -360,6 +374,9 @@ Autopilot::Target Autopilot::NearestBrick(GameMgr* mgr, Vector3 from, Vector3 he
     Vector3 d = b->position() - from;
     d.y = 0;
     const float turn = d.sqrMagnitude() > 1e-4f ? std::fabs(Mathf::DeltaAngle(headingYaw, Yaw(d))) : 0.0f;
+    // Inside the turning circle a brick beside or behind cannot be run into: the
+    // racer would only circle round it.
+    if (turn > 75.0f && d.magnitude() < 6.0f) continue;
     const float score = d.magnitude() * (1.0f + (turn / 30.0f) * (turn / 30.0f));
     if (score < bestScore) {
       bestScore = score;

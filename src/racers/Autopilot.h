@@ -124,6 +124,9 @@ class Autopilot {
   int fetchGoal_ = 0;            // bricks wanted before leaving the spawner
   int fetchNeed_ = 0;            // bricks the next gap takes
   float fetchTime_ = 0;          // seconds spent fetching
+  float sinceGain_ = 0;          // seconds since the last brick gained while fetching
+  int lastCount_ = 0;            // bricks carried at the last fetching frame
+  float noFetchFor_ = 0;         // seconds before the next fetch may start
   bool pointerDown_ = false;
   float pointerX_ = 540;
   int releaseFrames_ = 0;        // frames the pointer stays up before the next press

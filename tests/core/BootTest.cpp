@@ -15,11 +15,12 @@
 namespace isle {
 namespace {
 
-// Records, after every frame's updates, whether the level scene already exists.
+// Records, after every frame's updates, whether the level scene already exists
+// (every level scene has a "Canvas"; the boot scene has none).
 class SceneProbe : public Behaviour {
  public:
   void OnLateUpdate() override {
-    if (!sawLevel) sawLevel = scene::Find("Level placeholder") != nullptr;
+    if (!sawLevel) sawLevel = scene::Find("Canvas") != nullptr;
     ++frames;
   }
   bool sawLevel = false;
@@ -61,7 +62,7 @@ TEST_F(BootTest, LeavesForTheSavedLevelsSceneAfterTheFirstFrame) {
   // The collection is initialised after the table's completion step (step 2 of 4).
   int collection = -1;
   auto texts = log.texts();
-  for (size_t i = 0; i < texts.size(); ++i)
+  for (size_t i = loaded; i < texts.size() && collection < 0; ++i)
     if (texts[i] == "拥有皮肤:0") collection = static_cast<int>(i);
   EXPECT_GT(collection, loaded);
   // Analytics comes last, still inside the boot frame.
@@ -71,7 +72,6 @@ TEST_F(BootTest, LeavesForTheSavedLevelsSceneAfterTheFirstFrame) {
   EXPECT_FALSE(probe->sawLevel);
   EXPECT_EQ(engine->scenes().currentScene(), "1");
   EXPECT_EQ(scene::Find("StartScene"), nullptr);
-  EXPECT_NE(scene::Find("Level placeholder"), nullptr);
   EXPECT_NE(scene::Find("Canvas"), nullptr);
   EXPECT_EQ(StaticNameMgr::Instance().GetTotal(), 48);
   // It does this once: later frames stay in the level.

@@ -5,6 +5,7 @@
 #include "core/GameConst.h"
 #include "platform/Animator.h"
 #include "platform/Log.h"
+#include "platform/MeshRenderer.h"
 #include "platform/ParticleEffect.h"
 #include "platform/Rigidbody.h"
 #include "racers/Character.h"
@@ -216,6 +217,39 @@ TEST(RobotRules, AreaMaskBits) {
   LogCapture log;
   r->SetAreaOpen(4, true);
   EXPECT_TRUE(log.Has("SetAreaOpen AREA_SHORTCUT Current is Shop AutoNav ?????"));
+}
+
+TEST(RobotRules, DebugSectorMesh) {
+  RacerFixture f(FlatScene());
+  f.Play();
+  Robot* r = f.AddRobot(4, 0);
+  ASSERT_TRUE(r);
+  r->DrawAttackSector(*r->transform(), Vector3(4, 0, 0), 60, 10);
+  GameObject* area = scene::Find("RobotAiArea");
+  ASSERT_TRUE(area);
+  MeshRenderer* mr = area->GetComponent<MeshRenderer>();
+  ASSERT_TRUE(mr && mr->builtMesh());
+  EXPECT_EQ(mr->builtMesh()->vertices.size(), 101u);  // the centre and 100 rim points
+  EXPECT_EQ(mr->builtMesh()->indices.size(), 3u * 101 - 6);
+  EXPECT_EQ(mr->color(), Color(1, 0, 0, 1));
+  r->DrawAttackSector(*r->transform(), Vector3(4, 0, 0), 60, 10);  // reuses the object
+  int areas = 0;
+  for (GameObject* go : f.engine().world().AllObjects()) areas += !go->IsDestroyed() && go->name == "RobotAiArea";
+  EXPECT_EQ(areas, 1);
+}
+
+TEST(PlayerFlags, TestBrickNeverRunsOut) {
+  RacerSceneBuilder b;
+  b.Stand(0, 0).Stand(4, 0).Road(-10, 20).Lane(20, 40).Road(40, 120).End({0, 0, 110}).Podium(-2, 115).Podium(2, 115);
+  RacerFixture f(b.Text());
+  Player* p = f.player();
+  ASSERT_TRUE(p);
+  p->testBrick = true;
+  f.Play();
+  LogCapture log;
+  ASSERT_TRUE(f.RunUntil([&] { return p->transform()->position().z > 45; }, 400));
+  EXPECT_FALSE(log.Has("没有砖块，需要跳起"));
+  EXPECT_EQ(p->roleState, RoleState::PLAY);
 }
 
 }  // namespace

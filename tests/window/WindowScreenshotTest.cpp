@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
+#include <sstream>
 
 #include "platform/Engine.h"
 #include "platform/Render.h"
@@ -27,7 +29,20 @@ const char* kIslandScene = R"({"objects": [
   {"name": "Island", "pos": [0, -1, 0], "scale": [14, 2, 14],
    "components": [{"type": "MeshRenderer", "mesh": "cube", "material": "island"}]},
   {"name": "Label", "pos": [0, 2, 0], "components": [{"type": "TextLabel3D", "text": "分数:12"}]},
-  {"name": "Flame", "pos": [3, 0.5, 0], "components": [{"type": "ParticleEffect", "kind": "speed_flame", "playOnAwake": true}]}
+  {"name": "Flame", "pos": [3, 0.5, 0], "components": [{"type": "ParticleEffect", "kind": "speed_flame", "playOnAwake": true}]},
+  {"name": "Canvas", "components": [{"type": "Canvas"}, {"type": "RectTransform"}], "children": [
+    {"name": "Badge", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [0, 1], "pivot": [0, 1],
+       "anchoredPosition": [40, -40], "sizeDelta": [300, 200]},
+      {"type": "Image", "color": [1, 0, 1, 1]}]},
+    {"name": "Score", "components": [
+      {"type": "RectTransform", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+       "anchoredPosition": [-40, -40], "sizeDelta": [400, 160]},
+      {"type": "Image", "color": [0, 0, 0, 1]}],
+     "children": [{"name": "Text", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+      {"type": "Text", "text": "分数:88", "fontSize": 90, "color": [1, 1, 1, 1]}]}]}
+  ]}
 ]})";
 
 struct Image {
@@ -52,6 +67,16 @@ struct Image {
         for (int c = 0; c < 3; ++c) s[c] += px[(size_t(y) * w + x) * 3 + c];
     return {s[0] / n / 255, s[1] / n / 255, s[2] / n / 255, 1};
   }
+  // Share of pixels in a box (fractions, top-left origin) brighter than level.
+  float BrightShare(float x0, float y0, float x1, float y1, float level) const {
+    int n = 0, bright = 0;
+    for (int y = int(y0 * h); y < int(y1 * h); ++y)
+      for (int x = int(x0 * w); x < int(x1 * w); ++x, ++n) {
+        const unsigned char* p = &px[(size_t(y) * w + x) * 3];
+        bright += (p[0] + p[1] + p[2]) > level * 765 ? 1 : 0;
+      }
+    return n ? float(bright) / n : 0;
+  }
   int DistinctColours() const {
     std::set<uint32_t> seen;
     for (size_t i = 0; i + 2 < px.size(); i += 3 * 97)
@@ -63,7 +88,9 @@ struct Image {
 bool Greenish(Color c) { return c.g > c.r + 0.08f && c.g > c.b + 0.05f; }
 bool Bluish(Color c) { return c.b > c.r + 0.15f && c.b > c.g - 0.02f; }
 std::string Show(Color c) {
-  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%.3f, %.3f, %.3f)", c.r, c.g, c.b);
+  return buf;
 }
 
 class WindowScreenshot : public ::testing::Test {
@@ -112,6 +139,20 @@ TEST_F(WindowScreenshot, IslandWaterAndSkyWhereTheCameraPutsThem) {
   EXPECT_TRUE(Greenish(centre)) << "island at the centre: " << Show(centre);
   EXPECT_TRUE(Bluish(top)) << "water or sky at the top: " << Show(top);
   EXPECT_TRUE(Bluish(corner)) << "water in front of the island: " << Show(corner);
+
+  // The screen: a magenta badge at the top left (40 px from the corner on the
+  // 1080 x 1920 canvas, half that on this 540 x 960 window) and a black score box at
+  // the top right with white text in it.
+  Color badge = img.At(95.0f / 540, 70.0f / 960, 2);
+  EXPECT_GT(badge.r, 0.95f) << Show(badge);
+  EXPECT_LT(badge.g, 0.05f) << Show(badge);
+  EXPECT_GT(badge.b, 0.95f) << Show(badge);
+  Color outside = img.At(10.0f / 540, 10.0f / 960, 2);
+  EXPECT_LT(outside.r, 0.8f) << "the badge keeps to its rectangle: " << Show(outside);
+  const float x0 = (540 - 20 - 200) / 540.0f, x1 = (540 - 20) / 540.0f, y0 = 20 / 960.0f, y1 = 100 / 960.0f;
+  float white = img.BrightShare(x0, y0, x1, y1, 0.8f), dark = 1 - img.BrightShare(x0, y0, x1, y1, 0.1f);
+  EXPECT_GT(white, 0.03f) << "text drawn in the score box";
+  EXPECT_GT(dark, 0.4f) << "the score box's black background";
 }
 
 TEST_F(WindowScreenshot, ProgramWritesAScreenshotOfALevel) {
@@ -119,23 +160,26 @@ TEST_F(WindowScreenshot, ProgramWritesAScreenshotOfALevel) {
   if (!std::filesystem::exists(program)) GTEST_SKIP() << "islepavers is not built: " << program;
   if (!std::filesystem::exists(test::GameAssetsDir() + "/scenes/1.json")) GTEST_SKIP() << "no level scene 1";
   const std::string shot = dir_.path() + "/level1.png";
-  const std::string cmd = "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy '" + program + "' --data-dir '" + dir_.path() +
-                          "/data' --level 1 --frames 90 --screenshot '" + shot + "' > '" + dir_.path() +
-                          "/out.txt' 2>&1";
-  ASSERT_EQ(std::system(cmd.c_str()), 0) << "see " << dir_.path() << "/out.txt";
+  std::ostringstream cmd;
+  cmd << "SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy '" << program << "' --data-dir '" << dir_.path()
+      << "/data' --level 1 --frames 90 --screenshot '" << shot << "' > '" << dir_.path() << "/out.txt' 2>&1";
+  ASSERT_EQ(std::system(cmd.str().c_str()), 0) << "see " << dir_.path() << "/out.txt";
   Image img;
   ASSERT_TRUE(img.Load(shot));
   EXPECT_EQ(img.w, 540);
   EXPECT_EQ(img.h, 960);
   EXPECT_GT(img.DistinctColours(), 30) << "not a blank frame";
-  int blue = 0, green = 0;
+  // Water (or sky) somewhere, the start island's warm ground in the lower half, and
+  // the in-race screen over the top edge.
+  int blue = 0, ground = 0;
   for (float y = 0.05f; y < 1; y += 0.1f)
     for (float x = 0.05f; x < 1; x += 0.1f) {
-      blue += Bluish(img.At(x, y)) ? 1 : 0;
-      green += Greenish(img.At(x, y)) ? 1 : 0;
+      Color c = img.At(x, y);
+      blue += Bluish(c) ? 1 : 0;
+      ground += (y > 0.5f && c.r > c.b + 0.05f) ? 1 : 0;
     }
   EXPECT_GT(blue, 5) << "water or sky";
-  EXPECT_GT(green, 3) << "islands";
+  EXPECT_GT(ground, 3) << "the island under the racers";
 }
 
 }  // namespace

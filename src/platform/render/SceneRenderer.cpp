@@ -166,7 +166,6 @@ struct SceneRenderer::Impl {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
     glDrawBuffer(GL_NONE);
     glReadBuffer(GL_NONE);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
   // Every playing effect's live particles, from the time since Play.
@@ -297,6 +296,8 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
   auto& m = *impl_;
   drawCalls_ = 0;
   view_ = MakeView(camera, width, height);
+  GLint target = 0;  // the caller's framebuffer; the shadow pass binds its own
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
   const float t = static_cast<float>(std::fmod(time, 10000.0));
 
   // Batches and their instance data, uploaded once for both passes.
@@ -353,10 +354,10 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
                               static_cast<GLsizei>(b.instances.size()));
       ++drawCalls_;
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
 
   // Main pass.
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
   glViewport(0, 0, width, height);
   const Color bg = view_.background;
   glClearColor(bg.r, bg.g, bg.b, 1);
@@ -390,6 +391,9 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       glDepthMask(GL_FALSE);
+      // Glass-like pads often lie flush on the ground: pull them forward so they win.
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-1, -2);
       blending = true;
     }
     glUniform1i(lit.Uniform("uWater"), b.key.shader == "water" ? 1 : 0);
@@ -405,6 +409,8 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
                             static_cast<GLsizei>(b.instances.size()));
     ++drawCalls_;
   }
+
+  glDisable(GL_POLYGON_OFFSET_FILL);
 
   // Particles: additive, depth-tested, not depth-written.
   m.BuildParticles(world);

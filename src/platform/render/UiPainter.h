@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/UISystem.h"
+
 namespace isle {
 class Engine;
 }
@@ -29,6 +31,7 @@ class UiPainter {
   void PrepareWidgets(Engine& engine);
   void PaintWidgets(Engine& engine, float width, float height);
   FontSet& fonts_;
+  std::vector<UIDrawCommand> commands_;  // this frame's widgets, from Prepare
 };
 
 }  // namespace isle::render

@@ -1,0 +1,148 @@
+#include "racers/CharacterPose.h"
+
+#include <cmath>
+
+#include "core/GameTypes.h"
+#include "platform/Animator.h"
+#include "platform/Reflect.h"
+
+namespace isle {
+
+ISLE_COMPONENT(CharacterPose)
+
+namespace {
+constexpr float kTwoPi = 6.2831853f;
+constexpr float kPi = 3.1415927f;
+
+void Pose(const Ref<GameObject>& part, float x, float y, float z) {
+  if (part) part->transform().setLocalEulerAngles(Vector3(x, y, z));
+}
+
+float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+}  // namespace
+
+void CharacterPose::Reflect(FieldVisitor& v) {
+  v.Field("stride", stride);
+  v.Field("bounce", bounce);
+}
+
+void CharacterPose::OnStart() {
+  _animator = GetComponent<Animator>();
+  Transform* t = transform();
+  auto part = [t](const char* name) -> GameObject* {
+    Transform* c = t->Find(name);
+    return c ? c->gameObject() : nullptr;
+  };
+  _armL = part("ArmL");
+  _armR = part("ArmR");
+  _legL = part("LegL");
+  _legR = part("LegR");
+  _head = part("Head");
+  _basePosition = t->localPosition();
+}
+
+void CharacterPose::OnLateUpdate() {
+  if (!_animator) return;
+  ApplyPose(_animator->GetInteger("RoleState"), _animator->stateTime());
+}
+
+void CharacterPose::ApplyPose(int state, float t) {
+  float lift = 0;  // height of the whole figure above its base, units
+  switch (static_cast<CharacterState>(state)) {
+    case CharacterState::RUN_EMPTY: {
+      const float s = std::sin(t / 0.6f * kTwoPi);
+      Pose(_legL, stride * s, 0, 0);
+      Pose(_legR, -stride * s, 0, 0);
+      Pose(_armL, -30 * s, 0, -8);
+      Pose(_armR, 30 * s, 0, 8);
+      Pose(_head, 0, 0, 0);
+      lift = bounce * std::fabs(std::cos(t / 0.6f * kTwoPi));
+      break;
+    }
+    case CharacterState::RUN_BRICK: {
+      // Hands back under the basket, shorter steps under the load.
+      const float s = std::sin(t / 0.6f * kTwoPi);
+      Pose(_legL, 0.8f * stride * s, 0, 0);
+      Pose(_legR, -0.8f * stride * s, 0, 0);
+      Pose(_armL, 45 + 5 * s, 0, -15);
+      Pose(_armR, 45 - 5 * s, 0, 15);
+      Pose(_head, 8, 0, 0);
+      lift = 0.6f * bounce * std::fabs(std::cos(t / 0.6f * kTwoPi));
+      break;
+    }
+    case CharacterState::RUN_PAVE: {
+      // Leaning on, arms reaching forward and down as if laying the next brick.
+      const float s = std::sin(t / 0.45f * kTwoPi);
+      Pose(_legL, 1.2f * stride * s, 0, 0);
+      Pose(_legR, -1.2f * stride * s, 0, 0);
+      Pose(_armL, -70 + 15 * s, 0, -5);
+      Pose(_armR, -70 - 15 * s, 0, 5);
+      Pose(_head, 15, 0, 0);
+      lift = bounce * std::fabs(std::cos(t / 0.45f * kTwoPi));
+      break;
+    }
+    case CharacterState::JUMP: {
+      // Knees tucked, arms thrown up, a hop over the clip.
+      const float k = Clamp01(t / 0.8f);
+      Pose(_legL, -55, 0, 0);
+      Pose(_legR, -40, 0, 0);
+      Pose(_armL, -165, 0, -25);
+      Pose(_armR, -165, 0, 25);
+      Pose(_head, -10, 0, 0);
+      lift = 0.35f * std::sin(kPi * k);
+      break;
+    }
+    case CharacterState::CLOUD_UP: {
+      const float k = Clamp01(t / 0.5f);
+      Pose(_legL, -20 * k, 0, 0);
+      Pose(_legR, -20 * k, 0, 0);
+      Pose(_armL, 0, 0, -75 * k);
+      Pose(_armR, 0, 0, 75 * k);
+      Pose(_head, -10 * k, 0, 0);
+      lift = 0.35f * k;
+      break;
+    }
+    case CharacterState::CLOUD_STAND: {
+      // Riding the cloud: arms spread like wings, a slow float.
+      const float s = std::sin(t / 1.0f * kTwoPi);
+      Pose(_legL, -15, 0, -5);
+      Pose(_legR, -15, 0, 5);
+      Pose(_armL, 10 * s, 0, -85);
+      Pose(_armR, -10 * s, 0, 85);
+      Pose(_head, -12, 0, 6 * s);
+      lift = 0.35f + 0.05f * s;
+      break;
+    }
+    case CharacterState::CLOUD_DOWN: {
+      const float k = Clamp01(t / 0.5f);
+      Pose(_legL, -45 * std::sin(kPi * k), 0, 0);
+      Pose(_legR, -45 * std::sin(kPi * k), 0, 0);
+      Pose(_armL, -40 * k, 0, -75 * (1 - k));
+      Pose(_armR, -40 * k, 0, 75 * (1 - k));
+      Pose(_head, 10 * k, 0, 0);
+      lift = 0.35f * (1 - k);
+      break;
+    }
+    case CharacterState::VICTORY: {
+      // Arms up in a V, hopping on the spot, head turning to the crowd.
+      const float s = std::sin(t / 1.2f * kTwoPi);
+      Pose(_legL, 0, 0, -6);
+      Pose(_legR, 0, 0, 6);
+      Pose(_armL, 0, 0, -150 - 10 * s);
+      Pose(_armR, 0, 0, 150 + 10 * s);
+      Pose(_head, -15, 25 * s, 0);
+      lift = 0.25f * std::fabs(std::sin(t / 0.6f * kPi));
+      break;
+    }
+    default:
+      Pose(_legL, 0, 0, 0);
+      Pose(_legR, 0, 0, 0);
+      Pose(_armL, 0, 0, 0);
+      Pose(_armR, 0, 0, 0);
+      Pose(_head, 0, 0, 0);
+      break;
+  }
+  transform()->setLocalPosition(_basePosition + Vector3(0, lift, 0));
+}
+
+}  // namespace isle

@@ -1,0 +1,42 @@
+#pragma once
+// Poses a skin's limbs from its animator's state, so the eight presentation states
+// read differently on screen: a run with swinging arms (empty), a run holding the
+// basket straps (carrying bricks), a leaning run with arms forward (paving), a tucked
+// jump, rising onto the cloud, riding it with arms spread, stepping down, and a
+// hopping victory with raised arms.
+//
+// It sits next to the model's Animator and looks for the parts by name among the
+// object's direct children: "ArmL", "ArmR" (pivots at the shoulders), "LegL", "LegR"
+// (pivots at the hips), "Head"; missing parts are skipped. The object itself bobs.
+//
+// After all per-frame updates (so the state set this frame shows at once): reads
+// "RoleState" and the clip time, and sets the parts' local rotations and the
+// object's height. Looks only: nothing in the game reads the pose.
+#include "platform/ComponentRegistry.h"
+#include "platform/Math.h"
+#include "platform/Object.h"
+
+namespace isle {
+
+class Animator;
+
+class CharacterPose : public Behaviour {
+ public:
+  ISLE_TYPE(CharacterPose)
+  float stride = 35;    // leg swing while running, degrees either way
+  float bounce = 0.06f; // height of the running bob, units
+
+  void Reflect(FieldVisitor& v) override;
+  void OnStart() override;
+  void OnLateUpdate() override;
+
+  // The pose of state at clip time t (seconds), applied to the parts.
+  void ApplyPose(int state, float t);
+
+ private:
+  Ref<Animator> _animator;
+  Ref<GameObject> _armL, _armR, _legL, _legR, _head;
+  Vector3 _basePosition;  // the object's local position before any bob
+};
+
+}  // namespace isle
