@@ -128,7 +128,7 @@ def tree(x, z, height, rnd):
     """A palm: a trunk and a crown. Looks only."""
     return {"name": "Palm", "pos": vec(x, 0, z), "rot": vec(0, rnd.randrange(0, 360, 15), 0),
             "children": [
-                {"name": "Trunk", "components": [box_mesh((0.35, height, 0.35), (0, height / 2, 0),
+                {"name": "Trunk", "components": [box_mesh((0.35, height / 2, 0.35), (0, height / 2, 0),
                                                           color=(0.55, 0.38, 0.2, 1), mesh="cylinder")]},
                 {"name": "Crown", "components": [box_mesh((2.2, 0.6, 2.2), (0, height, 0),
                                                           color=(0.2, 0.62, 0.25, 1), mesh="sphere")]},

@@ -144,7 +144,7 @@ def features(kind, main, second, third, head_y, head, torso_y, build):
         f.append(part("Hair", "cube", (-0.05, top - 0.02, 0), (hx * 0.7, 0.06, hz * 0.7), (0.2, 0.18, 0.15, 1), rot=(0, 0, 12)))
     elif kind == "santa":
         f.append(part("Beard", "sphere", (0, head_y - 0.12, -hz / 2 + 0.04), (hx * 0.9, 0.32, 0.2), second))
-        f.append(part("HatBase", "cylinder", (0, top - 0.06, 0), (hx * 1.1, 0.08, hz * 1.1), second))
+        f.append(part("HatBase", "cylinder", (0, top - 0.06, 0), (hx * 1.1, 0.04, hz * 1.1), second))
         f.append(part("Hat", "capsule", (0, top + 0.1, 0.04), (hx * 0.8, 0.16, hz * 0.8), main, rot=(-15, 0, 0)))
         f.append(part("Bobble", "sphere", (0, top + 0.28, 0.12), (0.1, 0.1, 0.1), second))
         f.append(part("Belt", "cube", (0, torso_y - 0.12, 0), (build[0] + 0.03, 0.09, build[2] + 0.03), third))

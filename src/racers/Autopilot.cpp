@@ -90,6 +90,14 @@ std::string AutopilotLevelResult::ToJson() const {
   return j.dump();
 }
 
+std::string Autopilot::DebugText() const {
+  char buf[160];
+  const Vector3 c = corner_ < path_.size() ? path_[corner_] : Vector3{};
+  std::snprintf(buf, sizeof buf, "%s corner %zu/%zu (%.1f, %.1f) goal %d need %d", fetching_ ? "fetch" : "race", corner_,
+                path_.size(), c.x, c.z, fetchGoal_, fetchNeed_);
+  return buf;
+}
+
 // ---------------------------------------------------------------- set-up
 
 Autopilot::Autopilot(AutopilotOptions options) : options_(std::move(options)), random_(options_.seed ^ 0x5eed) {
@@ -262,7 +270,20 @@ void Autopilot::Drive(Engine& engine, GameMgr* mgr, Player* player) {
     LevelEnd* end = mgr->levelEnd.get();
     if (end && !end->scoreEnds.empty() && end->scoreEnds.back()) target = end->scoreEnds.back()->transform()->position();
   } else if (!path_.empty()) {
-    while (corner_ + 1 < path_.size() && Flat(pos, path_[corner_]) < 1.2f) ++corner_;
+    // A corner counts as reached when near, or when it has slipped behind within
+    // the turning circle (aiming back at it would only circle round it).
+    const Vector3 heading = player->HeadingForward();
+    while (corner_ + 1 < path_.size()) {
+      Vector3 d = path_[corner_] - pos;
+      d.y = 0;
+      const float dist = d.magnitude();
+      const bool behind = d.x * heading.x + d.z * heading.z < 0;
+      if (dist < 2.0f || (behind && dist < 6.0f)) {
+        ++corner_;
+      } else {
+        break;
+      }
+    }
     target = path_[corner_];
   }
   SteerToward(engine, player, target);

@@ -70,6 +70,9 @@ class Autopilot {
   const std::vector<AutopilotLevelResult>& results() const { return results_; }
   bool done() const { return options_.levels > 0 && levelsDone() >= options_.levels; }
 
+  // What the autopilot is doing, for diagnostics.
+  std::string DebugText() const;
+
   // One decision step; the pre-frame hook calls it.
   void Tick(Engine& engine);
 

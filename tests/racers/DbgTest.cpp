@@ -21,7 +21,7 @@ TEST(Dbg, Level) {
     Player* p = m ? m->player.get() : nullptr;
     if (i % 10 == 0 && p && m->gameState == GameState::Play) {
       Vector3 q = p->transform()->position(); Vector3 f = p->HeadingForward();
-      printf("t=%.2f P %.1f,%.1f,%.1f h(%.2f,%.2f) b%d s%d p%d road%d\n", eng->time(), q.x,q.y,q.z,f.x,f.z,p->BrickCount(),(int)p->roleState,(int)p->playState,p->isOnRoad);
+      printf("t=%.2f P %.1f,%.1f,%.1f h(%.2f,%.2f) b%d s%d p%d road%d %s\n", eng->time(), q.x,q.y,q.z,f.x,f.z,p->BrickCount(),(int)p->roleState,(int)p->playState,p->isOnRoad, pilot->DebugText().c_str());
     }
   }
 }

@@ -390,10 +390,6 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
     if (b.key.transparent && !blending) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDepthMask(GL_FALSE);
-      // Glass-like pads often lie flush on the ground: pull them forward so they win.
-      glEnable(GL_POLYGON_OFFSET_FILL);
-      glPolygonOffset(-1, -2);
       blending = true;
     }
     glUniform1i(lit.Uniform("uWater"), b.key.shader == "water" ? 1 : 0);
@@ -405,12 +401,20 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
     glUniform1f(lit.Uniform("uEmission"), Mathf::Clamp01(b.material.emission));
     glBindVertexArray(gpu[i]->vao);
     m.BindInstances(first[i]);
-    glDrawElementsInstanced(GL_TRIANGLES, gpu[i]->indexCount, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(b.instances.size()));
+    const auto count = static_cast<GLsizei>(b.instances.size());
+    if (b.key.transparent) {
+      // Depth first, so only the nearest faces of a see-through mesh blend (not its
+      // back faces through its front).
+      glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+      glDepthMask(GL_TRUE);
+      glDrawElementsInstanced(GL_TRIANGLES, gpu[i]->indexCount, GL_UNSIGNED_INT, nullptr, count);
+      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+      glDepthMask(GL_FALSE);
+      ++drawCalls_;
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, gpu[i]->indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++drawCalls_;
   }
-
-  glDisable(GL_POLYGON_OFFSET_FILL);
 
   // Particles: additive, depth-tested, not depth-written.
   m.BuildParticles(world);

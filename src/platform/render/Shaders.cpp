@@ -116,7 +116,7 @@ void main() {
     float diff = max(dot(n, -uSunDir), 0.0) * Shadow(n);
     // Sky light: tops brighter than sides and bottoms.
     float sky = 0.75 + 0.25 * n.y;
-    color = base.rgb * (uAmbient * sky + uSunColor * diff);
+    color = base.rgb * (uAmbient * sky * 0.85 + uSunColor * diff * 0.75);
     color = mix(color, base.rgb, uEmission);
   }
   float d = length(uCameraPos - vWorld);
