@@ -88,6 +88,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     state.SkipWithError(("no window: " + error).c_str());
     return;
   }
+  window->shadows = state.range(1) != 0;
   for (int i = 0; i < 5; ++i) {  // warm up: shaders, buffers, font atlas
     window->PumpEvents(engine);
     engine.Frame();
@@ -110,7 +111,8 @@ void BM_RenderRaceFrame(benchmark::State& state) {
   state.counters["batches"] = batches / n;
   state.counters["instances"] = window->instanceCount();
 }
-BENCHMARK(BM_RenderRaceFrame)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+// Arguments: bricks, sun shadows on (1) or off (0).
+BENCHMARK(BM_RenderRaceFrame)->Args({2000, 1})->Args({2000, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 }  // namespace
 }  // namespace isle

@@ -299,7 +299,7 @@ void Autopilot::Replan(Engine& engine, GameMgr* mgr, Player* player) {
   const unsigned roadMask = RoleNavArea::Bit(RoleNavArea::AREA_ROAD);
 
   if (fetching_) {
-    Target brick = NearestBrick(mgr, pos, player->HeadingForward());
+    Target brick = FindBrick(engine, mgr, pos, player->HeadingForward(), carried);
     // Enough, or enough for the gap and the next brick would mean turning round.
     Vector3 toBrick = brick.point - pos;
     toBrick.y = 0;
@@ -309,11 +309,8 @@ void Autopilot::Replan(Engine& engine, GameMgr* mgr, Player* player) {
     if (enough || fetchTime_ > 10.0f || !brick.valid || Flat(brick.point, fetchPoint_) > 12.0f) {
       fetching_ = false;
     } else {
-      NavMeshPath path;
-      path_.clear();
+      path_ = brick.corners;
       corner_ = 0;
-      if (nav.CalculatePath(pos, brick.point, roadMask, path) && !path.corners.empty()) path_ = path.corners;
-      path_.push_back(brick.point);
       return;
     }
   }
@@ -329,7 +326,7 @@ void Autopilot::Replan(Engine& engine, GameMgr* mgr, Player* player) {
   if (!player->isOnRoad || noFetchFor_ > 0 || random_.Value() < sloppy * 0.25f) return;
   const int need = BricksForNextGap(engine, path_, pos);
   if (need <= 0 || carried >= need) return;
-  Target brick = NearestBrick(mgr, pos, player->HeadingForward());
+  Target brick = FindBrick(engine, mgr, pos, player->HeadingForward(), carried);
   if (!brick.valid) return;
   fetching_ = true;
   fetchTime_ = 0;
@@ -339,10 +336,8 @@ void Autopilot::Replan(Engine& engine, GameMgr* mgr, Player* player) {
   const int margin = static_cast<int>(std::lround(1 + 2 * options_.skill));
   fetchGoal_ = need + margin;
   fetchNeed_ = need;
-  NavMeshPath toBrick;
-  path_.clear();
-  if (nav.CalculatePath(pos, brick.point, roadMask, toBrick) && !toBrick.corners.empty()) path_ = toBrick.corners;
-  path_.push_back(brick.point);
+  path_ = brick.corners;
+  corner_ = 0;
 }
 
 int Autopilot::BricksForNextGap(Engine& /*engine*/, const std::vector<Vector3>& corners, Vector3 from) const {
@@ -370,42 +365,55 @@ int Autopilot::BricksForNextGap(Engine& /*engine*/, const std::vector<Vector3>& 
   return 0;
 }
 
-Autopilot::Target Autopilot::NearestBrick(GameMgr* mgr, Vector3 from, Vector3 heading) const {
-  // The spawner that costs the least detour on the way to the finish, then, of its
-  // bricks, the one easiest to run into: near and ahead rather than behind.
+Autopilot::Target Autopilot::FindBrick(Engine& engine, GameMgr* mgr, Vector3 from, Vector3 heading,
+                                       int carried) const {
+  // Spawners in order of the detour they cost on the way to the finish; of the
+  // nearest few, the first reachable with the bricks carried (a lane over a gap is
+  // walkable for the navigation mesh but must be paved). Of its bricks, the one
+  // easiest to run into: near and ahead rather than behind.
   const Vector3 end = EndPoint(mgr);
-  BrickMaker* best = nullptr;
-  float bestDetour = 1e9f;
+  std::vector<std::pair<float, BrickMaker*>> spawners;
   for (const Ref<BrickMaker>& bm : mgr->brickMakers) {
     if (!bm || bm->BrickCount() <= 0) continue;
     const Vector3 c = bm->transform()->position();
     const float toIt = Flat(from, c);
     if (toIt > kFetchRadius) continue;
-    const float detour = toIt + Flat(c, end) - Flat(from, end);
-    if (detour < bestDetour) {
-      bestDetour = detour;
-      best = bm.get();
-    }
+    spawners.emplace_back(toIt + Flat(c, end) - Flat(from, end), bm.get());
   }
-  Target t;
-  if (!best) return t;
-  float bestScore = 1e9f;
+  std::stable_sort(spawners.begin(), spawners.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
   const float headingYaw = Yaw(heading);
-  for (Transform* b : best->Bricks()) {
-    Vector3 d = b->position() - from;
-    d.y = 0;
-    const float turn = d.sqrMagnitude() > 1e-4f ? std::fabs(Mathf::DeltaAngle(headingYaw, Yaw(d))) : 0.0f;
-    // Inside the turning circle a brick beside or behind cannot be run into: the
-    // racer would only circle round it.
-    if (turn > 75.0f && d.magnitude() < 6.0f) continue;
-    const float score = d.magnitude() * (1.0f + (turn / 30.0f) * (turn / 30.0f));
-    if (score < bestScore) {
-      bestScore = score;
-      t.point = b->position();
-      t.valid = true;
+  const unsigned roadMask = RoleNavArea::Bit(RoleNavArea::AREA_ROAD);
+  int tried = 0;
+  for (const auto& [detour, spawner] : spawners) {
+    if (++tried > 3) break;
+    Target t;
+    float bestScore = 1e9f;
+    for (Transform* b : spawner->Bricks()) {
+      Vector3 d = b->position() - from;
+      d.y = 0;
+      const float turn = d.sqrMagnitude() > 1e-4f ? std::fabs(Mathf::DeltaAngle(headingYaw, Yaw(d))) : 0.0f;
+      // Inside the turning circle a brick beside or behind cannot be run into: the
+      // racer would only circle round it.
+      if (turn > 75.0f && d.magnitude() < 6.0f) continue;
+      // A sharp turn swings wide: on a narrow road, off it. Only bricks ahead.
+      if (turn > 65.0f) continue;
+      const float score = d.magnitude() * (1.0f + (turn / 30.0f) * (turn / 30.0f));
+      if (score < bestScore) {
+        bestScore = score;
+        t.point = b->position();
+        t.valid = true;
+      }
     }
+    if (!t.valid) continue;
+    NavMeshPath path;
+    if (engine.navigation().CalculatePath(from, t.point, roadMask, path) && !path.corners.empty())
+      t.corners = path.corners;
+    t.corners.push_back(t.point);
+    if (BricksForNextGap(engine, t.corners, from) > carried) continue;
+    return t;
   }
-  return t;
+  return {};
 }
 
 void Autopilot::SteerToward(Engine& engine, Player* player, Vector3 point) {

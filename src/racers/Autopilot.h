@@ -80,6 +80,7 @@ class Autopilot {
   enum class Phase { NoLevel, Waiting, Racing, Result, Reported };
   struct Target {
     Vector3 point;
+    std::vector<Vector3> corners;  // the way there, ending at point
     bool valid = false;
   };
 
@@ -88,8 +89,9 @@ class Autopilot {
   void Replan(Engine& engine, GameMgr* mgr, Player* player);
   // Bricks needed for the next stretch without road ahead along the path.
   int BricksForNextGap(Engine& engine, const std::vector<Vector3>& corners, Vector3 from) const;
-  // A brick of the spawner that costs the least detour to the finish, or none.
-  Target NearestBrick(GameMgr* mgr, Vector3 from, Vector3 heading) const;
+  // A brick of a spawner that costs little detour to the finish and can be reached
+  // with the bricks carried, with the way there; or none.
+  Target FindBrick(Engine& engine, GameMgr* mgr, Vector3 from, Vector3 heading, int carried) const;
   // Steering toward a world point: drags the pointer by the heading error.
   void SteerToward(Engine& engine, Player* player, Vector3 point);
   // Presses and releases a button of an open screen found by its click operation.

@@ -47,8 +47,8 @@ class SceneRenderer {
   const InstanceBatcher& batcher() const { return batcher_; }
 
   bool shadows = true;
-  int shadowMapSize = 2048;  // texels per side
-  float shadowExtent = 40;   // metres covered on each side of the focus point
+  int shadowMapSize = 1024;  // texels per side
+  float shadowExtent = 28;   // metres covered on each side of the focus point
 
  private:
   struct Impl;

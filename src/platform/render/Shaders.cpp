@@ -71,11 +71,13 @@ float Shadow(vec3 n) {
   if (p.x < 0.0 || p.x > 1.0 || p.y < 0.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
   float bias = max(0.0025 * (1.0 - dot(n, -uSunDir)), 0.0008);
   vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
+  // Four bilinear compares half a texel apart: a soft edge for little cost.
   float lit = 0.0;
-  for (int x = -1; x <= 1; ++x)
-    for (int y = -1; y <= 1; ++y)
-      lit += texture(uShadowMap, vec3(p.xy + vec2(x, y) * texel, p.z - bias));
-  return lit / 9.0;
+  lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z - bias));
+  lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, -0.5) * texel, p.z - bias));
+  lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z - bias));
+  lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z - bias));
+  return lit * 0.25;
 }
 
 float Pattern() {

@@ -1,0 +1,160 @@
+// The level content: the committed scenes and skins are what the generators write,
+// every level scene passes the level checker's layout checks, the checker catches
+// broken layouts, and robots finish the first level.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "app/LevelChecker.h"
+#include "core/GameMgr.h"
+#include "core/PlayerSaver.h"
+#include "platform/Json.h"
+#include "platform/Navigation.h"
+#include "support/TestEngine.h"
+
+namespace isle::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadAll(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+fs::path ToolsDir() { return fs::path(GameAssetsDir()) / ".." / "tools"; }
+
+// Runs a generator into a fresh folder and compares every file it writes with the
+// committed one.
+void ExpectGeneratorCurrent(const std::string& script, const fs::path& committed) {
+  if (std::system("python3 --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "python3 is not installed";
+  TempDir tmp;
+  const std::string cmd = "python3 \"" + (ToolsDir() / script).string() + "\" \"" + tmp.path() + "\"";
+  ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  int files = 0;
+  for (const auto& e : fs::directory_iterator(tmp.path())) {
+    ++files;
+    const fs::path mine = committed / e.path().filename();
+    ASSERT_TRUE(fs::exists(mine)) << mine << " is not committed; run tools/" << script;
+    EXPECT_EQ(ReadAll(e.path()), ReadAll(mine)) << mine << " differs from tools/" << script << "; run it again";
+  }
+  EXPECT_GT(files, 0);
+}
+
+TEST(Generators, CommittedLevelsAreCurrent) {
+  ExpectGeneratorCurrent("make_levels.py", fs::path(GameAssetsDir()) / "scenes");
+}
+
+TEST(Generators, CommittedSkinsAreCurrent) {
+  ExpectGeneratorCurrent("make_skins.py", fs::path(GameAssetsDir()) / "templates" / "character");
+}
+
+// Layout problems only: error lines from elsewhere in the game (a screen template
+// still missing, say) are the checker's business, not the level's layout.
+std::vector<std::string> LayoutProblems(const app::LevelReport& r) {
+  std::vector<std::string> out;
+  for (const auto& p : r.problems)
+    if (p.rfind("error while loading:", 0) != 0) out.push_back(p);
+  return out;
+}
+
+TEST(Levels, EverySceneValidates) {
+  app::LevelCheckOptions options;
+  options.races = false;
+  for (int n = 1; n <= 25; ++n) {
+    app::LevelReport r = app::CheckLevel(std::to_string(n), options);
+    EXPECT_TRUE(r.loads) << "level " << n;
+    const auto problems = LayoutProblems(r);
+    EXPECT_TRUE(problems.empty()) << "level " << n << ": " << (problems.empty() ? "" : problems.front());
+    EXPECT_EQ(r.racers, std::min((n - 1) / 2 + 4, n < 15 ? 8 : 10)) << "level " << n;
+  }
+}
+
+TEST(Levels, RobotsFinishTheFirstLevel) {
+  app::LevelCheckOptions options;
+  options.robotSeeds = {1};
+  options.pilotSeeds = {};
+  app::LevelReport r = app::CheckLevel("1", options);
+  EXPECT_EQ(r.robotRaces, 1);
+  EXPECT_EQ(r.robotsStarted, 3);
+  EXPECT_GT(r.robotsFinished, 0);
+  EXPECT_GT(r.medianRaceTime, 5.0);
+  EXPECT_LT(r.medianRaceTime, 60.0);
+}
+
+// The checker on broken copies of level 1: each edit must be reported.
+class BrokenLevel : public ::testing::Test {
+ public:
+  nlohmann::json level = nlohmann::json::parse(ReadAll(fs::path(GameAssetsDir()) / "scenes" / "1.json"));
+
+  nlohmann::json* Object(const std::string& name) {
+    for (auto& o : level["objects"])
+      if (o.value("name", "") == name) return &o;
+    return nullptr;
+  }
+  void Remove(const std::string& name) {
+    auto& objs = level["objects"];
+    for (size_t i = 0; i < objs.size(); ++i)
+      if (objs[i].value("name", "") == name) {
+        objs.erase(i);
+        return;
+      }
+    FAIL() << "no object " << name;
+  }
+  std::vector<std::string> Validate() {
+    TestEngine eng;
+    GameSaveData::PlayerSaver::SetLevelId(1);
+    EXPECT_TRUE(eng.LoadSceneText(level.dump()));
+    eng->navigation().Build();
+    eng.RunUntil([] { return GameMgr::Instance() && GameMgr::Instance()->IsPrepared(); }, 10);
+    return app::ValidateLoadedLevel(eng.engine());
+  }
+  static bool Has(const std::vector<std::string>& problems, const std::string& prefix) {
+    for (const auto& p : problems)
+      if (p.rfind(prefix, 0) == 0) return true;
+    return false;
+  }
+};
+
+TEST_F(BrokenLevel, TheUntouchedLevelPasses) { EXPECT_EQ(Validate(), std::vector<std::string>{}); }
+
+TEST_F(BrokenLevel, EachFaultIsReported) {
+  struct Case {
+    const char* what;
+    std::function<void(BrokenLevel&)> edit;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"gap lane removed", [](BrokenLevel& b) { b.Remove("Lane1"); }, "no road path from stand"},
+      {"four stands", [](BrokenLevel& b) {
+         auto& stands = (*b.Object("LevelStart"))["children"][0]["children"];
+         stands.erase(stands.begin() + 4, stands.end());
+       }, "start stands: 4 < 8"},
+      {"water removed", [](BrokenLevel& b) { b.Remove("Water"); }, "no water"},
+      {"brick outside a spawner", [](BrokenLevel& b) {
+         b.level["objects"].push_back({{"name", "Loose"}, {"template", "model/Brick"}, {"pos", {0, 0, 5}}});
+       }, "brick at"},
+      {"three score blocks", [](BrokenLevel& b) {
+         auto& comp = (*b.Object("LevelEnd"))["components"][0]["scoreEnds"];
+         comp.erase(comp.begin() + 3, comp.end());
+       }, "score blocks: 3 < 5"},
+      {"spawner over water", [](BrokenLevel& b) { (*b.Object("BrickMaker1"))["pos"][0] = 40; }, "no road under the brick"},
+  };
+  for (const Case& c : cases) {
+    BrokenLevel::level = nlohmann::json::parse(ReadAll(fs::path(GameAssetsDir()) / "scenes" / "1.json"));
+    c.edit(*this);
+    const auto problems = Validate();
+    EXPECT_TRUE(Has(problems, c.expected)) << c.what << ": expected \"" << c.expected << "\"";
+  }
+}
+
+}  // namespace
+}  // namespace isle::test
