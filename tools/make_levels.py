@@ -140,7 +140,7 @@ def params(n):
     p = {}
     p["gaps"] = 1 if n == 1 else 2 if n <= 4 else 3 if n <= 9 else 4 if n <= 16 else 5
     p["gap"] = 7.0 if n == 1 else min(17.0, 7.0 + 0.42 * (n - 1))  # mean gap length, units
-    p["length"] = 150 + 9 * n                                       # start line to finish, units
+    p["length"] = 190 + 9 * n                                       # start line to finish, units
     p["line_rows"] = 6 if n <= 2 else max(2, 5 - n // 6)            # rows of the spawner on the line
     p["line_cols"] = 5 if n <= 2 else 4
     p["side"] = n >= 3                                              # a second spawner beside the line
@@ -276,7 +276,7 @@ def build_level(n):
         # Every descendant of "Stands" is a stand, so the pads lie beside them.
         stands.append({"name": "Stand%d" % i, "pos": vec(sx, 0, 0)})
         pads.append({"name": "Pad%d" % i, "pos": vec(sx, 0, -2), "components": [
-            box_mesh((1.6, 0.04, 1.6), (0, 0.02, 0), color=(1, 1, 1, 0.9))]})
+            box_mesh((1.6, 0.04, 1.6), (0, 0.02, 0), color=(0.98, 0.82, 0.35, 1))]})
     sc.add({"name": "LevelStart", "pos": vec(0, 0, -2), "components": [{"type": "LevelStart"}],
             "children": [{"name": "Stands", "children": stands}]})
     sc.add({"name": "StandPads", "children": pads})

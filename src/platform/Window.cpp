@@ -8,6 +8,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/ads/AdOverlay.h"
 #include "platform/render/FontSet.h"
 #include "platform/render/SceneRenderer.h"
 #include "platform/render/UiPainter.h"
@@ -77,6 +79,45 @@ struct GameWindow::Impl {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       Log::Error("Window: the frame buffer is incomplete");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  // The stand-in video: a full-screen panel with a countdown and, once allowed, a
+  // close button. It covers the game, which gets no pointer meanwhile.
+  void AdPanel() {
+    AdOverlayState ad = AdOverlay::Current();
+    if (!ad.active) return;
+    ImGuiIO& io = ImGui::GetIO();
+    const float s = std::max(0.5f, io.DisplaySize.y / 960.0f);
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(12, 14, 24, 245));
+    ImGui::Begin("##video", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::SetWindowFontScale(s * 22.0f / fonts->bakeSize());
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 size = io.DisplaySize;
+    // A slowly turning colour wheel stands for the video picture.
+    const float t = ad.duration - ad.secondsLeft;
+    const ImVec2 c(size.x * 0.5f, size.y * 0.42f);
+    for (int i = 0; i < 12; ++i) {
+      float a0 = t * 0.8f + i * Mathf::PI / 6, a1 = a0 + Mathf::PI / 6;
+      ImVec4 col = ImColor::HSV(i / 12.0f, 0.6f, 0.9f);
+      float r = size.x * 0.3f;
+      dl->AddTriangleFilled(c, ImVec2(c.x + std::cos(a0) * r, c.y + std::sin(a0) * r),
+                            ImVec2(c.x + std::cos(a1) * r, c.y + std::sin(a1) * r), ImGui::ColorConvertFloat4ToU32(col));
+    }
+    ImGui::SetCursorPos(ImVec2(20 * s, 20 * s));
+    ImGui::Text("%s  %s", ad.rewarded ? "Rewarded video" : "Video", ad.slotId.c_str());
+    ImGui::SetCursorPos(ImVec2(20 * s, size.y * 0.78f));
+    ImGui::Text(ad.watched ? "Reward earned" : "%.0f s", ad.secondsLeft);
+    ImGui::SetCursorPos(ImVec2(20 * s, size.y * 0.78f + 36 * s));
+    ImGui::ProgressBar(ad.duration > 0 ? 1.0f - ad.secondsLeft / ad.duration : 1.0f, ImVec2(size.x - 40 * s, 10 * s), "");
+    if (ad.closable) {
+      ImGui::SetCursorPos(ImVec2(size.x - 130 * s, 20 * s));
+      if (ImGui::Button("Close", ImVec2(110 * s, 44 * s))) AdOverlay::Close();
+    }
+    ImGui::End();
+    ImGui::PopStyleColor();
   }
 
   void PausePanel(Engine& engine) {
@@ -173,7 +214,8 @@ bool GameWindow::PumpEvents(Engine& engine) {
     m.input.Handle(e, engine, w, h);
   }
   if (m.quit) engine.Quit();
-  m.input.Feed(engine, w, h, ImGui::GetIO().WantCaptureMouse && engine.paused());
+  const bool overlay = AdOverlay::Current().active || (ImGui::GetIO().WantCaptureMouse && engine.paused());
+  m.input.Feed(engine, w, h, overlay);
   return !m.quit && !engine.quitRequested();
 }
 
@@ -202,6 +244,7 @@ void GameWindow::Render(Engine& engine) {
   ImGui::NewFrame();
   ImGui::PushFont(m.fonts->font());
   m.painter->Paint(engine, m.scene->view(), float(ww), float(wh));
+  m.AdPanel();
   if (engine.paused()) m.PausePanel(engine);
   ImGui::PopFont();
   ImGui::Render();

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -180,6 +181,30 @@ TEST_F(WindowScreenshot, ProgramWritesAScreenshotOfALevel) {
     }
   EXPECT_GT(blue, 5) << "water or sky";
   EXPECT_GT(ground, 3) << "the island under the racers";
+}
+
+// No X server at all: SDL's offscreen driver draws through EGL.
+TEST(OffscreenWindow, ProgramWritesAScreenshotWithoutAnXServer) {
+  const std::string program = std::string(ISLE_BINARY_DIR) + "/src/app/islepavers";
+  if (!std::filesystem::exists(program)) GTEST_SKIP() << "islepavers is not built: " << program;
+  if (!std::filesystem::exists(test::GameAssetsDir() + "/scenes/1.json")) GTEST_SKIP() << "no level scene 1";
+  test::TempDir dir;
+  const std::string shot = dir.path() + "/off.png", out = dir.path() + "/out.txt";
+  std::ostringstream cmd;
+  cmd << "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" << program
+      << "' --data-dir '" << dir.path() << "/data' --level 1 --frames 20 --screenshot '" << shot << "' > '" << out
+      << "' 2>&1";
+  int rc = std::system(cmd.str().c_str());
+  std::ifstream log(out);
+  std::stringstream text;
+  text << log.rdbuf();
+  if (rc != 0 && text.str().find("No window") != std::string::npos)
+    GTEST_SKIP() << "the offscreen driver cannot make a GL context here";
+  ASSERT_EQ(rc, 0) << text.str();
+  Image img;
+  ASSERT_TRUE(img.Load(shot));
+  EXPECT_EQ(img.w, 540);
+  EXPECT_GT(img.DistinctColours(), 30) << "not a blank frame";
 }
 
 }  // namespace

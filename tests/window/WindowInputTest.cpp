@@ -1,0 +1,120 @@
+// Window events into the engine's input: the pointer with the y axis flipped to the
+// engine's bottom-left origin, touch as the pointer, Escape pausing and resuming, a
+// paused game getting no press. Runs on a private Xvfb (skipped without it).
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/Engine.h"
+#include "platform/Window.h"
+#include "support/TestEngine.h"
+#include "window/XvfbDisplay.h"
+
+namespace isle {
+namespace {
+
+class WindowInput : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xvfb_ = std::make_unique<test::XvfbDisplay>();
+    if (!xvfb_->available()) {
+      GTEST_SKIP() << "Window tests need Xvfb: " << xvfb_->why();
+    }
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    WindowOptions wo;
+    wo.pauseOnFocusLoss = false;
+    std::string error;
+    window_ = GameWindow::Create(wo, &error);
+    ASSERT_TRUE(window_) << error;
+    // The window's own first events (mapping, the pointer entering) go first.
+    for (int i = 0; i < 5; ++i) {
+      SDL_Delay(20);
+      window_->PumpEvents(te_.engine());
+    }
+  }
+  void TearDown() override {
+    window_.reset();
+    unsetenv("SDL_VIDEODRIVER");
+  }
+  // Pushes the events, then one frame reads them.
+  void Step() {
+    window_->PumpEvents(te_.engine());
+    te_->Frame();
+  }
+  static void Mouse(Uint32 type, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = x, e.motion.y = y;
+    } else {
+      e.button.button = SDL_BUTTON_LEFT;
+      e.button.x = x, e.button.y = y;
+      e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    }
+    SDL_PushEvent(&e);
+  }
+  static void Finger(Uint32 type, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = 7;
+    e.tfinger.x = x, e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  }
+  static void Key(SDL_Keycode key) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.sym = key;
+    SDL_PushEvent(&e);
+  }
+  std::unique_ptr<test::XvfbDisplay> xvfb_;
+  test::TestEngine te_;
+  std::unique_ptr<GameWindow> window_;
+};
+
+TEST_F(WindowInput, MouseDragIsThePointerWithTheOriginBottomLeft) {
+  InputState& in = te_->input();
+  Mouse(SDL_MOUSEBUTTONDOWN, 100, 200);
+  Step();
+  EXPECT_TRUE(in.GetMouseButtonDown());
+  EXPECT_EQ(in.mousePosition(), Vector2(100, 960 - 200));
+  Mouse(SDL_MOUSEMOTION, 300, 250);
+  Step();
+  EXPECT_TRUE(in.GetMouseButton());
+  EXPECT_FALSE(in.GetMouseButtonDown()) << "pressed only in the first frame";
+  EXPECT_EQ(in.mousePosition(), Vector2(300, 710));
+  Mouse(SDL_MOUSEBUTTONUP, 300, 250);
+  Step();
+  EXPECT_TRUE(in.GetMouseButtonUp());
+  EXPECT_EQ(in.screenSize(), Vector2(540, 960));
+}
+
+TEST_F(WindowInput, FirstFingerIsThePointer) {
+  InputState& in = te_->input();
+  Finger(SDL_FINGERDOWN, 0.5f, 0.25f);
+  Step();
+  EXPECT_TRUE(in.GetMouseButtonDown());
+  EXPECT_EQ(in.mousePosition(), Vector2(270, 720));
+  Finger(SDL_FINGERUP, 0.5f, 0.25f);
+  Step();
+  EXPECT_FALSE(in.GetMouseButton());
+}
+
+TEST_F(WindowInput, EscapePausesAndResumesAndAPausedGameGetsNoPress) {
+  Key(SDLK_ESCAPE);
+  Step();
+  EXPECT_TRUE(te_->paused());
+  const double t = te_->time();
+  Mouse(SDL_MOUSEBUTTONDOWN, 100, 100);
+  Step();
+  EXPECT_FALSE(te_->input().GetMouseButton()) << "no steering while paused";
+  EXPECT_EQ(te_->time(), t) << "the game stands still";
+  window_->Render(te_.engine());  // the pause overlay paints without trouble
+  Key(SDLK_ESCAPE);
+  Step();
+  EXPECT_FALSE(te_->paused());
+  EXPECT_TRUE(te_->input().GetMouseButton()) << "the held button counts again";
+}
+
+}  // namespace
+}  // namespace isle
