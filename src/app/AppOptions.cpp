@@ -45,6 +45,10 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
   cli.add_flag("--autoplay", out.autoplay, "The autopilot plays; prints one JSON line per finished level");
   cli.add_option("--levels", out.levels, "With --autoplay: end after K finished levels")->check(CLI::NonNegativeNumber);
   cli.add_option("--skill", out.skill, "With --autoplay: autopilot sharpness from 0 to 1")->check(CLI::Range(0.0, 1.0));
+  // Phone-service stand-ins.
+  cli.add_option("--ads", out.ads, "Video-ad stand-in settings, e.g. delay=0.5,fill=1,close=0,error=0 (docs/services.md)");
+  cli.add_option("--ads-file", out.adsFile, "File of video-ad stand-in settings (same pairs)");
+  cli.add_flag("--analytics", out.analytics, "Print the analytics reports recorded in the data folder, then exit");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -23,6 +23,12 @@ struct AppOptions {
   bool autoplay = false;
   int levels = 0;            // levels to finish before the program ends; 0: no limit
   float skill = 0.8f;        // autopilot sharpness, 0 to 1
+  // The video-ad stand-in: option text ("delay=0.5,fill=1,close=0,error=0") and/or a
+  // file of the same pairs; the text wins over the file.
+  std::string ads;
+  std::string adsFile;
+  // Print what the analytics stand-in recorded in the data folder, then exit.
+  bool analytics = false;
 };
 
 // Parses argv into options. Returns an exit code when the program should stop now

@@ -3,6 +3,7 @@
 // the window exists) in a window.
 #include <cstdio>
 #include <filesystem>
+#include <iostream>
 #include <string_view>
 
 #include "app/AppOptions.h"
@@ -11,6 +12,9 @@
 #include "app/WindowRun.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/ads/AdSdk.h"
+#include "platform/ads/AdSettings.h"
+#include "platform/analytics/AnalyticsStore.h"
 #include "racers/Autopilot.h"
 
 namespace isle::app {
@@ -43,6 +47,7 @@ int Run(int argc, char** argv) {
   AppOptions opts;
   if (auto code = ParseAppOptions(argc, argv, opts)) return *code;
   bool headless = opts.headless || !HasDisplay();
+  if (opts.analytics) return AnalyticsStore::PrintFolder(opts.dataDir, std::cout, std::cerr);
 
   std::error_code ec;
   std::filesystem::create_directories(opts.dataDir, ec);
@@ -54,6 +59,12 @@ int Run(int argc, char** argv) {
   eo.assetsDir = opts.assetsDir;
   eo.dataDir = opts.dataDir;
   Engine engine(eo);
+  if (!opts.ads.empty() || !opts.adsFile.empty()) {
+    AdSettings ads;
+    if (!opts.adsFile.empty()) AdSettings::LoadFile(opts.adsFile, ads);
+    if (!opts.ads.empty()) AdSettings::Parse(opts.ads, ads);
+    AdSdk::Configure(ads);
+  }
   // Autoplay: the autopilot feeds the input before every frame and quits the engine
   // after --levels finished levels.
   std::shared_ptr<Autopilot> pilot;
