@@ -84,15 +84,16 @@ void Mesh::RecalculateNormals() {
 }
 
 void Mesh::Bounds(Vector3& mn, Vector3& mx) const {
-  if (vertices.empty()) {
-    mn = mx = {};
-    return;
+  if (boundsVersion_ != version_) {
+    boundsVersion_ = version_;
+    boundsMin_ = boundsMax_ = vertices.empty() ? Vector3{} : vertices[0];
+    for (const Vector3& v : vertices) {
+      boundsMin_ = {std::min(boundsMin_.x, v.x), std::min(boundsMin_.y, v.y), std::min(boundsMin_.z, v.z)};
+      boundsMax_ = {std::max(boundsMax_.x, v.x), std::max(boundsMax_.y, v.y), std::max(boundsMax_.z, v.z)};
+    }
   }
-  mn = mx = vertices[0];
-  for (const Vector3& v : vertices) {
-    mn = {std::min(mn.x, v.x), std::min(mn.y, v.y), std::min(mn.z, v.z)};
-    mx = {std::max(mx.x, v.x), std::max(mx.y, v.y), std::max(mx.z, v.z)};
-  }
+  mn = boundsMin_;
+  mx = boundsMax_;
 }
 
 void Mesh::Append(const Mesh& o, Vector3 offset) {

@@ -29,7 +29,7 @@ class Mesh {
   // Smooth normals from the triangles (area weighted).
   void RecalculateNormals();
   int triangleCount() const { return static_cast<int>(indices.size() / 3); }
-  // Local axis-aligned bounds; zero box when empty.
+  // Local axis-aligned bounds; zero box when empty. Cached until the next MarkChanged.
   void Bounds(Vector3& min, Vector3& max) const;
   // Appends another mesh moved by offset (used to build islands from pieces).
   void Append(const Mesh& other, Vector3 offset = {});
@@ -47,6 +47,8 @@ class Mesh {
 
  private:
   uint64_t version_ = 1;
+  mutable uint64_t boundsVersion_ = 0;
+  mutable Vector3 boundsMin_, boundsMax_;
 };
 
 }  // namespace isle

@@ -3,6 +3,7 @@
 
 #include "platform/Render.h"
 #include "platform/render/InstanceBatcher.h"
+#include "platform/render/SceneRenderer.h"
 #include "support/TestEngine.h"
 
 namespace isle {
@@ -101,6 +102,38 @@ TEST(InstanceBatcher, BuiltMeshesBatchByMeshAndEditsAreSeen) {
   b.Clear();
   b.Collect(w);
   EXPECT_EQ(b.batchCount(), 1u) << "an emptied mesh draws nothing";
+}
+
+TEST(InstanceBatcher, LeavesOutWhatTheCameraCannotSee) {
+  test::TestEngine te;
+  World& w = te->world();
+  GameObject* camObj = w.CreateObject("Cam");
+  auto* cam = camObj->AddComponent<Camera>();  // at the origin, looking along +z
+  struct Case {
+    Vector3 pos;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {{0, 0, 10}, true},     // straight ahead
+      {{0, 0, -10}, false},   // behind
+      {{0, 0, -3}, true},     // just behind, within the shadow margin
+      {{60, 0, 10}, false},   // far off to the side
+      {{0, 0, 900}, false},   // beyond the far plane
+  };
+  for (size_t i = 0; i < std::size(cases); ++i)
+    Brick(w, int(i), Material{})->transform().setPosition(cases[i].pos);
+  // A huge island whose centre is behind the camera still reaches into the view.
+  GameObject* island = Brick(w, 99, Material{});
+  island->transform().setPosition({0, -1, -30});
+  island->transform().setLocalScale({40, 2, 80});
+
+  render::ViewInfo view = render::MakeView(cam, 540, 960);
+  InstanceBatcher b;
+  b.Collect(w, view.viewProj);
+  EXPECT_EQ(b.instanceCount(), 3u);
+  EXPECT_EQ(b.culledCount(), 3u);
+  for (size_t i = 0; i < std::size(cases); ++i)
+    EXPECT_EQ(render::SphereInView(view.viewProj, cases[i].pos, 0.5f + 4.0f), cases[i].drawn) << "case " << i;
 }
 
 TEST(RenderData, FieldsFromSceneText) {

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "platform/Engine.h"
+#include "platform/Log.h"
 #include "platform/Render.h"
 #include "platform/Window.h"
 #include "support/TestEngine.h"
@@ -154,6 +155,29 @@ TEST_F(WindowScreenshot, IslandWaterAndSkyWhereTheCameraPutsThem) {
   float white = img.BrightShare(x0, y0, x1, y1, 0.8f), dark = 1 - img.BrightShare(x0, y0, x1, y1, 0.1f);
   EXPECT_GT(white, 0.03f) << "text drawn in the score box";
   EXPECT_GT(dark, 0.4f) << "the score box's black background";
+}
+
+TEST_F(WindowScreenshot, MissingFontFallsBackToTheDefaultFontWithAWarning) {
+  test::TestEngine te;
+  ASSERT_TRUE(te.LoadSceneText(kIslandScene));
+  LogCapture log;
+  WindowOptions wo;
+  wo.pauseOnFocusLoss = false;
+  wo.fontPath = dir_.path() + "/no-such-font.ttc";
+  std::string error;
+  auto window = GameWindow::Create(wo, &error);
+  ASSERT_TRUE(window) << error;
+  window->PumpEvents(te.engine());
+  te->Frame();
+  window->Render(te.engine());
+  const std::string shot = dir_.path() + "/fallback.png";
+  ASSERT_TRUE(window->SaveScreenshot(shot));
+  window->Present();
+  EXPECT_EQ(log.Count("Font not found, using the default font: " + wo.fontPath), 1);
+  Image img;
+  ASSERT_TRUE(img.Load(shot));
+  const float x0 = (540 - 20 - 200) / 540.0f, x1 = (540 - 20) / 540.0f, y0 = 20 / 960.0f, y1 = 100 / 960.0f;
+  EXPECT_GT(img.BrightShare(x0, y0, x1, y1, 0.8f), 0.02f) << "the score text still shows (Latin glyphs)";
 }
 
 TEST_F(WindowScreenshot, ProgramWritesAScreenshotOfALevel) {

@@ -1,5 +1,7 @@
 #include "platform/render/InstanceBatcher.h"
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "platform/MeshRenderer.h"
@@ -101,7 +103,22 @@ void InstanceBatcher::Add(const std::shared_ptr<const Mesh>& mesh, const Materia
   b.instances.push_back({model, material.color});
 }
 
-void InstanceBatcher::Collect(class World& world) {
+bool SphereInView(const float* m, Vector3 c, float radius) {
+  // Planes from the rows of the matrix (Gribb & Hartmann): row3 +- row0/1/2.
+  auto row = [m](int r, int col) { return m[col * 4 + r]; };
+  for (int axis = 0; axis < 3; ++axis)
+    for (float sign : {1.0f, -1.0f}) {
+      float a = row(3, 0) + sign * row(axis, 0), b = row(3, 1) + sign * row(axis, 1);
+      float cc = row(3, 2) + sign * row(axis, 2), d = row(3, 3) + sign * row(axis, 3);
+      float len = std::sqrt(a * a + b * b + cc * cc);
+      if (len < 1e-12f) continue;
+      if ((a * c.x + b * c.y + cc * c.z + d) / len < -radius) return false;
+    }
+  return true;
+}
+
+void InstanceBatcher::Collect(class World& world, const float* viewProj, float margin) {
+  culled_ = 0;
   for (GameObject* go : world.AllObjects()) {
     if (go->IsDestroyed() || !go->activeInHierarchy()) continue;
     for (auto* r : go->GetComponents<MeshRenderer>()) {
@@ -110,7 +127,23 @@ void InstanceBatcher::Collect(class World& world) {
       if (!mesh || mesh->indices.empty()) continue;
       Material m = r->material;
       if (go->CompareTag("Hell") && m.shader == "lit") m.shader = "water";
-      Add(mesh, m, WorldMatrix(go->transform(), r->offset, r->size), r->castShadows);
+      Mat4 model = WorldMatrix(go->transform(), r->offset, r->size);
+      if (viewProj) {
+        Vector3 lo, hi;
+        mesh->Bounds(lo, hi);
+        Vector3 lc = (lo + hi) * 0.5f;
+        float lr = (hi - lo).magnitude() * 0.5f;
+        const float* x = model.m;
+        Vector3 wc{x[0] * lc.x + x[4] * lc.y + x[8] * lc.z + x[12], x[1] * lc.x + x[5] * lc.y + x[9] * lc.z + x[13],
+                   x[2] * lc.x + x[6] * lc.y + x[10] * lc.z + x[14]};
+        float scale = std::max({Vector3{x[0], x[1], x[2]}.magnitude(), Vector3{x[4], x[5], x[6]}.magnitude(),
+                                Vector3{x[8], x[9], x[10]}.magnitude()});
+        if (!SphereInView(viewProj, wc, lr * scale + margin)) {
+          ++culled_;
+          continue;
+        }
+      }
+      Add(mesh, m, model, r->castShadows);
     }
   }
 }

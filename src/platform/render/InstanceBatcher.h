@@ -62,8 +62,12 @@ class InstanceBatcher {
   void Add(const std::shared_ptr<const Mesh>& mesh, const Material& material, const Mat4& model,
            bool castShadows);
   // Every drawn MeshRenderer of the world (enabled, visible, active). Objects tagged
-  // "Hell" draw with the water shader.
-  void Collect(World& world);
+  // "Hell" draw with the water shader. With a view-projection matrix (column-major),
+  // renderers whose bounding sphere lies outside the view by more than margin metres
+  // are left out (the margin keeps shadows of things just outside the view).
+  void Collect(World& world, const float* viewProj = nullptr, float margin = 4.0f);
+  // Renderers left out by the view test in the last Collect.
+  size_t culledCount() const { return culled_; }
 
   // Non-empty batches, opaque ones first, in first-seen order.
   std::vector<const Batch*> batches() const;
@@ -73,6 +77,11 @@ class InstanceBatcher {
  private:
   std::vector<Batch> batches_;
   std::unordered_map<BatchKey, size_t, BatchKeyHash> index_;
+  size_t culled_ = 0;
 };
+
+// True when a sphere (world centre, radius in metres) is at least partly inside the
+// frustum of a column-major view-projection matrix (GL clip space).
+bool SphereInView(const float* viewProj, Vector3 centre, float radius);
 
 }  // namespace isle::render

@@ -302,7 +302,7 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
 
   // Batches and their instance data, uploaded once for both passes.
   batcher_.Clear();
-  batcher_.Collect(world);
+  batcher_.Collect(world, view_.viewProj);
   auto batches = batcher_.batches();
   m.instanceData.clear();
   std::vector<size_t> first(batches.size());

@@ -2,7 +2,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/Engine.h"
 #include "platform/TextLabel3D.h"
@@ -61,18 +63,28 @@ void UiPainter::PaintLabels(Engine& engine, const ViewInfo& view, float width, f
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
   ImFont* font = fonts_.font();
   const float scale = CanvasScale(width, height);
+  struct Placed {
+    TextLabel3D* label;
+    ImVec2 at;
+    float depth;
+  };
+  std::vector<Placed> placed;
   for (TextLabel3D* l : engine.world().FindObjectsOfType<TextLabel3D>()) {
     if (!l->visible || l->text.empty()) continue;
-    Vector3 p = l->transform()->position() + l->offset;
     ImVec2 s;
     float depth = 0;
-    if (!Project(view, p, width, height, s, depth)) continue;
-    if (depth > l->maxDistance) continue;
+    if (!Project(view, l->transform()->position() + l->offset, width, height, s, depth)) continue;
+    if (depth <= l->maxDistance) placed.push_back({l, s, depth});
+  }
+  // Far labels first, so nearer ones are painted over them.
+  std::sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.depth > b.depth; });
+  for (const Placed& p : placed) {
+    const TextLabel3D* l = p.label;
     float size = l->fontSize * scale;
-    if (l->referenceDistance > 0) size *= std::min(1.0f, l->referenceDistance / std::max(depth, 0.01f));
+    if (l->referenceDistance > 0) size *= std::min(1.0f, l->referenceDistance / std::max(p.depth, 0.01f));
     if (size < 4) continue;
     ImVec2 ext = font->CalcTextSizeA(size, 1e9f, 0, l->text.c_str());
-    OutlinedText(dl, font, size, ImVec2(s.x - ext.x * 0.5f, s.y - ext.y * 0.5f), ToU32(l->color), l->outline,
+    OutlinedText(dl, font, size, ImVec2(p.at.x - ext.x * 0.5f, p.at.y - ext.y * 0.5f), ToU32(l->color), l->outline,
                  l->text);
   }
 }
