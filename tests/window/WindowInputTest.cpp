@@ -43,6 +43,10 @@ class WindowInput : public ::testing::Test {
     te_->Frame();
   }
   static void Mouse(Uint32 type, int x, int y) {
+    // The X server may report the real pointer entering the new window; drop such
+    // motion so only the synthetic events below are read.
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
     SDL_Event e{};
     e.type = type;
     if (type == SDL_MOUSEMOTION) {
