@@ -18,10 +18,12 @@ GameObject* World::CreateObject(const std::string& name, Transform* parent) {
   objects_.push_back(std::move(obj));
   if (parent) raw->transform().SetParent(parent, false);
   ++activityStamp_;
+  ++structureStamp_;
   return raw;
 }
 
 void World::RegisterComponent(Component* c, bool callCreate) {
+  ++structureStamp_;
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
     b->order_ = nextOrder_++;
     behaviours_.push_back(b);
@@ -61,6 +63,18 @@ void World::DontDestroyOnLoad(GameObject* obj) {
   Transform* root = &obj->transform();
   while (root->parent()) root = root->parent();
   root->gameObject()->persistent_ = true;
+}
+
+const std::vector<World::TypeEntry>& World::TypeEntries(std::type_index type, TypeCaster cast) const {
+  TypeCache& cache = typeCaches_[type];
+  if (cache.stamp != structureStamp_) {
+    cache.entries.clear();
+    for (auto& o : objects_)
+      for (auto& c : o->components_)
+        if (void* t = cast(c.get())) cache.entries.push_back({o.get(), c.get(), t});
+    cache.stamp = structureStamp_;
+  }
+  return cache.entries;
 }
 
 GameObject* World::Find(const std::string& nameOrPath) const {
@@ -153,9 +167,11 @@ void World::FlushDestroyed() {
       behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), c), behaviours_.end());
       auto& v = o->components_;
       v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
+      ++structureStamp_;
     }
     auto objs = std::move(pendingObjects_);
     pendingObjects_.clear();
+    if (!objs.empty()) ++structureStamp_;
     for (GameObject* o : objs) Release(o);
     if (!objs.empty()) {
       behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),

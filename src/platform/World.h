@@ -4,6 +4,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Object.h"
@@ -30,17 +32,20 @@ class World {
   std::vector<GameObject*> AllObjects() const;
   std::vector<GameObject*> RootObjects() const;
 
+  // Objects' components of type T in creation order (objects, then their components).
+  // The candidates per type are cached until the next object or component is created
+  // or released, so a per-frame query does not cast every component of the scene.
   template <class T>
   std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
     std::vector<T*> out;
-    for (auto& o : objects_) {
-      if (o->IsDestroyed() || (!includeInactive && !o->activeInHierarchy())) continue;
-      for (auto* t : o->GetComponents<T>()) {
-        if constexpr (std::is_base_of_v<Component, T>) {
-          if (!includeInactive && !static_cast<Component*>(t)->enabled) continue;
-        }
-        out.push_back(t);
+    const auto& all = TypeEntries(typeid(T), [](Component* c) -> void* { return dynamic_cast<T*>(c); });
+    for (const TypeEntry& e : all) {
+      if (e.object->IsDestroyed() || e.component->IsDestroyed()) continue;
+      if (!includeInactive && !e.object->activeInHierarchy()) continue;
+      if constexpr (std::is_base_of_v<Component, T>) {
+        if (!includeInactive && !e.component->enabled) continue;
       }
+      out.push_back(static_cast<T*>(e.cast));
     }
     return out;
   }
@@ -74,8 +79,23 @@ class World {
   // OnAttached, then OnCreate for a behaviour.
   void CompleteCreation(Component* c);
   void NoteActivityChange() { ++activityStamp_; }
+  // Advances whenever an object or a component is created or released.
+  unsigned long long structureStamp() const { return structureStamp_; }
 
  private:
+  struct TypeEntry {
+    GameObject* object;
+    Component* component;
+    void* cast;  // the component as the queried type
+  };
+  struct TypeCache {
+    unsigned long long stamp = 0;
+    std::vector<TypeEntry> entries;
+  };
+  using TypeCaster = void* (*)(Component*);
+  // Every component (live or not, active or not) that cast accepts, in query order.
+  const std::vector<TypeEntry>& TypeEntries(std::type_index type, TypeCaster cast) const;
+
   void MarkDestroyed(GameObject* obj);
   void Release(GameObject* obj);
 
@@ -86,6 +106,8 @@ class World {
   unsigned long long nextOrder_ = 1;
   unsigned long long activityStamp_ = 1;
   bool flushing_ = false;
+  unsigned long long structureStamp_ = 1;
+  mutable std::unordered_map<std::type_index, TypeCache> typeCaches_;
 };
 
 // Shortcuts on the current engine's world, for game code.
