@@ -124,13 +124,17 @@ def spawner(sc, name, x, z, cols, rows, loop_time):
                    "children": bricks})
 
 
-def tree(x, z, height, rnd):
-    """A palm: a trunk and a crown. Looks only."""
-    return {"name": "Palm", "pos": vec(x, 0, z), "rot": vec(0, rnd.randrange(0, 360, 15), 0),
+def tree(x, z, height, rnd, side):
+    """A palm: a trunk and a crown. Looks only.
+
+    It leans out over the water (side -1: the island's left rim, +1: the right), so
+    that its crown does not come between the chase camera and a racer on the rim."""
+    rnd.randrange(0, 360, 15)  # the old turn, drawn so that the later layout stays the same
+    return {"name": "Palm", "pos": vec(x, 0, z), "rot": vec(0, 0, -side * 14),
             "children": [
                 {"name": "Trunk", "components": [box_mesh((0.35, height / 2, 0.35), (0, height / 2, 0),
                                                           color=(0.55, 0.38, 0.2, 1), mesh="cylinder")]},
-                {"name": "Crown", "components": [box_mesh((2.2, 0.6, 2.2), (0, height, 0),
+                {"name": "Crown", "components": [box_mesh((2.0, 0.55, 2.0), (0, height, 0),
                                                           color=(0.2, 0.62, 0.25, 1), mesh="sphere")]},
             ]}
 
@@ -357,18 +361,24 @@ def build_level(n):
     for isl in islands:
         for j in range(2):
             side = -1 if j == 0 else 1
-            tx = isl.x + side * (isl.width / 2 - 0.8)
+            tx = isl.x + side * (isl.width / 2 - 0.5)
             tz = isl.z0 + rnd.uniform(3, max(4, isl.z1 - isl.z0 - 3))
-            sc.add(tree(tx, tz, rnd.uniform(2.5, 3.6), rnd))
+            sc.add(tree(tx, tz, rnd.uniform(2.5, 3.6), rnd, side))
 
     # ---- finish island
     fin = islands[-1]
     end_z = fin.z0 + 10
     end_id, podium_ids, score_ids = sc.new_id(), [], []
     children = [{"name": "EndPoint", "id": end_id, "pos": vec(0, 0, 0)}]
+    # The painted line is a row of square tiles: the checker pattern is laid out per
+    # mesh, so one long box would stretch its cells into stripes.
+    tiles = max(1, round(fin.width / 1.2))
+    tile_w = fin.width / tiles
     children.append({"name": "EndLine", "tag": "End", "pos": vec(0, 0, 0), "components": [
-        {"type": "BoxCollider", "center": vec(0, 1, 0), "size": vec(fin.width, 2, 0.6), "isTrigger": True},
-        box_mesh((fin.width, 0.03, 1.2), (0, 0.015, 0), material="finish")]})
+        {"type": "BoxCollider", "center": vec(0, 1, 0), "size": vec(fin.width, 2, 0.6), "isTrigger": True}],
+        "children": [{"name": "Tile%d" % t, "pos": vec(-fin.width / 2 + (t + 0.5) * tile_w, 0, 0),
+                      "components": [box_mesh((tile_w, 0.03, 1.2), (0, 0.015, 0), material="finish")]}
+                     for t in range(tiles)]})
     for i in range(p["stands"]):
         pid = sc.new_id()
         podium_ids.append(pid)

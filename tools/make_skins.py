@@ -186,14 +186,20 @@ def skin(name):
     parts += features(fam["feature"], main, second, third, head_y, head, torso_y, fam["build"])
     basket_y = torso_y - 0.05
     basket_z = bd / 2 + 0.3
-    parts.append({"name": "BasketFrame", "pos": vec(0, basket_y, basket_z),
-                  "components": [{"type": "MeshRenderer", "mesh": "cube", "size": vec(0.7, 0.08, 0.55), "color": vec(*WOOD)}],
+    # The frame holds the 2 x 3 grid of carried bricks: their slots start at the
+    # Basket point, and the brick's carried look (model/PaveBrick) moves each brick
+    # 0.12 towards the body, so the rows sit at -0.12, 0.13 and 0.38 from basket_z.
+    frame_z = basket_z + 0.13
+    frame_d = 0.8
+    parts.append({"name": "BasketFrame", "pos": vec(0, basket_y, frame_z),
+                  "components": [{"type": "MeshRenderer", "mesh": "cube", "size": vec(0.7, 0.08, frame_d), "color": vec(*WOOD)}],
                   "children": [
-                      part("SideL", "cube", (-0.34, 0.12, 0), (0.03, 0.26, 0.55), WOOD),
-                      part("SideR", "cube", (0.34, 0.12, 0), (0.03, 0.26, 0.55), WOOD),
-                      part("Back", "cube", (0, 0.12, 0.27), (0.7, 0.26, 0.03), WOOD),
-                      part("StrapL", "cube", (-0.2, 0.2, -0.3), (0.05, 0.5, 0.03), (0.3, 0.2, 0.1, 1)),
-                      part("StrapR", "cube", (0.2, 0.2, -0.3), (0.05, 0.5, 0.03), (0.3, 0.2, 0.1, 1)),
+                      part("SideL", "cube", (-0.335, 0.12, 0), (0.03, 0.26, frame_d), WOOD),
+                      part("SideR", "cube", (0.335, 0.12, 0), (0.03, 0.26, frame_d), WOOD),
+                      part("Back", "cube", (0, 0.12, frame_d / 2 - 0.015), (0.7, 0.26, 0.03), WOOD),
+                      part("Front", "cube", (0, 0.08, -frame_d / 2 + 0.015), (0.7, 0.18, 0.03), WOOD),
+                      part("StrapL", "cube", (-0.2, 0.2, basket_z - 0.3 - frame_z), (0.05, 0.5, 0.03), (0.3, 0.2, 0.1, 1)),
+                      part("StrapR", "cube", (0.2, 0.2, basket_z - 0.3 - frame_z), (0.05, 0.5, 0.03), (0.3, 0.2, 0.1, 1)),
                   ]})
     parts.append({"name": "Basket", "id": 3, "pos": vec(0, basket_y + 0.06, basket_z + 0.1)})
     return {

@@ -49,6 +49,9 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
   cli.add_option("--ads", out.ads, "Video-ad stand-in settings, e.g. delay=0.5,fill=1,close=0,error=0 (docs/services.md)");
   cli.add_option("--ads-file", out.adsFile, "File of video-ad stand-in settings (same pairs)");
   cli.add_flag("--analytics", out.analytics, "Print the analytics reports recorded in the data folder, then exit");
+  // Debug: screen showcase.
+  cli.add_option("--show-screen", out.showScreen,
+                 "Debug: bring the level to one screen (StartUI, StoreUI, GameUI, ReviveUI, BalanceUI)");
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

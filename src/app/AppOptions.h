@@ -29,6 +29,9 @@ struct AppOptions {
   std::string adsFile;
   // Print what the analytics stand-in recorded in the data folder, then exit.
   bool analytics = false;
+  // Debug: bring the first level to one screen for a look or a screenshot
+  // (app/ScreenShowcase.h); empty: play normally.
+  std::string showScreen;
 };
 
 // Parses argv into options. Returns an exit code when the program should stop now

@@ -9,6 +9,7 @@
 #include "app/AppOptions.h"
 #include "app/GameSetup.h"
 #include "app/LevelChecker.h"
+#include "app/ScreenShowcase.h"
 #include "app/WindowRun.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -74,6 +75,11 @@ int Run(int argc, char** argv) {
     ao.levels = opts.levels;
     ao.skill = opts.skill;
     pilot = Autopilot::Install(engine, ao);
+  }
+  // Debug: drive the level to one screen.
+  if (!opts.showScreen.empty()) {
+    if (!IsShowcaseScreen(opts.showScreen)) return 2;
+    InstallScreenShowcase(engine, opts.showScreen);
   }
   if (!PrepareBoot(engine, opts.level)) {
     Log::Error("The boot scene could not be loaded from " + opts.assetsDir);

@@ -6,6 +6,7 @@
 #include "core/LevelEnd.h"
 #include "core/LevelStart.h"
 #include "core/PlayerSaver.h"
+#include "core/SaturatingAdd.h"
 #include "course/BrickMaker.h"
 #include "course/CameraMgr.h"
 #include "course/ShortCut.h"
@@ -18,6 +19,7 @@
 #include "platform/World.h"
 #include "racers/Player.h"
 #include "racers/Robot.h"
+#include "screens/BalanceUI.h"
 #include "screens/GameUI.h"
 #include "services/AnalyticsMgr.h"
 #include "screens/UIMgr.h"
@@ -217,12 +219,14 @@ void GameMgr::AddRank(int rank, const std::string& name, bool isPlayer) {
   ranks.insert(ranks.begin(), Rank{rank, name, isPlayer});
   if (isPlayer) {
     int c = GetCoinByRank(rank);
-    PlayerSaver::SetCoin(PlayerSaver::GetCoin() + c);
+    PlayerSaver::SetCoin(SaturatingAdd(PlayerSaver::GetCoin(), c));
     if (GameUI* hud = FindGameUI()) hud->UpdateCoin(c);
   }
   UIMgr* ui = UIMgr::Instance();
   if (ui && ui->HasUI("BalanceUI")) {
-    // TODO(wire): BalanceUI of ui->FindUI("BalanceUI"): ReplaceRandomRankName(rank, name).
+    Transform* t = ui->FindUI("BalanceUI");
+    if (auto* balance = t ? t->gameObject()->GetComponent<BalanceUI>() : nullptr)
+      balance->ReplaceRandomRankName(rank, name);
   }
 }
 
@@ -264,12 +268,15 @@ void GameMgr::GameOver(bool win) {
   isOver = true;
   isWin = win;
   if (win) {
-    PlayerSaver::SetLevelId(PlayerSaver::GetLevelId() + 1);
+    PlayerSaver::SetLevelId(SaturatingAdd(PlayerSaver::GetLevelId(), 1));
   } else {
     AddRank(GetRoleNum(), player ? player->roleName : std::string(), true);
   }
-  if (ui && ui->Push("BalanceUI")) {
-    // TODO(wire): BalanceUI of the pushed screen: Init(PlayerSaver::GetLevelId() - 1), then UpdateShowRank().
+  if (Transform* t = ui ? ui->Push("BalanceUI") : nullptr) {
+    if (auto* balance = t->gameObject()->GetComponent<BalanceUI>()) {
+      balance->Init(PlayerSaver::GetLevelId() - 1);
+      balance->UpdateShowRank();
+    }
   }
 }
 

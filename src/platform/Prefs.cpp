@@ -29,7 +29,35 @@ struct PrefsStore::Impl {
 
 namespace {
 namespace fs = std::filesystem;
+
+// Copies every value that still reads from a damaged store file into the fresh
+// store db, up to the first page that does not read; the number of values copied.
+int SalvageValues(const std::string& damaged, sqlite3* into) {
+  sqlite3* from = nullptr;
+  int copied = 0;
+  if (sqlite3_open_v2(damaged.c_str(), &from, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* read = nullptr;
+    sqlite3_stmt* put = nullptr;
+    if (sqlite3_prepare_v2(from, "SELECT k, v FROM kv", -1, &read, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(into, "INSERT OR REPLACE INTO kv(k,v) VALUES(?1,?2)", -1, &put, nullptr) == SQLITE_OK) {
+      sqlite3_exec(into, "BEGIN", nullptr, nullptr, nullptr);
+      while (sqlite3_step(read) == SQLITE_ROW) {
+        int type = sqlite3_column_type(read, 1);
+        if (sqlite3_column_type(read, 0) != SQLITE_TEXT || (type != SQLITE_INTEGER && type != SQLITE_TEXT)) continue;
+        sqlite3_bind_value(put, 1, sqlite3_column_value(read, 0));
+        sqlite3_bind_value(put, 2, sqlite3_column_value(read, 1));
+        if (sqlite3_step(put) == SQLITE_DONE) ++copied;
+        sqlite3_reset(put);
+      }
+      sqlite3_exec(into, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(read);
+    sqlite3_finalize(put);
+  }
+  sqlite3_close(from);
+  return copied;
 }
+}  // namespace
 
 PrefsStore::PrefsStore(const std::string& path) : path_(path), impl_(std::make_unique<Impl>()) {
   if (Open()) return;
@@ -42,8 +70,12 @@ PrefsStore::PrefsStore(const std::string& path) : path_(path), impl_(std::make_u
                      .count();
     setAside_ = path_ + ".damaged-" + std::to_string(stamp);
     std::error_code ec;
+    for (int n = 2; fs::exists(setAside_, ec); ++n)  // never over an earlier one
+      setAside_ = path_ + ".damaged-" + std::to_string(stamp) + "-" + std::to_string(n);
     fs::rename(path_, setAside_, ec);
-    for (const char* suffix : {"-wal", "-shm"}) fs::remove(path_ + suffix, ec);
+    // The write-ahead log may hold the latest commits: it goes with the file.
+    if (fs::exists(path_ + "-wal", ec)) fs::rename(path_ + "-wal", setAside_ + "-wal", ec);
+    fs::remove(path_ + "-shm", ec);
     Log::Error("Preferences store " + path_ + " is damaged (" + why + "); set aside as " +
                setAside_ + ", starting a fresh store");
   }
@@ -53,6 +85,14 @@ PrefsStore::PrefsStore(const std::string& path) : path_(path), impl_(std::make_u
     impl_->Close();
     path_ = ":memory:";
     Open();
+  }
+  if (!setAside_.empty() && impl_->db) {
+    // From the set-aside file, or from the file where it lies when it could not be moved.
+    std::error_code ec;
+    std::string source = fs::exists(setAside_, ec) ? setAside_ : path;
+    int copied = SalvageValues(source, impl_->db);
+    Log::Warning("Preferences: " + std::to_string(copied) + " values recovered from the damaged store " +
+                 source);
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The preferences store: integers and strings under string keys, in a SQLite
 // database. Every write is committed before it returns. A damaged file is set aside
-// (renamed) with an error line and a fresh store begins.
+// (renamed, with its write-ahead log) with an error line and a fresh store begins,
+// holding every value that could still be read from the damaged file.
 #include <memory>
 #include <optional>
 #include <string>

@@ -180,6 +180,7 @@ void World::FlushDestroyed() {
       objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
                                     [](auto& o) { return o->destroyed_; }),
                      objects_.end());
+      ++structureStamp_;  // released hooks may have cached the objects just freed
     }
   }
   flushing_ = false;

@@ -7,6 +7,7 @@
 #include "core/GameConst.h"
 #include "core/GameMgr.h"
 #include "core/LevelEnd.h"
+#include "course/BrickLook.h"
 #include "platform/Animator.h"
 #include "platform/Collider.h"
 #include "platform/Debug.h"
@@ -137,19 +138,23 @@ bool Role::IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vecto
     points = {p + Vector3(0, 0, raidus), p + Vector3(raidus, 0, 0), p - Vector3(0, 0, raidus),
               p - Vector3(raidus, 0, 0)};
   }
+  // The layer table is fixed, so the masks are looked up by name once.
+  static const unsigned kRoadMask = ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "PaveBrick", "UI"});
+  static const unsigned kPaveMask = ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "Road", "UI"});
+  static const unsigned kShortCutMask = ~Layers::GetMask({"Default", "Role", "Hell", "PaveBrick", "Road", "UI"});
   unsigned mask = 0;
   const char* tag = "";
   switch (groundType) {
     case GroundType::Road:
-      mask = ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "PaveBrick", "UI"});
+      mask = kRoadMask;
       tag = "Road";
       break;
     case GroundType::PaveBrick:
-      mask = ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "Road", "UI"});
+      mask = kPaveMask;
       tag = "PaveBrick";
       break;
     case GroundType::ShortCut:
-      mask = ~Layers::GetMask({"Default", "Role", "Hell", "PaveBrick", "Road", "UI"});
+      mask = kShortCutMask;
       tag = "ShortCut";
       break;
   }
@@ -225,6 +230,7 @@ void Role::AddBrick() {
     bt.setLocalPosition(BasketSlot(static_cast<int>(_bricks.size()), W, H));
     bt.setLocalRotation(Quaternion::identity());
     bt.setLocalScale(Vector3(0.5f, 0.5f, 0.5f));
+    if (BrickLook* look = brick->GetComponent<BrickLook>()) look->ShowCarried();
     _bricks.emplace_back(brick);
   }
   if (!isPropNoBrick) ShowAnimator(CharacterState::RUN_BRICK);
@@ -242,6 +248,7 @@ void Role::PaveBrick() {
   bt.setPosition(Vector3(p.x, 0, p.z));
   bt.setEulerAngles(transform()->eulerAngles());
   if (BoxCollider* box = brick->GetComponent<BoxCollider>()) box->enabled = true;
+  if (BrickLook* look = brick->GetComponent<BrickLook>()) look->ShowPaved();
   _bricks.pop_back();
   if (IsPlayerRole()) {
     RoleFeedback::Vibrate();

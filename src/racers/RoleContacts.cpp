@@ -9,6 +9,7 @@
 #include "core/GameMgr.h"
 #include "core/LevelEnd.h"
 #include "core/PlayerSaver.h"
+#include "core/SaturatingAdd.h"
 #include "core/ScoreEnd.h"
 #include "course/BrickBuff.h"
 #include "course/BrickMaker.h"
@@ -270,7 +271,7 @@ void Role::RunToEndStand() {
 
   if (isPlayer) {
     mgr->isWin = true;
-    PlayerSaver::SetLevelId(PlayerSaver::GetLevelId() + 1);
+    PlayerSaver::SetLevelId(SaturatingAdd(PlayerSaver::GetLevelId(), 1));
     if (rank == 1) {
       Log::Info("玩家开始冲刺");
       mgr->GameSprint();
@@ -294,7 +295,7 @@ void Role::GamePlayerEnd() {
   if (i >= 0 && i < blocks && end->scoreEnds[i]) {
     ScoreEnd* block = end->scoreEnds[i].get();
     const int coins = mgr->GetCoinByRank(rank) * (i + 1);
-    PlayerSaver::SetCoin(PlayerSaver::GetCoin() + coins);
+    PlayerSaver::SetCoin(SaturatingAdd(PlayerSaver::GetCoin(), coins));
     RoleFeedback::UpdateCoin(coins);
 
     const Vector3 bp = block->transform()->position();

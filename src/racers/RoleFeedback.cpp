@@ -3,6 +3,7 @@
 #include "core/ScoreEnd.h"
 #include "course/CameraMgr.h"
 #include "platform/Log.h"
+#include "screens/BalanceUI.h"
 #include "screens/GameUI.h"
 #include "screens/UIMgr.h"
 #include "services/AudioConst.h"
@@ -38,14 +39,14 @@ void OpenBalance(int fromLevel) {
   if (!ui) return;
   Transform* t = ui->Push("BalanceUI");
   if (!t) return;
-  (void)fromLevel;
-  // TODO(wire): BalanceUI of t: Init(fromLevel).
+  if (auto* balance = t->gameObject()->GetComponent<BalanceUI>()) balance->Init(fromLevel);
 }
 
 void UpdateBalanceRanks() {
   UIMgr* ui = UIMgr::Instance();
-  if (!ui || !ui->FindUI("BalanceUI")) return;
-  // TODO(wire): BalanceUI of the open screen: UpdateShowRank().
+  Transform* t = ui ? ui->FindUI("BalanceUI") : nullptr;
+  if (!t) return;
+  if (auto* balance = t->gameObject()->GetComponent<BalanceUI>()) balance->UpdateShowRank();
 }
 
 void MoveScoreEnd(ScoreEnd* block, float seconds) {

@@ -6,6 +6,7 @@
 
 #include "core/GameMgr.h"
 #include "core/PlayerSaver.h"
+#include "core/SaturatingAdd.h"
 #include "platform/Reflect.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -95,7 +96,7 @@ void GameUI::ShowCoin() {
 }
 
 void GameUI::UpdateCoin(int count) {
-  _coinCount = std::min(_coinCount + count, PlayerSaver::GetCoin());
+  _coinCount = std::min(SaturatingAdd(_coinCount, count), PlayerSaver::GetCoin());
   SetText(coinTxt, std::to_string(_coinCount));
 }
 

@@ -80,15 +80,38 @@ float Shadow(vec3 n) {
   return lit * 0.25;
 }
 
+// Integral of a square wave of period 2 (0 on [0,1), 1 on [1,2)) averaged over a
+// footprint w around p: patterns fade to their mean where a pixel covers several
+// cells instead of shimmering, and stay sharp up close.
+vec2 FilteredSquare(vec2 p, vec2 w) {
+  w = max(w, vec2(1e-4));
+  vec2 i = 2.0 * (abs(fract((p - 0.5 * w) * 0.5) - 0.5) - abs(fract((p + 0.5 * w) * 0.5) - 0.5)) / w;
+  return 0.5 - 0.5 * i;
+}
+
 float Pattern() {
   vec3 q = vLocal * uPatternScale;
   vec3 g = vWorld * uPatternScale * 0.25;
-  if (uPattern == 1) return step(0.5, fract(q.x + q.y * 0.5 + q.z));
-  if (uPattern == 2) return mod(floor(q.x) + floor(q.y) + floor(q.z), 2.0);
+  if (uPattern == 1) {
+    float s = (q.x + q.y * 0.5 + q.z) * 2.0;
+    return FilteredSquare(vec2(s), vec2(fwidth(s))).x;
+  }
+  if (uPattern == 2) {
+    // The checker of the face's own two axes: a face lying on a cell boundary (the
+    // top of a unit box, say) would otherwise flip cells with rounding noise.
+    vec3 ln = abs(cross(dFdx(q), dFdy(q)));
+    vec2 uv = (ln.x >= ln.y && ln.x >= ln.z) ? q.yz : (ln.y >= ln.z ? q.xz : q.xy);
+    vec2 c = 1.0 - 2.0 * FilteredSquare(uv, fwidth(uv));  // +1 / -1 per cell, 0 when blurred
+    return 0.5 - 0.5 * c.x * c.y;
+  }
   if (uPattern == 3) return 1.0 - step(0.22, length(fract(q.xz) - 0.5));
   if (uPattern == 4) {
     vec2 f = abs(fract(g.xz) - 0.5);
-    return step(0.46, max(f.x, f.y));
+    float m = max(f.x, f.y);
+    float e = max(fwidth(m), 1e-4);
+    // Thin lines: keep their average coverage where they get thinner than a pixel.
+    float line = smoothstep(0.46 - e, 0.46 + e, m);
+    return mix(line, 0.15, clamp(e * 8.0 - 0.5, 0.0, 1.0));
   }
   return 0.0;
 }
