@@ -23,6 +23,7 @@ ANIM_DIR = os.path.join(ROOT, "assets", "animators")
 WHITE = (1, 1, 1, 1)
 GOLD = (1, 0.85, 0.25, 1)
 PANEL = (0.11, 0.16, 0.27, 0.94)
+PANEL_SOLID = (0.11, 0.16, 0.27, 1)
 PANEL_LIGHT = (0.2, 0.27, 0.42, 1)
 DIM = (0, 0, 0, 0.55)
 ORANGE = (1, 0.6, 0.12, 1)
@@ -81,6 +82,11 @@ def ref(i):
 def rect(amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5), pos=(0, 0), size=(100, 100)):
     return {"type": "RectTransform", "anchorMin": list(amin), "anchorMax": list(amax or amin),
             "pivot": list(pivot), "anchoredPosition": list(pos), "sizeDelta": list(size)}
+
+
+def below_top_bars():
+    """Full screen below the HUD's coin and racer bars (the top 150 px)."""
+    return rect((0, 0), (1, 1), (0.5, 0.5), (0, -75), (0, -150))
 
 
 def stretch(margin=0):
@@ -149,16 +155,16 @@ def start_ui():
         # The tap area: the middle of the screen, where the racers stand.
         button("TapBtn", rect((0, 0), (1, 1), (0.5, 0.5), (0, -40), (0, -900)), (0, 0, 0, 0), None,
                "OnTapClick"),
-        node("NameBar", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -230), size=(860, 130)), image(PANEL)], [
+        node("NameBar", [rect((0, 1), pivot=(0, 1), pos=(40, -230), size=(820, 130)), image(PANEL)], [
             label("NameLabel", "名字", 44, rect((0, 0.5), pivot=(0, 0.5), pos=(24, 0), size=(120, 110))),
-            node("NameInput", [rect((0, 0.5), pivot=(0, 0.5), pos=(150, 0), size=(470, 104)),
+            node("NameInput", [rect((0, 0.5), pivot=(0, 0.5), pos=(150, 0), size=(450, 104)),
                                image((1, 1, 1, 0.92), raycast=True),
                                {"type": "InputField", "placeholder": "输入名字", "characterLimit": 12,
                                 "fontSize": 48, "alignment": 4, "onEndEditCall": "OnNameInputEnd"}], id=name_in),
             button("ChangeNameBtn", rect((1, 0.5), pivot=(1, 0.5), pos=(-16, 0), size=(200, 104)), BLUE,
                    "改名", "OnChangeNameClick", 46),
         ]),
-        button("SoundBtn", rect((1, 1), pivot=(1, 1), pos=(-30, -400), size=(150, 150)), PANEL_LIGHT, None,
+        button("SoundBtn", rect((1, 1), pivot=(1, 1), pos=(-40, -230), size=(160, 130)), PANEL_LIGHT, None,
                "OnSoundClick", sprite="ui/sound", children=[
                    label("Icon", "音效", 42, stretch()),
                    node("AudioClose", [rect((1, 0), pivot=(1, 0), pos=(10, -10), size=(70, 70)),
@@ -187,7 +193,7 @@ def start_ui():
 def revive_ui():
     ids = Ids()
     pro = ids.new()
-    panel = node("Panel", [rect(pos=(0, 80), size=(900, 1080)), image(PANEL, "ui/panel")], [
+    panel = node("Panel", [rect(pos=(0, -170), size=(900, 1080)), image(PANEL, "ui/panel")], [
         label("Title", "复活机会", 84, rect((0.5, 1), pivot=(0.5, 1), pos=(0, -50), size=(800, 120)), col=GOLD),
         label("Hint", "观看视频，带着20块砖回到赛道", 42, rect((0.5, 1), pivot=(0.5, 1), pos=(0, -180), size=(840, 80)),
               bold=False),
@@ -203,7 +209,7 @@ def revive_ui():
                "OnNoReviveClick", 50),
     ])
     return {"name": "ReviveUI", "components": [{"type": "ReviveUI", "proImg": ref(pro), "reviveTime": 5}],
-            "children": [node("Backdrop", [stretch(), image(DIM, raycast=True)]), panel]}
+            "children": [node("Backdrop", [below_top_bars(), image((0, 0, 0, 0.7), raycast=True)]), panel]}
 
 
 # ----------------------------------------------------------------- result screen
@@ -269,12 +275,12 @@ def balance_ui():
                                   text("0", 72, 3, GOLD)], id=fail_coin),
         ], id=lose, active=False),
         node("ChapterBox", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -420), size=(1000, 360)), image(PANEL)]),
-        node("CurChapter", [rect((0.5, 1), pivot=(0.5, 1), pos=(-330, -660), size=(160, 90))],
-             [label("CurLevelTxt", "1", 60, stretch(), col=GOLD, id=cur),
-              label("Cap", "章", 34, rect((1, 0.5), pivot=(0, 0.5), pos=(-40, 0), size=(60, 60)))]),
-        node("NxtChapter", [rect((0.5, 1), pivot=(0.5, 1), pos=(330, -660), size=(160, 90))],
-             [label("NxtLevelTxt", "2", 60, stretch(), col=GOLD, id=nxt),
-              label("Cap", "章", 34, rect((1, 0.5), pivot=(0, 0.5), pos=(-40, 0), size=(60, 60)))]),
+        node("CurChapter", [rect((0.5, 1), pivot=(0.5, 1), pos=(-370, -655), size=(90, 90)),
+                            image(PANEL_LIGHT, "ui/chapter_badge")],
+             [label("CurLevelTxt", "1", 56, stretch(), col=GOLD, id=cur)]),
+        node("NxtChapter", [rect((0.5, 1), pivot=(0.5, 1), pos=(370, -655), size=(90, 90)),
+                            image(PANEL_LIGHT, "ui/chapter_badge")],
+             [label("NxtLevelTxt", "2", 56, stretch(), col=GOLD, id=nxt)]),
         label("Arrow", "→", 90, rect((0.5, 1), pivot=(0.5, 1), pos=(0, -480), size=(200, 120)), col=GOLD),
     ] + theme_pictures("From", frm, -300) + theme_pictures("To", to, 300) + [
         progress,
@@ -291,7 +297,7 @@ def balance_ui():
         button("OkBtn", rect((0.5, 0), pivot=(0.5, 0), pos=(0, 80), size=(420, 140)), ORANGE, "确定", "OnOkCLick", 60),
     ]
     children = [
-        node("Backdrop", [stretch(), image((0.03, 0.05, 0.12, 0.6), raycast=True)]),
+        node("Backdrop", [below_top_bars(), image((0.03, 0.05, 0.12, 0.94), raycast=True)]),
         node("Elements", [stretch()], content, id=elements),
         node("Bg", [stretch(), image((0.05, 0.08, 0.16, 1), "ui/loading")],
              [label("Loading", "加载中...", 64, stretch())], id=bg, active=False),
@@ -352,13 +358,14 @@ def brick_item(i, ids, chooses, shades, items):
 
 
 def item_list(name, list_id, content_id, items):
-    return node(name, [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -200), size=(1000, 760)),
+    # Two rows of items scrolling sideways: 12 columns, three of them in view.
+    return node(name, [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -190), size=(1000, 520)),
                        image((0, 0, 0, 0.3), raycast=True),
                        {"type": "ScrollRect", "content": ref(content_id), "horizontal": True, "vertical": False,
                         "normalizedPosition": [0, 1]}], [
-        node("Content", [rect((0, 1), pivot=(0, 1), pos=(0, 0), size=(1000, 760)),
+        node("Content", [rect((0, 1), pivot=(0, 1), pos=(0, 0), size=(1000, 520)),
                          {"type": "GridLayoutGroup", "cellSize": list(CELL), "spacing": [24, 16], "constraint": 2,
-                          "constraintCount": 3, "startAxis": 1, "paddingLeft": 24, "paddingRight": 24,
+                          "constraintCount": 2, "startAxis": 1, "paddingLeft": 24, "paddingRight": 24,
                           "paddingTop": 16, "paddingBottom": 16, "fitWidth": True}], items, id=content_id)],
         id=list_id)
 
@@ -377,35 +384,38 @@ def store_ui():
     tabs = []
     for p, caption in enumerate(["皮肤", "砖块"]):
         x = -250 + 500 * p
-        tabs.append(button(f"PageCheck{p}", rect((0.5, 1), pivot=(0.5, 1), pos=(x, -40), size=(460, 130)), ORANGE,
+        tabs.append(button(f"PageCheck{p}", rect((0.5, 1), pivot=(0.5, 1), pos=(x, -30), size=(460, 130)), ORANGE,
                            caption, "", 60, id=check[p], sprite="ui/tab_on", active=(p == 0)))
-        tabs.append(button(f"PageUnCheck{p}", rect((0.5, 1), pivot=(0.5, 1), pos=(x, -40), size=(460, 130)), GREY,
+        tabs.append(button(f"PageUnCheck{p}", rect((0.5, 1), pivot=(0.5, 1), pos=(x, -30), size=(460, 130)), GREY,
                            caption, "", 56, id=uncheck[p], sprite="ui/tab_off", active=(p != 0)))
     for t in tabs:  # tabs are bound in code; no template call
         for comp in t["components"]:
             if comp["type"] == "Button":
                 del comp["onClickCall"]
 
-    draw_btn = button("DrawBtn", rect((0.5, 0), pivot=(1, 0), pos=(-20, 40), size=(470, 170)), ORANGE, None,
+    draw_btn = button("DrawBtn", rect((0.5, 0), pivot=(1, 0), pos=(-20, 36), size=(470, 170)), ORANGE, None,
                       "OnDrawClick", sprite="ui/btn_draw", children=[
                           label("Title", "抽奖", 60, rect((0, 1), (1, 1), (0.5, 1), (0, -14), (0, 80))),
                           node("Coin", [rect((0.5, 0), pivot=(1, 0), pos=(-70, 22), size=(52, 52)),
                                         image(GOLD, "ui/coin")]),
                           node("DrawCoinTxt", [rect((0.5, 0), pivot=(0, 0), pos=(-56, 14), size=(220, 66)),
                                                text("300", 52, 3, WHITE)], id=price)])
-    ad_btn = button("AdDrawBtn", rect((0.5, 0), pivot=(0, 0), pos=(20, 40), size=(470, 170)), GREEN, None,
+    ad_btn = button("AdDrawBtn", rect((0.5, 0), pivot=(0, 0), pos=(20, 36), size=(470, 170)), GREEN, None,
                     "OnAdClick", sprite="ui/btn_green", children=[
                         label("Title", "免费抽奖", 60, rect((0, 1), (1, 1), (0.5, 1), (0, -14), (0, 80))),
                         label("Sub", "看视频", 40, rect((0, 0), (1, 0), (0.5, 0), (0, 18), (0, 60)),
                               col=(0.9, 1, 0.9, 1), bold=False),
                         video_tag()])
-    panel_node = node("Panel", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(1040, 1240)),
-                                image(PANEL, "ui/store_panel", True)],
+    panel_node = node("Panel", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 30), size=(1040, 950)),
+                                image(PANEL_SOLID, "ui/store_panel", True)],
                       tabs + [item_list("SkinScroll", skin_list, skin_content, skins),
                               item_list("BrickScroll", brick_list, brick_content, bricks),
                               draw_btn, ad_btn], id=panel)
-    close_btn = button("CloseBtn", rect((1, 1), pivot=(1, 1), pos=(-30, -300), size=(140, 140)), RED, "×",
-                       "OnCloseClick", 90, sprite="ui/close")
+    # The header covers the start screen's top row while the store is open.
+    header = node("Header", [rect((0, 1), (1, 1), (0.5, 1), (0, -205), (0, 200)), image(PANEL_SOLID, "ui/store_header", True)], [
+        label("Title", "商店", 80, rect((0.5, 0.5), pivot=(0.5, 0.5), size=(400, 120)), col=GOLD),
+        button("CloseBtn", rect((1, 0.5), pivot=(1, 0.5), pos=(-40, 0), size=(150, 150)), RED, "×",
+               "OnCloseClick", 90, sprite="ui/close")])
     comp = {"type": "StoreUI", "animCtrl": ref(root), "pageCheckBtns": [ref(i) for i in check],
             "pageUnCheckBtns": [ref(i) for i in uncheck], "skinScrollRect": ref(skin_list),
             "brickScrollRect": ref(brick_list), "drawCoinTxt": ref(price),
@@ -415,7 +425,7 @@ def store_ui():
     return {"name": "StoreUI", "id": root, "components": [
         comp, {"type": "Animator", "controller": "animators/StoreUI.json"},
         {"type": "StoreAnimCtrl", "animator": ref(root), "panel": ref(panel), "slideDistance": 1400}],
-        "children": [node("Backdrop", [stretch(), image((0, 0, 0, 0.3), raycast=True)]), panel_node, close_btn]}
+        "children": [node("Backdrop", [stretch(), image((0, 0, 0, 0.25), raycast=True)]), header, panel_node]}
 
 
 def store_animator():
