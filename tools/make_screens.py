@@ -50,9 +50,9 @@ THEMES = [("海岛", (0.2, 0.65, 0.45, 1)), ("沙滩", (0.92, 0.72, 0.35, 1)),
 
 def skin_colours():
     """(main, second, third) colours of each skin, from the skin model generator."""
-    spec = importlib.util.spec_from_file_location("make_skins", os.path.join(ROOT, "tools", "make_skins.py"))
-    mod = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(mod)
+    loader = importlib.util.spec_from_file_location("make_skins", os.path.join(ROOT, "tools", "make_skins.py"))
+    mod = importlib.util.module_from_spec(loader)
+    loader.loader.exec_module(mod)
     out = []
     for name in SKIN_NAMES:
         family = name.rstrip("0123456789")
@@ -155,16 +155,16 @@ def start_ui():
         # The tap area: the middle of the screen, where the racers stand.
         button("TapBtn", rect((0, 0), (1, 1), (0.5, 0.5), (0, -40), (0, -900)), (0, 0, 0, 0), None,
                "OnTapClick"),
-        node("NameBar", [rect((0, 1), pivot=(0, 1), pos=(40, -230), size=(820, 130)), image(PANEL)], [
+        node("NameBar", [rect((0, 1), pivot=(0, 1), pos=(40, -180), size=(820, 144)), image(PANEL)], [
             label("NameLabel", "名字", 44, rect((0, 0.5), pivot=(0, 0.5), pos=(24, 0), size=(120, 110))),
-            node("NameInput", [rect((0, 0.5), pivot=(0, 0.5), pos=(150, 0), size=(450, 104)),
+            node("NameInput", [rect((0, 0.5), pivot=(0, 0.5), pos=(150, 0), size=(450, 120)),
                                image((1, 1, 1, 0.92), raycast=True),
                                {"type": "InputField", "placeholder": "输入名字", "characterLimit": 12,
                                 "fontSize": 48, "alignment": 4, "onEndEditCall": "OnNameInputEnd"}], id=name_in),
-            button("ChangeNameBtn", rect((1, 0.5), pivot=(1, 0.5), pos=(-16, 0), size=(200, 104)), BLUE,
+            button("ChangeNameBtn", rect((1, 0.5), pivot=(1, 0.5), pos=(-12, 0), size=(200, 120)), BLUE,
                    "改名", "OnChangeNameClick", 46),
         ]),
-        button("SoundBtn", rect((1, 1), pivot=(1, 1), pos=(-40, -230), size=(160, 130)), PANEL_LIGHT, None,
+        button("SoundBtn", rect((1, 1), pivot=(1, 1), pos=(-40, -180), size=(160, 144)), PANEL_LIGHT, None,
                "OnSoundClick", sprite="ui/sound", children=[
                    label("Icon", "音效", 42, stretch()),
                    node("AudioClose", [rect((1, 0), pivot=(1, 0), pos=(10, -10), size=(70, 70)),
@@ -261,20 +261,20 @@ def balance_ui():
     ] + marks)
 
     content = [
-        node("WinObj", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(900, 250)), image(PANEL, "ui/win")], [
+        node("WinObj", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -160), size=(1040, 250)), image(PANEL_SOLID, "ui/win")], [
             label("Title", "胜利!", 100, rect((0.5, 1), pivot=(0.5, 1), pos=(0, -10), size=(800, 130)), col=GOLD),
             label("RankLabel", "名次", 52, rect((0.5, 0), pivot=(1, 0), pos=(-10, 20), size=(200, 90))),
             node("WinRankText", [rect((0.5, 0), pivot=(0, 0), pos=(10, 20), size=(260, 90)),
                                  text("#1", 72, 3, GOLD)], id=win_rank),
         ], id=win, active=False),
-        node("LoseObj", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -150), size=(900, 250)), image(PANEL, "ui/lose")], [
+        node("LoseObj", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -160), size=(1040, 250)), image(PANEL_SOLID, "ui/lose")], [
             label("Title", "失败", 100, rect((0.5, 1), pivot=(0.5, 1), pos=(0, -10), size=(800, 130)),
                   col=(0.75, 0.8, 0.9, 1)),
             label("CoinLabel", "获得金币", 52, rect((0.5, 0), pivot=(1, 0), pos=(-10, 20), size=(260, 90))),
             node("FailCoinText", [rect((0.5, 0), pivot=(0, 0), pos=(10, 20), size=(260, 90)),
                                   text("0", 72, 3, GOLD)], id=fail_coin),
         ], id=lose, active=False),
-        node("ChapterBox", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -420), size=(1000, 360)), image(PANEL)]),
+        node("ChapterBox", [rect((0.5, 1), pivot=(0.5, 1), pos=(0, -420), size=(1040, 360)), image(PANEL_SOLID)]),
         node("CurChapter", [rect((0.5, 1), pivot=(0.5, 1), pos=(-370, -655), size=(90, 90)),
                             image(PANEL_LIGHT, "ui/chapter_badge")],
              [label("CurLevelTxt", "1", 56, stretch(), col=GOLD, id=cur)]),
@@ -412,7 +412,7 @@ def store_ui():
                               item_list("BrickScroll", brick_list, brick_content, bricks),
                               draw_btn, ad_btn], id=panel)
     # The header covers the start screen's top row while the store is open.
-    header = node("Header", [rect((0, 1), (1, 1), (0.5, 1), (0, -205), (0, 200)), image(PANEL_SOLID, "ui/store_header", True)], [
+    header = node("Header", [rect((0, 1), (1, 1), (0.5, 1), (0, -150), (0, 250)), image(PANEL_SOLID, "ui/store_header", True)], [
         label("Title", "商店", 80, rect((0.5, 0.5), pivot=(0.5, 0.5), size=(400, 120)), col=GOLD),
         button("CloseBtn", rect((1, 0.5), pivot=(1, 0.5), pos=(-40, 0), size=(150, 150)), RED, "×",
                "OnCloseClick", 90, sprite="ui/close")])

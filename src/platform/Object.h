@@ -67,6 +67,9 @@ class Ref {
 class Transform {
  public:
   explicit Transform(GameObject* owner) : owner_(owner) {}
+  ~Transform();
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
   GameObject* gameObject() const { return owner_; }
 
   Vector3 localPosition() const { return localPosition_; }
@@ -120,6 +123,11 @@ class Transform {
   unsigned long long WorldChangeStamp() const;
   // The newest stamp of any transform: unchanged means no transform moved since.
   static unsigned long long LatestStamp();
+  // Moves into out every transform whose local pose changed since the last call (each
+  // once; its descendants moved with it) and forgets them. One reader is expected;
+  // returns false when the list was last taken by a different reader, whose changes
+  // this reader has then missed.
+  static bool TakeTouched(const void* reader, std::vector<Transform*>& out);
 
  private:
   friend class GameObject;
@@ -132,6 +140,7 @@ class Transform {
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
   unsigned long long stamp_ = 0;
+  bool logged_ = false;  // on the touched list
 };
 
 // A component lives on exactly one object; its settable values are plain fields,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "platform/Collider.h"
 #include "platform/Engine.h"
@@ -110,6 +111,8 @@ struct PhysicsEntry {
   ShapeKey key;
   Vector3 scale{1, 1, 1};
   unsigned long long stamp = 0;
+  GameObject* owner = nullptr;     // the collider's object, fixed for its life
+  unsigned long long visited = 0;  // the light sync that last picked it
   // Where it belongs, re-evaluated when activity, parents or bodies change.
   bool evaluated = false;
   bool active = false;
@@ -131,6 +134,10 @@ struct PhysicsBody {
   bool kinematic = false;
   int layer = 0;
   unsigned long long stamp = 0;
+  // The collider components of its object in component order, destroyed or not, as
+  // of the world's structure stamp colliderStamp (components only come and go then).
+  std::vector<Collider*> colliderComps;
+  unsigned long long colliderStamp = 0;
 };
 
 namespace {
@@ -194,6 +201,14 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
   std::vector<std::unique_ptr<PhysicsEntry>> entries;  // registration order
   std::vector<std::unique_ptr<PhysicsBody>> bodies;
+  // Entries by the object that carries them, to find the colliders a move affects.
+  std::unordered_map<const GameObject*, std::vector<PhysicsEntry*>> byObject;
+  std::vector<Transform*> touched;          // scratch: transforms moved since the last sync
+  std::vector<PhysicsEntry*> candidates;    // scratch: entries under them
+  std::vector<Collider*> members;           // scratch: a body's solid colliders
+  std::vector<ShapeKey> keys;               // scratch: their shape keys
+  std::vector<Vector3> centers;             // scratch: their centres
+  unsigned long long lightSyncs = 0;
   unsigned long long nextColliderId = 1;
   unsigned long long syncedTransformStamp = 0;
   unsigned long long syncedActivity = 0;
@@ -272,8 +287,10 @@ int PhysicsWorld::activeBodyCount() const {
 void PhysicsWorld::Register(Collider* c) {
   auto e = std::make_unique<PhysicsEntry>();
   e->collider = c;
+  e->owner = c->gameObject();
   c->entry_ = e.get();
   c->id_ = impl_->nextColliderId++;
+  impl_->byObject[e->owner].push_back(e.get());
   impl_->entries.push_back(std::move(e));
   impl_->structureDirty = true;
 }
@@ -283,6 +300,11 @@ void PhysicsWorld::Unregister(Collider* c) {
   auto it = std::find_if(v.begin(), v.end(), [c](auto& e) { return e->collider == c; });
   if (it != v.end()) {
     if ((*it)->inWorld) impl_->world->removeCollisionObject((*it)->object.get());
+    if (auto o = impl_->byObject.find((*it)->owner); o != impl_->byObject.end()) {
+      auto& list = o->second;
+      list.erase(std::remove(list.begin(), list.end(), it->get()), list.end());
+      if (list.empty()) impl_->byObject.erase(o);
+    }
     v.erase(it);
   }
   c->entry_ = nullptr;
@@ -350,16 +372,19 @@ bool UsableRigidbody(const Rigidbody* rb) { return AliveAndActive(rb); }
 void PhysicsWorld::SyncIfChanged() {
   if (impl_->structureDirty || impl_->syncedTransformStamp != Transform::LatestStamp() ||
       impl_->syncedActivity != engine_.world().activityStamp())
-    Sync(false);
+    Sync(false, true);
 }
 
-void PhysicsWorld::Sync(bool checkFields) {
+void PhysicsWorld::Sync(bool checkFields, bool onlyMoved) {
   Impl& m = *impl_;
   btDiscreteDynamicsWorld& w = *m.world;
   const bool moved = m.syncedTransformStamp != Transform::LatestStamp();
   const bool refilter = m.refilterAll;
   bool topo = m.structureDirty || refilter || m.syncedActivity != engine_.world().activityStamp();
   m.refilterAll = false;
+  m.touched.clear();
+  const bool touchedComplete = Transform::TakeTouched(this, m.touched);
+  const unsigned long long structureStamp = engine_.world().structureStamp();
 
   // Bodies first: which colliders they own decides which colliders stand alone.
   for (auto& bp : m.bodies) {
@@ -377,13 +402,21 @@ void PhysicsWorld::Sync(bool checkFields) {
       continue;
     }
     // The solid colliders of the body's own object, in component order.
-    std::vector<Collider*> members;
-    std::vector<ShapeKey> keys;
-    std::vector<Vector3> centers;
+    if (b.colliderStamp != structureStamp) {
+      b.colliderComps.clear();
+      for (auto& comp : go->components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get())) b.colliderComps.push_back(c);
+      b.colliderStamp = structureStamp;
+    }
+    std::vector<Collider*>& members = m.members;
+    std::vector<ShapeKey>& keys = m.keys;
+    std::vector<Vector3>& centers = m.centers;
+    members.clear();
+    keys.clear();
+    centers.clear();
     Vector3 scale = go->transform().lossyScale();
-    for (auto& comp : go->components()) {
-      auto* c = dynamic_cast<Collider*>(comp.get());
-      if (!c || c->IsDestroyed() || !c->enabled || c->isTrigger || !c->entry_) continue;
+    for (Collider* c : b.colliderComps) {
+      if (c->IsDestroyed() || !c->enabled || c->isTrigger || !c->entry_) continue;
       members.push_back(c);
       keys.push_back(KeyOf(c, scale));
       centers.push_back(CenterOf(c));
@@ -449,8 +482,7 @@ void PhysicsWorld::Sync(bool checkFields) {
   }
 
   // Colliders that stand alone: statics, triggers, and colliders of child objects.
-  for (auto& ep : m.entries) {
-    PhysicsEntry& e = *ep;
+  auto syncEntry = [&](PhysicsEntry& e) {
     Collider* c = e.collider;
     auto takeOut = [&] {
       if (e.inWorld) {
@@ -460,7 +492,7 @@ void PhysicsWorld::Sync(bool checkFields) {
     };
     if (c->IsDestroyed() || !c->enabled) {
       takeOut();
-      continue;
+      return;
     }
     if (topo || !e.evaluated) {
       // Where the collider belongs; only changes with activity, parents or bodies.
@@ -475,7 +507,7 @@ void PhysicsWorld::Sync(bool checkFields) {
     }
     if (!e.active || (e.sameObjectAsBody && !c->isTrigger)) {
       takeOut();
-      continue;
+      return;
     }
     GameObject* go = c->gameObject();
     bool structural = !e.object || refilter || e.wantOwner != e.ownerBody || c->isTrigger != e.trigger ||
@@ -517,6 +549,30 @@ void PhysicsWorld::Sync(bool checkFields) {
       w.updateSingleAabb(e.object.get());
     }
     e.stamp = stamp;
+  };
+  if (onlyMoved && touchedComplete && !topo) {
+    // Nothing was added, removed, re-parented or switched: only the colliders on
+    // moved transforms and below them can need work. They are visited in creation
+    // order, the order of the full pass.
+    const unsigned long long visit = ++m.lightSyncs;
+    m.candidates.clear();
+    std::vector<Transform*>& stack = m.touched;
+    while (!stack.empty()) {
+      Transform* t = stack.back();
+      stack.pop_back();
+      if (auto it = m.byObject.find(t->gameObject()); it != m.byObject.end())
+        for (PhysicsEntry* e : it->second)
+          if (e->visited != visit) {
+            e->visited = visit;
+            m.candidates.push_back(e);
+          }
+      stack.insert(stack.end(), t->children().begin(), t->children().end());
+    }
+    std::sort(m.candidates.begin(), m.candidates.end(),
+              [](const PhysicsEntry* a, const PhysicsEntry* b) { return a->collider->id() < b->collider->id(); });
+    for (PhysicsEntry* e : m.candidates) syncEntry(*e);
+  } else {
+    for (auto& ep : m.entries) syncEntry(*ep);
   }
   m.syncedTransformStamp = Transform::LatestStamp();
   m.syncedActivity = engine_.world().activityStamp();
@@ -630,8 +686,12 @@ struct QueryFilter {
     if (!o->getUserIndex()) return false;
     int layer = o->getUserIndex2();
     if (layer < 0 || layer > 31 || !((mask >> layer) & 1u)) return false;
-    if (!triggers && o->getUserIndex() == kEntry && static_cast<PhysicsEntry*>(o->getUserPointer())->trigger)
-      return false;
+    if (o->getUserIndex() == kEntry) {
+      const PhysicsEntry* e = static_cast<const PhysicsEntry*>(o->getUserPointer());
+      if (!triggers && e->trigger) return false;
+      // Switched off or destroyed since the last full sync: gone for queries at once.
+      if (!e->collider->enabled || e->collider->IsDestroyed()) return false;
+    }
     return true;
   }
 };

@@ -73,7 +73,10 @@ class PhysicsWorld {
   void Unregister(Rigidbody* rb);
   // Brings every collider and body in step with its component and transform.
   // checkFields: also compare every collider's size fields (each step does).
-  void Sync(bool checkFields);
+  // onlyMoved: when nothing was added, removed or switched since the last sync, visit
+  // only the colliders whose transforms moved (queries between steps do this; the
+  // step's own sync looks at every collider, so plain field edits are seen there).
+  void Sync(bool checkFields, bool onlyMoved = false);
   // Sync when anything may have moved since the last one (before queries).
   void SyncIfChanged();
 

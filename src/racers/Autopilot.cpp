@@ -44,6 +44,14 @@ constexpr float kMetresPerBrick = 3.0f;
 constexpr float kFetchRadius = 45.0f;
 // Look-ahead along the path for the next gap, world units.
 constexpr float kGapLookAhead = 70.0f;
+// Largest fresh aim error per plan at skill 0, degrees.
+constexpr float kAimErrorDegrees = 14.0f;
+// Chance per plan, at skill 0, that the pilot looks away (scaled by (1 - skill)^2),
+// and the mean length of such a lapse, seconds.
+constexpr float kLapseChance = 0.12f;
+constexpr float kLapseSeconds = 0.7f;
+// Largest share by which a pilot of skill 0 underestimates a gap's bricks.
+constexpr float kMisjudge = 0.6f;
 // Simulated seconds without a race in the scene before the autopilot gives up.
 constexpr float kNoRaceSeconds = 30.0f;
 
@@ -136,6 +144,8 @@ void Autopilot::BeginLevel(Engine& engine, GameMgr* mgr) {
   replanIn_ = 0;
   fetching_ = false;
   noFetchFor_ = 0;
+  lapse_ = 0;
+  aimError_ = 0;
   pointerDown_ = false;
   releaseFrames_ = 0;
 }
@@ -264,6 +274,12 @@ void Autopilot::Drive(Engine& engine, GameMgr* mgr, Player* player) {
     noFetchFor_ -= dt;
   }
   if (replanIn_ <= 0 || path_.empty()) Replan(engine, mgr, player);
+  if (lapse_ > 0) {
+    // Looking away: the thumb rests where it is and the racer runs on straight.
+    lapse_ -= dt;
+    HoldPointer(engine);
+    return;
+  }
 
   Vector3 target = EndPoint(mgr);
   if (player->roleState == RoleState::END_SPRINT) {
@@ -292,7 +308,11 @@ void Autopilot::Drive(Engine& engine, GameMgr* mgr, Player* player) {
 void Autopilot::Replan(Engine& engine, GameMgr* mgr, Player* player) {
   const float sloppy = 1.0f - options_.skill;
   replanIn_ = (0.2f + 0.6f * sloppy) * (0.6f + 0.8f * random_.Value());
-  aimError_ = (random_.Value() * 2 - 1) * sloppy * 10.0f;
+  // The aim wanders: half of the last error stays, plus a fresh one.
+  aimError_ = 0.5f * aimError_ + (random_.Value() * 2 - 1) * sloppy * kAimErrorDegrees;
+  // Now and then the pilot looks away for a moment (more often when sloppier).
+  if (player->isOnRoad && random_.Value() < sloppy * sloppy * kLapseChance)
+    lapse_ = kLapseSeconds * (0.5f + random_.Value());
   const Vector3 pos = player->transform()->position();
   const int carried = player->BrickCount();
   NavWorld& nav = engine.navigation();
@@ -324,7 +344,11 @@ void Autopilot::Replan(Engine& engine, GameMgr* mgr, Player* player) {
 
   // Bricks for the next gap; a sloppy pilot sometimes forgets to count.
   if (!player->isOnRoad || noFetchFor_ > 0 || random_.Value() < sloppy * 0.25f) return;
-  const int need = BricksForNextGap(engine, path_, pos);
+  const int measured = BricksForNextGap(engine, path_, pos);
+  // The gap is judged by eye: a sloppy pilot may think it shorter than it is.
+  const int need = measured <= 0 ? 0
+                                 : std::max(1, static_cast<int>(std::lround(
+                                                   measured * (1.0f - sloppy * kMisjudge * random_.Value()))));
   if (need <= 0 || carried >= need) return;
   Target brick = FindBrick(engine, mgr, pos, player->HeadingForward(), carried);
   if (!brick.valid) return;
@@ -414,6 +438,13 @@ Autopilot::Target Autopilot::FindBrick(Engine& engine, GameMgr* mgr, Vector3 fro
     return t;
   }
   return {};
+}
+
+void Autopilot::HoldPointer(Engine& engine) {
+  InputSample s;
+  s.pointer = Vector2(pointerX_, kFingerY);
+  s.pointerDown = pointerDown_;
+  engine.input().Feed(s);
 }
 
 void Autopilot::SteerToward(Engine& engine, Player* player, Vector3 point) {

@@ -7,9 +7,11 @@
 //
 // It runs from an engine pre-frame hook: each frame it looks at the scene, decides,
 // and writes the next input sample (pointer down/position) before the frame reads
-// it. Its reactions are deliberately imperfect and seeded: a reaction delay between
-// re-plans, a small aiming error and a greedy brick estimate, so it wins some races
-// and loses others, and the same seed plays the same way.
+// it. Its reactions are deliberately imperfect and seeded, and the worse the lower
+// its skill: a reaction delay between re-plans, an aiming error that wanders from
+// plan to plan, short lapses of attention in which it does not steer, and gaps
+// judged by eye (a sloppy pilot may think a gap shorter and fetch too few bricks).
+// So it wins some races and loses others, and the same seed plays the same way.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -94,6 +96,8 @@ class Autopilot {
   Target FindBrick(Engine& engine, GameMgr* mgr, Vector3 from, Vector3 heading, int carried) const;
   // Steering toward a world point: drags the pointer by the heading error.
   void SteerToward(Engine& engine, Player* player, Vector3 point);
+  // Keeps the pointer as it is (a lapse: no drag this frame).
+  void HoldPointer(Engine& engine);
   // Presses and releases a button of an open screen found by its click operation.
   bool TapButton(Engine& engine, const std::string& screen, const std::string& call);
   void FinishResult(Engine& engine, GameMgr* mgr);
@@ -124,6 +128,7 @@ class Autopilot {
   size_t corner_ = 0;
   float replanIn_ = 0;           // seconds until the next plan
   float aimError_ = 0;           // degrees added to the heading error until the next plan
+  float lapse_ = 0;              // seconds left of a lapse of attention (no steering)
   bool fetching_ = false;        // on the way to a spawner
   Vector3 fetchPoint_;
   int fetchGoal_ = 0;            // bricks wanted before leaving the spawner

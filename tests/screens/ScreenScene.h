@@ -54,10 +54,10 @@ inline std::vector<std::string> EventIds() {
 class ScreenScene {
  public:
   // levelId: the saved level (5 racers at level 3); the scene is loaded, nothing ran.
-  explicit ScreenScene(int levelId = 3, uint64_t seed = 1) : eng_(TestEngineOptions{seed, "", ""}) {
+  explicit ScreenScene(int levelId = 3, int stands = 8, uint64_t seed = 1) : eng_(TestEngineOptions{seed, "", ""}) {
     GameSaveData::PlayerSaver::SetLevelId(levelId);
     ConfigureAds();
-    loaded_ = eng_.LoadSceneText(ScreenSceneText());
+    loaded_ = eng_.LoadSceneText(ScreenSceneText(stands));
     Global::Instance().Init();
   }
   bool loaded() const { return loaded_; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/Reflect.h"
+#include "platform/World.h"
 #include "platform/ui/Canvas.h"
 
 namespace isle {
@@ -28,18 +29,44 @@ RectTransform* RectTransform::Of(const GameObject* go) {
   return go ? go->GetComponent<RectTransform>() : nullptr;
 }
 
-Rect RectTransform::parentRect() const {
-  if (!gameObject()) return {};
+const RectTransform::Links& RectTransform::links() const {
+  const World* w = gameObject() ? gameObject()->world() : nullptr;
+  Links& l = links_;
+  bool fresh = w && l.structure == w->structureStamp() && l.activity == w->activityStamp() &&
+               !(l.ownRootCanvas && l.ownRootCanvas->IsDestroyed()) &&
+               !(l.parentCanvas && l.parentCanvas->IsDestroyed()) &&
+               !(l.parentRect && l.parentRect->IsDestroyed());
+  if (fresh) return l;
+  l = Links{};
+  if (w) {
+    l.structure = w->structureStamp();
+    l.activity = w->activityStamp();
+  }
+  if (!gameObject()) return l;
+  if (auto* c = GetComponent<Canvas>(); c && c->isRootCanvas()) l.ownRootCanvas = c;
   for (Transform* t = gameObject()->transform().parent(); t; t = t->parent()) {
     GameObject* g = t->gameObject();
-    if (auto* c = g->GetComponent<Canvas>(); c && c->isRootCanvas()) return c->rect();
-    if (auto* r = g->GetComponent<RectTransform>()) return r->rect();
+    if (auto* c = g->GetComponent<Canvas>(); c && c->isRootCanvas()) {
+      l.parentCanvas = c;
+      break;
+    }
+    if (auto* r = g->GetComponent<RectTransform>()) {
+      l.parentRect = r;
+      break;
+    }
   }
+  return l;
+}
+
+Rect RectTransform::parentRect() const {
+  const Links& l = links();
+  if (l.parentCanvas) return l.parentCanvas->rect();
+  if (l.parentRect) return l.parentRect->rect();
   return {};
 }
 
 Rect RectTransform::rect() const {
-  if (auto* c = GetComponent<Canvas>(); c && c->isRootCanvas()) return c->rect();
+  if (Canvas* c = links().ownRootCanvas) return c->rect();
   Rect p = parentRect();
   float w = (anchorMax.x - anchorMin.x) * p.width + sizeDelta.x;
   float h = (anchorMax.y - anchorMin.y) * p.height + sizeDelta.y;
@@ -95,7 +122,7 @@ Rect RectTransform::ComputeScreenRect() const {
 }
 
 void RectTransform::ApplyLayout() {
-  if (GetComponent<Canvas>() && GetComponent<Canvas>()->isRootCanvas()) return;  // placed by the UI system
+  if (links().ownRootCanvas) return;  // placed by the UI system
   Transform& t = *transform();
   Vector3 lp = t.localPosition();
   // Someone moved the transform since our last write: keep that move.

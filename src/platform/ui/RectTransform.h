@@ -18,6 +18,8 @@
 
 namespace isle {
 
+class Canvas;
+
 // An axis-aligned rectangle: x, y is the bottom-left corner.
 struct Rect {
   float x = 0, y = 0, width = 0, height = 0;
@@ -91,6 +93,17 @@ class RectTransform : public Component {
 
  private:
   friend class UISystem;
+  // Which components rect() and parentRect() read: the root canvas on this object and
+  // the nearest ancestor that gives the parent rectangle. Looked up again whenever
+  // the world creates, releases or re-parents anything, or a cached one was destroyed.
+  struct Links {
+    unsigned long long structure = 0, activity = 0;  // the world's stamps when taken
+    Canvas* ownRootCanvas = nullptr;
+    Canvas* parentCanvas = nullptr;           // the parent rectangle is this root canvas's
+    RectTransform* parentRect = nullptr;      // or this widget's
+  };
+  const Links& links() const;
+  mutable Links links_;
   Vector3 written_{};
   bool hasWritten_ = false;
   Rect screenRect_{};

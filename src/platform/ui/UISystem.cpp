@@ -21,12 +21,11 @@ constexpr float kDisabledAlpha = 0.5f;  // alpha factor of a non-interactable bu
 
 bool Visible(const GameObject* g) { return g && !g->IsDestroyed() && g->activeSelf(); }
 
-// Fit pass, children first: containers that size themselves to their children.
-void FitTree(Transform* t) {
-  for (Transform* ch : t->children())
-    if (Visible(ch->gameObject())) FitTree(ch);
-  for (auto* group : t->gameObject()->GetComponents<LayoutGroup>())
-    if (group->enabled) group->Fit();
+template <class T>
+T* FirstAlive(const std::vector<T*>& list) {
+  for (T* c : list)
+    if (!c->IsDestroyed()) return c;
+  return nullptr;
 }
 
 // The press handler for a hit widget: the nearest button, input field or toggle.
@@ -56,6 +55,44 @@ struct UISystem::Walk {
 UISystem::UISystem(Engine& engine) : engine_(engine) {}
 UISystem::~UISystem() = default;
 
+const UISystem::Parts& UISystem::PartsOf(const GameObject* go) {
+  auto [it, added] = parts_.try_emplace(go);
+  Parts& p = it->second;
+  if (!added) return p;
+  for (auto& comp : go->components()) {
+    Component* c = comp.get();
+    if (auto* r = dynamic_cast<RectTransform*>(c)) p.rects.push_back(r);
+    if (auto* g = dynamic_cast<LayoutGroup*>(c)) p.groups.push_back(g);
+    if (auto* sr = dynamic_cast<ScrollRect*>(c)) p.scrolls.push_back(sr);
+    if (auto* b = dynamic_cast<Button*>(c)) p.buttons.push_back(b);
+    if (dynamic_cast<Image*>(c))
+      p.widgets.emplace_back(Parts::kImage, c);
+    else if (dynamic_cast<Text*>(c))
+      p.widgets.emplace_back(Parts::kText, c);
+    else if (dynamic_cast<InputField*>(c))
+      p.widgets.emplace_back(Parts::kField, c);
+    else if (dynamic_cast<Button*>(c) || dynamic_cast<Toggle*>(c))
+      p.widgets.emplace_back(Parts::kTappable, c);
+  }
+  return p;
+}
+
+// Fit pass, children first: containers that size themselves to their children.
+void UISystem::FitTree(Transform* t) {
+  for (Transform* ch : t->children())
+    if (Visible(ch->gameObject())) FitTree(ch);
+  for (LayoutGroup* group : PartsOf(t->gameObject()).groups)
+    if (!group->IsDestroyed() && group->enabled) group->Fit();
+}
+
+// The scroll views of an active subtree, depth first, parents before children.
+void UISystem::CollectScrolls(Transform* t, std::vector<ScrollRect*>& out) {
+  for (ScrollRect* sr : PartsOf(t->gameObject()).scrolls)
+    if (!sr->IsDestroyed()) out.push_back(sr);
+  for (Transform* ch : t->children())
+    if (ch->gameObject()->activeSelf()) CollectScrolls(ch, out);
+}
+
 std::vector<Canvas*> UISystem::Canvases() const {
   std::vector<Canvas*> out;
   for (Canvas* c : engine_.world().FindObjectsOfType<Canvas>())
@@ -66,6 +103,10 @@ std::vector<Canvas*> UISystem::Canvases() const {
 }
 
 void UISystem::Layout() {
+  if (partsStamp_ != engine_.world().structureStamp()) {
+    parts_.clear();
+    partsStamp_ = engine_.world().structureStamp();
+  }
   hits_.clear();
   drawList_.clear();
   for (Canvas* c : Canvases()) {
@@ -87,7 +128,9 @@ void UISystem::LayoutCanvas(Canvas& canvas, Walk& walk) {
   if (!(t.localScale() == scale)) t.setLocalScale(scale);
 
   FitTree(&t);
-  for (ScrollRect* sr : root->GetComponentsInChildren<ScrollRect>()) {
+  std::vector<ScrollRect*> scrolls;
+  if (root->activeInHierarchy()) CollectScrolls(&t, scrolls);
+  for (ScrollRect* sr : scrolls) {
     if (!sr->enabled) continue;
     if (RectTransform* c = sr->content.get()) walk.contentOf[c] = sr;
     if (RectTransform* v = sr->viewRect()) walk.viewports.insert(v);
@@ -97,13 +140,14 @@ void UISystem::LayoutCanvas(Canvas& canvas, Walk& walk) {
 
 void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) {
   GameObject* go = t->gameObject();
-  RectTransform* rt = go->GetComponent<RectTransform>();
+  const Parts& parts = ui.PartsOf(go);
+  RectTransform* rt = FirstAlive(parts.rects);
   if (rt) {
     if (auto it = contentOf.find(rt); it != contentOf.end()) it->second->PlaceContent();
     rt->ApplyLayout();
     rt->screenRect_ = rt->ComputeScreenRect();
-    for (auto* group : go->GetComponents<LayoutGroup>())
-      if (group->enabled) group->Arrange();
+    for (LayoutGroup* group : parts.groups)
+      if (!group->IsDestroyed() && group->enabled) group->Arrange();
     if (viewports.count(rt)) {
       clip = clipped ? clip.Intersect(rt->screenRect_) : rt->screenRect_;
       clipped = true;
@@ -114,13 +158,13 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) 
   const float textScale = t->lossyScale().y;
 
   bool hittable = false;
-  for (auto& comp : go->components()) {
-    Component* c = comp.get();
+  for (const auto& [kind, c] : parts.widgets) {
     if (c->IsDestroyed() || !c->enabled || !rt) continue;
-    if (auto* img = dynamic_cast<Image*>(c)) {
+    if (kind == Parts::kImage) {
+      auto* img = static_cast<Image*>(c);
       hittable = hittable || img->raycastTarget;
       Color col = img->color;
-      if (auto* b = go->GetComponent<Button>(); b && b->enabled) {
+      if (auto* b = FirstAlive(parts.buttons); b && b->enabled) {
         if (!b->interactable) {
           col = {col.r * kPressedShade, col.g * kPressedShade, col.b * kPressedShade, col.a * kDisabledAlpha};
         } else if (b->pressed()) {
@@ -142,7 +186,8 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) 
       cmd.source = go;
       if (cmd.fillMethod != FillMethod::None && cmd.fillAmount <= 0) continue;
       ui.drawList_.push_back(std::move(cmd));
-    } else if (auto* txt = dynamic_cast<Text*>(c)) {
+    } else if (kind == Parts::kText) {
+      auto* txt = static_cast<Text*>(c);
       hittable = hittable || txt->raycastTarget;
       if (!shown || txt->text.empty() || txt->color.a <= 0) continue;
       UIDrawCommand cmd;
@@ -159,7 +204,8 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) 
       cmd.outlineColor = txt->outlineColor;
       cmd.source = go;
       ui.drawList_.push_back(std::move(cmd));
-    } else if (auto* field = dynamic_cast<InputField*>(c)) {
+    } else if (kind == Parts::kField) {
+      auto* field = static_cast<InputField*>(c);
       hittable = true;  // a field takes taps even without a background image
       bool empty = field->text.empty();
       if (!shown || (empty && field->placeholder.empty() && !field->isFocused())) continue;
@@ -175,7 +221,7 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) 
       cmd.caret = field->isFocused();
       cmd.source = go;
       ui.drawList_.push_back(std::move(cmd));
-    } else if (dynamic_cast<Button*>(c) || dynamic_cast<Toggle*>(c)) {
+    } else {
       hittable = true;  // tappable on its own rectangle, picture or not
     }
   }

@@ -11,6 +11,8 @@
 // earlier ones, later siblings over earlier ones, children over parents.
 // BuildDrawList gives the window the same widgets as plain paint commands.
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Math.h"
@@ -28,6 +30,7 @@ class Button;
 class InputField;
 class ScrollRect;
 class Toggle;
+class LayoutGroup;
 
 // One thing to paint, in paint order. Rectangles are in screen pixels with the
 // origin at the bottom-left (flip y for a top-left backend).
@@ -95,11 +98,27 @@ class UISystem {
     Rect clip;
   };
   struct Walk;
+  // The widget components of one object, in component order, destroyed or not (the
+  // walk skips destroyed ones as it goes). Components only come and go when the
+  // world's structure stamp moves, so the lists are kept until it does.
+  struct Parts {
+    enum Kind { kImage, kText, kField, kTappable };
+    std::vector<RectTransform*> rects;
+    std::vector<LayoutGroup*> groups;
+    std::vector<ScrollRect*> scrolls;
+    std::vector<Button*> buttons;
+    std::vector<std::pair<Kind, Component*>> widgets;
+  };
+  const Parts& PartsOf(const GameObject* go);
+  void FitTree(Transform* t);
+  void CollectScrolls(Transform* t, std::vector<ScrollRect*>& out);
   void LayoutCanvas(Canvas& canvas, Walk& walk);
   void ProcessPointer();
   void CancelPress();
 
   Engine& engine_;
+  std::unordered_map<const GameObject*, Parts> parts_;
+  unsigned long long partsStamp_ = 0;     // the world's structure stamp parts_ is valid for
   std::vector<Hit> hits_;                 // paint order
   std::vector<UIDrawCommand> drawList_;   // paint order
   Ref<InputField> focused_;
