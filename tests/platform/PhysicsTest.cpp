@@ -180,6 +180,41 @@ TEST(Physics, OverlapSeesObjectsMovedThisFrame) {
   EXPECT_EQ(Physics::OverlapCapsule({0, 0.3f, 0}, {0, 1.5f, 0}, 0.45f, 1u << Layers::PaveBrick).size(), 1u);
 }
 
+// Queries between steps bring only moved colliders up to date: children of a moved
+// parent move with it, repeated moves between queries are each seen, and the colliders
+// that did not move stay where they were.
+TEST(Physics, QueriesBetweenStepsFollowEveryMove) {
+  test::TestEngine te;
+  GameObject* cart = scene::Create("Cart");
+  cart->transform().setPosition({10, 0, 0});
+  GameObject* load = Box("Load", {10, -0.5f, 0}, {1, 1, 1}, Layers::PaveBrick);
+  load->transform().SetParent(&cart->transform());
+  GameObject* still = Box("Still", {0, -0.5f, 5}, {1, 1, 1}, Layers::PaveBrick);
+  te->RunFrames(1);
+  const unsigned mask = 1u << Layers::PaveBrick;
+  auto namesAt = [&](Vector3 p) {
+    std::vector<std::string> out;
+    for (Collider* c : Physics::OverlapCapsule(p + Vector3{0, 0.3f, 0}, p + Vector3{0, 1.5f, 0}, 0.45f, mask))
+      out.push_back(c->gameObject()->name);
+    return out;
+  };
+  const std::vector<std::string> none, loadOnly{"Load"}, stillOnly{"Still"};
+  EXPECT_EQ(namesAt({10, 0, 0}), loadOnly);
+  for (float x : {0.0f, 3.0f, -4.0f}) {
+    cart->transform().setPosition({x, 0, 0});  // the parent moves, the collider rides along
+    EXPECT_EQ(namesAt({x, 0, 0}), loadOnly) << x;
+    EXPECT_EQ(namesAt({10, 0, 0}), none) << x;
+    EXPECT_EQ(namesAt({0, 0, 5}), stillOnly) << x;
+  }
+  // Switched off between steps without moving: no longer hit by rays either.
+  still->GetComponent<BoxCollider>()->enabled = false;
+  cart->transform().setPosition({0, 0, -3});
+  EXPECT_FALSE(Physics::Raycast({0, 5, 5}, {0, -1, 0}, 10, mask));
+  still->GetComponent<BoxCollider>()->enabled = true;
+  te->RunFrames(1);
+  EXPECT_TRUE(Physics::Raycast({0, 5, 5}, {0, -1, 0}, 10, mask));
+}
+
 TEST(Physics, RigidbodyAddedAndRemovedAtRunTime) {
   test::TestEngine te;
   GameObject* racer = scene::Create("Racer");
