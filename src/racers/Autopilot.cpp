@@ -46,9 +46,9 @@ constexpr float kFetchRadius = 45.0f;
 constexpr float kGapLookAhead = 70.0f;
 // Largest fresh aim error per plan at skill 0, degrees.
 constexpr float kAimErrorDegrees = 14.0f;
-// Chance per plan, at skill 0, that the pilot looks away (scaled by (1 - skill)^2),
-// and the mean length of such a lapse, seconds.
-constexpr float kLapseChance = 0.12f;
+// Chance per plan, at skill 0, that the pilot looks away (scaled by 1 - skill), and
+// the mean length of such a lapse, seconds.
+constexpr float kLapseChance = 0.08f;
 constexpr float kLapseSeconds = 0.7f;
 // Largest share by which a pilot of skill 0 underestimates a gap's bricks.
 constexpr float kMisjudge = 0.6f;
@@ -311,7 +311,7 @@ void Autopilot::Replan(Engine& engine, GameMgr* mgr, Player* player) {
   // The aim wanders: half of the last error stays, plus a fresh one.
   aimError_ = 0.5f * aimError_ + (random_.Value() * 2 - 1) * sloppy * kAimErrorDegrees;
   // Now and then the pilot looks away for a moment (more often when sloppier).
-  if (player->isOnRoad && random_.Value() < sloppy * sloppy * kLapseChance)
+  if (player->isOnRoad && random_.Value() < sloppy * kLapseChance)
     lapse_ = kLapseSeconds * (0.5f + random_.Value());
   const Vector3 pos = player->transform()->position();
   const int carried = player->BrickCount();
