@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 
 #include "platform/Engine.h"
@@ -30,12 +31,39 @@ struct PrefsStore::Impl {
 namespace {
 namespace fs = std::filesystem;
 
+// A copy of a damaged store file to read from, restored to the length its header
+// gives (a cut file is padded with empty pages, so the pages before the cut still
+// read; SQLite refuses a file shorter than its header says). Its write-ahead log
+// is copied with it. False when no copy could be made.
+bool MakeReadableCopy(const std::string& damaged, const std::string& copy) {
+  std::error_code ec;
+  fs::copy_file(damaged, copy, fs::copy_options::overwrite_existing, ec);
+  if (ec) return false;
+  if (fs::exists(damaged + "-wal", ec)) fs::copy_file(damaged + "-wal", copy + "-wal", fs::copy_options::overwrite_existing, ec);
+  unsigned char header[100] = {};
+  {
+    std::FILE* f = std::fopen(copy.c_str(), "rb");
+    if (!f) return false;
+    size_t got = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    if (got < sizeof header) return true;  // not even a header: nothing will read
+  }
+  uintmax_t pageSize = (header[16] << 8) | header[17];
+  if (pageSize == 1) pageSize = 65536;
+  uintmax_t pages = (uintmax_t(header[28]) << 24) | (header[29] << 16) | (header[30] << 8) | header[31];
+  if (pageSize >= 512 && pages > 0 && pages < (1u << 20) && fs::file_size(copy, ec) < pageSize * pages)
+    fs::resize_file(copy, pageSize * pages, ec);
+  return true;
+}
+
 // Copies every value that still reads from a damaged store file into the fresh
 // store db, up to the first page that does not read; the number of values copied.
 int SalvageValues(const std::string& damaged, sqlite3* into) {
-  sqlite3* from = nullptr;
+  const std::string copy = damaged + ".reading";
   int copied = 0;
-  if (sqlite3_open_v2(damaged.c_str(), &from, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+  sqlite3* from = nullptr;
+  if (MakeReadableCopy(damaged, copy) &&
+      sqlite3_open_v2(copy.c_str(), &from, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
     sqlite3_stmt* read = nullptr;
     sqlite3_stmt* put = nullptr;
     if (sqlite3_prepare_v2(from, "SELECT k, v FROM kv", -1, &read, nullptr) == SQLITE_OK &&
@@ -55,6 +83,8 @@ int SalvageValues(const std::string& damaged, sqlite3* into) {
     sqlite3_finalize(put);
   }
   sqlite3_close(from);
+  std::error_code ec;
+  for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(copy + suffix, ec);
   return copied;
 }
 }  // namespace

@@ -174,10 +174,15 @@ class JsonReader final : public FieldVisitor {
 
 }  // namespace
 
+// Deepest object nesting a file may build; deeper children are left out (a level
+// nests a handful of levels, and each level costs the reader stack).
+constexpr int kMaxNodeDepth = 256;
+
 struct Resources::Impl {
   std::map<std::string, std::shared_ptr<json>> templates;  // parsed once
   std::vector<Component*>* toComplete = nullptr;           // of the outermost call
   int depth = 0;
+  int nodeDepth = 0;  // objects being built, outermost first
 
   std::shared_ptr<json> LoadJson(const Resources& r, const std::string& rel, std::string& error) {
     std::string text;
@@ -255,6 +260,16 @@ struct Resources::Impl {
       Log::Warning(ctx.label + ": an object entry is not a JSON object");
       return nullptr;
     }
+    if (nodeDepth >= kMaxNodeDepth) {
+      Log::Warning(ctx.label + ": objects nested deeper than " + std::to_string(kMaxNodeDepth) +
+                   " levels; the deeper ones are left out");
+      return nullptr;
+    }
+    struct DepthGuard {
+      int& d;
+      explicit DepthGuard(int& depth) : d(depth) { ++d; }
+      ~DepthGuard() { --d; }
+    } guard(nodeDepth);
     GameObject* go = nullptr;
     bool fromTemplate = false;
     if (auto it = node.find("template"); it != node.end() && it->is_string()) {

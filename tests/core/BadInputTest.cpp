@@ -47,7 +47,11 @@ TEST(BadInputTest, LevelAndCoinsAtTheEndsOfTheRangePlayWithoutWrapping) {
     PlayerSaver::SetCoin(c.coin);
     const std::string scene = Global::Instance().GetNextLevelSceneName();
     const int number = std::stoi(scene);
-    EXPECT_TRUE(number >= 6 && number <= 25) << scene;
+    if (c.level < 6) {
+      EXPECT_EQ(number, c.level);
+    } else {
+      EXPECT_TRUE(number >= 6 && number <= 25) << scene;
+    }
     s.Prepare();
     ASSERT_NE(s.mgr().player, nullptr);
     EXPECT_EQ(s.mgr().GetRoleNum(), 2);

@@ -131,8 +131,8 @@ void main() {
     vec3 crest = mix(base.rgb, vec3(1.0), 0.35);
     color = mix(deep, crest, clamp(0.5 + 0.35 * r + 0.25 * r2, 0.0, 1.0));
     vec3 h = normalize(viewDir - uSunDir);
-    float spec = pow(max(dot(n, h), 0.0), 80.0);
-    color = color * (uAmbient + uSunColor * 0.6) + uSunColor * spec * 0.6;
+    float specular = pow(max(dot(n, h), 0.0), 80.0);
+    color = color * (uAmbient + uSunColor * 0.6) + uSunColor * specular * 0.6;
     float fres = pow(1.0 - max(dot(n, viewDir), 0.0), 3.0);
     color = mix(color, uFogColor, fres * 0.4);
   } else if (uUnlit == 1) {
