@@ -1,18 +1,7 @@
 #include "platform/ui/VerticalLayoutGroup.h"
 
-#include "platform/Reflect.h"
-
 namespace isle {
 
 ISLE_COMPONENT(VerticalLayoutGroup)
-
-void VerticalLayoutGroup::Reflect(FieldVisitor& v) {
-  LayoutGroup::Reflect(v);
-  v.Field("spacing", spacing);
-  v.Field("childControlWidth", childControlWidth);
-  v.Field("childControlHeight", childControlHeight);
-  v.Field("childForceExpandWidth", childForceExpandWidth);
-  v.Field("childForceExpandHeight", childForceExpandHeight);
-}
 
 }  // namespace isle
