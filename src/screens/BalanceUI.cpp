@@ -224,7 +224,7 @@ int BalanceUI::TrebleCoins() const {
 void BalanceUI::PayTreble(int coins) {
   PlayerSaver::SetCoin(SaturatingAdd(PlayerSaver::GetCoin(), coins));
   if (GameUI* hud = screen::Find<GameUI>("GameUI")) hud->UpdateCoin(coins);
-  int count = PlayerSaver::GetAdBalanceAward() + 1;
+  int count = SaturatingAdd(PlayerSaver::GetAdBalanceAward(), 1);
   PlayerSaver::SetAdBalanceAward(count);
   AnalyticsMgr::OnEvent("X3AD" + std::to_string(count), "X3AD" + std::to_string(count));
 }

@@ -6,6 +6,7 @@
 #include "core/GameMgr.h"
 #include "core/Global.h"
 #include "core/PlayerSaver.h"
+#include "core/SaturatingAdd.h"
 #include "course/CameraMgr.h"
 #include "platform/Animator.h"
 #include "platform/Engine.h"
@@ -243,7 +244,7 @@ void StoreUI::OnAdClick() {
 }
 
 void StoreUI::CountVideoDraw() {
-  int count = PlayerSaver::GetAdDraw() + 1;
+  int count = SaturatingAdd(PlayerSaver::GetAdDraw(), 1);
   PlayerSaver::SetAdDraw(count);
   std::string id = "ADaward" + std::to_string(count);
   AnalyticsMgr::OnEvent(id, id);

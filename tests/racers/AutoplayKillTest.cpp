@@ -48,12 +48,25 @@ Reported LastReport(const fs::path& out) {
   return r;
 }
 
+// Waits until out holds a complete result line; returns how long that took (zero when
+// none came within limit).
+std::chrono::milliseconds WaitForReport(const fs::path& out, std::chrono::milliseconds limit) {
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::steady_clock::now() - start < limit) {
+    if (LastReport(out).any)
+      return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return std::chrono::milliseconds{0};
+}
+
 TEST(AutoplayKill, TwentyKillsAtRandomMomentsLoseNothingCommitted) {
   const fs::path exe = fs::path(ISLE_BINARY_DIR) / "src/app/islepavers";
   ASSERT_TRUE(fs::exists(exe)) << exe;
   TempDir dir;
   RandomSource rng(20261223);
   int reportedRuns = 0;
+  std::chrono::milliseconds firstReport{0};
   Reported best;  // the furthest progress any run reported
   for (int run = 0; run < 20; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
@@ -69,8 +82,16 @@ TEST(AutoplayKill, TwentyKillsAtRandomMomentsLoseNothingCommitted) {
             "--data-dir", dir.path().c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    // A level takes about a quarter of a second here: kill inside the first few.
-    std::this_thread::sleep_for(std::chrono::milliseconds(rng.Range(30, 1500)));
+    if (run == 0) {
+      // The first run measures how long this build on this machine takes to report a
+      // level (a quarter of a second in a release build, many times that under the
+      // sanitizers), so the later kills land before and after finished levels alike.
+      firstReport = WaitForReport(out, std::chrono::seconds(120));
+      ASSERT_GT(firstReport.count(), 0) << "no level was reported within two minutes";
+    } else {
+      const double share = rng.Range(0.05f, 4.0f);
+      std::this_thread::sleep_for(std::chrono::duration_cast<std::chrono::milliseconds>(firstReport * share));
+    }
     kill(pid, SIGKILL);
     int status = 0;
     waitpid(pid, &status, 0);
