@@ -24,12 +24,20 @@ void Prune() {
 
 void DrawLine(Vector3 from, Vector3 to, Color color, float seconds) {
   auto& lines = Store();
+  double now = Engine::HasCurrent() ? Engine::Current().time() : 0;
+  long long frame = Engine::HasCurrent() ? Engine::Current().frameCount() : 0;
+  // The first line of a frame drops the expired ones, so a run without a window
+  // (where nobody reads them) keeps only the lines still alive instead of filling
+  // the store up to its cap and scanning it at every line.
+  static long long prunedFrame = -1;
+  if (frame != prunedFrame && !lines.empty()) {
+    prunedFrame = frame;
+    Prune();
+  }
   if (lines.size() >= MaxLines) {
     Prune();
     if (lines.size() >= MaxLines) lines.erase(lines.begin(), lines.begin() + lines.size() / 4);
   }
-  double now = Engine::HasCurrent() ? Engine::Current().time() : 0;
-  long long frame = Engine::HasCurrent() ? Engine::Current().frameCount() : 0;
   lines.push_back({from, to, color, now + std::max(0.0f, seconds), frame});
 }
 

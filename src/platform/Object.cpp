@@ -10,35 +10,15 @@ namespace isle {
 namespace {
 unsigned long long g_stampCounter = 1;
 unsigned long long NextStamp() { return ++g_stampCounter; }
-// Transforms touched since the list was last taken, each once (Transform::logged_).
-std::vector<Transform*> g_touched;
-const void* g_touchedReader = nullptr;  // who took the list last
 }  // namespace
 
 unsigned long long Transform::LatestStamp() { return g_stampCounter; }
 
-bool Transform::TakeTouched(const void* reader, std::vector<Transform*>& out) {
-  for (Transform* t : g_touched) t->logged_ = false;
-  out.insert(out.end(), g_touched.begin(), g_touched.end());
-  g_touched.clear();
-  bool complete = g_touchedReader == reader;
-  g_touchedReader = reader;
-  return complete;
-}
-
 // ---- Transform ----
 
-Transform::~Transform() {
-  if (logged_) g_touched.erase(std::remove(g_touched.begin(), g_touched.end(), this), g_touched.end());
-}
+Transform::~Transform() = default;
 
-void Transform::Touch() {
-  stamp_ = NextStamp();
-  if (!logged_) {
-    logged_ = true;
-    g_touched.push_back(this);
-  }
-}
+void Transform::Touch() { stamp_ = NextStamp(); }
 
 unsigned long long Transform::WorldChangeStamp() const {
   unsigned long long s = stamp_;

@@ -122,12 +122,9 @@ class Transform {
   // physics and drawing layers can tell when to resync.
   unsigned long long WorldChangeStamp() const;
   // The newest stamp of any transform: unchanged means no transform moved since.
+  // Stamps only grow, so WorldChangeStamp() > an earlier LatestStamp() means this
+  // transform or an ancestor moved after that moment.
   static unsigned long long LatestStamp();
-  // Moves into out every transform whose local pose changed since the last call (each
-  // once; its descendants moved with it) and forgets them. One reader is expected;
-  // returns false when the list was last taken by a different reader, whose changes
-  // this reader has then missed.
-  static bool TakeTouched(const void* reader, std::vector<Transform*>& out);
 
  private:
   friend class GameObject;
@@ -140,7 +137,6 @@ class Transform {
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
   unsigned long long stamp_ = 0;
-  bool logged_ = false;  // on the touched list
 };
 
 // A component lives on exactly one object; its settable values are plain fields,

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <unordered_map>
 
 #include "platform/Collider.h"
 #include "platform/Engine.h"
@@ -111,8 +110,7 @@ struct PhysicsEntry {
   ShapeKey key;
   Vector3 scale{1, 1, 1};
   unsigned long long stamp = 0;
-  GameObject* owner = nullptr;     // the collider's object, fixed for its life
-  unsigned long long visited = 0;  // the light sync that last picked it
+  GameObject* owner = nullptr;  // the collider's object, fixed for its life
   // Where it belongs, re-evaluated when activity, parents or bodies change.
   bool evaluated = false;
   bool active = false;
@@ -201,15 +199,16 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
   std::vector<std::unique_ptr<PhysicsEntry>> entries;  // registration order
   std::vector<std::unique_ptr<PhysicsBody>> bodies;
-  // Entries by the object that carries them, to find the colliders a move affects.
-  std::unordered_map<const GameObject*, std::vector<PhysicsEntry*>> byObject;
-  std::vector<Transform*> touched;          // scratch: transforms moved since the last sync
-  std::vector<PhysicsEntry*> candidates;    // scratch: entries under them
-  std::vector<Collider*> members;           // scratch: a body's solid colliders
-  std::vector<ShapeKey> keys;               // scratch: their shape keys
-  std::vector<Vector3> centers;             // scratch: their centres
-  unsigned long long lightSyncs = 0;
+  std::vector<Collider*> members;  // scratch: a body's solid colliders
+  std::vector<ShapeKey> keys;      // scratch: their shape keys
+  std::vector<Vector3> centers;    // scratch: their centres
+  // scratch: each live body component with its object, in registration order
+  std::vector<std::pair<const GameObject*, Rigidbody*>> bodyObjects;
   unsigned long long nextColliderId = 1;
+  // Transform::LatestStamp() when the last sync began: a collider whose transform chain
+  // carries a newer stamp was moved after that (the stamps only grow).
+  unsigned long long syncStartStamp = 0;
+  bool synced = false;  // a sync has run, so syncStartStamp means something
   unsigned long long syncedTransformStamp = 0;
   unsigned long long syncedActivity = 0;
   bool structureDirty = true;   // something registered or left since the last sync
@@ -290,7 +289,6 @@ void PhysicsWorld::Register(Collider* c) {
   e->owner = c->gameObject();
   c->entry_ = e.get();
   c->id_ = impl_->nextColliderId++;
-  impl_->byObject[e->owner].push_back(e.get());
   impl_->entries.push_back(std::move(e));
   impl_->structureDirty = true;
 }
@@ -300,11 +298,6 @@ void PhysicsWorld::Unregister(Collider* c) {
   auto it = std::find_if(v.begin(), v.end(), [c](auto& e) { return e->collider == c; });
   if (it != v.end()) {
     if ((*it)->inWorld) impl_->world->removeCollisionObject((*it)->object.get());
-    if (auto o = impl_->byObject.find((*it)->owner); o != impl_->byObject.end()) {
-      auto& list = o->second;
-      list.erase(std::remove(list.begin(), list.end(), it->get()), list.end());
-      if (list.empty()) impl_->byObject.erase(o);
-    }
     v.erase(it);
   }
   c->entry_ = nullptr;
@@ -382,8 +375,10 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved) {
   const bool refilter = m.refilterAll;
   bool topo = m.structureDirty || refilter || m.syncedActivity != engine_.world().activityStamp();
   m.refilterAll = false;
-  m.touched.clear();
-  const bool touchedComplete = Transform::TakeTouched(this, m.touched);
+  const unsigned long long movedSince = m.syncStartStamp;
+  const bool haveMovedSince = m.synced;
+  m.syncStartStamp = Transform::LatestStamp();
+  m.synced = true;
   const unsigned long long structureStamp = engine_.world().structureStamp();
 
   // Bodies first: which colliders they own decides which colliders stand alone.
@@ -481,6 +476,26 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved) {
     }
   }
 
+  // The rigid body a collider moves with, as Collider::attachedRigidbody() finds it
+  // (the first live one on the nearest object up the chain that has one), looked up
+  // among the registered bodies instead of casting every component up the chain.
+  bool bodyObjectsBuilt = false;
+  auto bodyOf = [&](const GameObject* go) -> Rigidbody* {
+    if (!bodyObjectsBuilt) {
+      m.bodyObjects.clear();
+      for (auto& bp : m.bodies)
+        if (!bp->rb->IsDestroyed()) m.bodyObjects.emplace_back(bp->rb->gameObject(), bp->rb);
+      bodyObjectsBuilt = true;
+    }
+    for (const GameObject* g = go; g;) {
+      for (const auto& [owner, rb] : m.bodyObjects)
+        if (owner == g) return rb;
+      const Transform* parent = g->transform().parent();
+      g = parent ? parent->gameObject() : nullptr;
+    }
+    return nullptr;
+  };
+
   // Colliders that stand alone: statics, triggers, and colliders of child objects.
   auto syncEntry = [&](PhysicsEntry& e) {
     Collider* c = e.collider;
@@ -494,11 +509,12 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved) {
       takeOut();
       return;
     }
+    GameObject* go = c->gameObject();
     if (topo || !e.evaluated) {
       // Where the collider belongs; only changes with activity, parents or bodies.
       e.evaluated = true;
       e.active = AliveAndActive(c);
-      Rigidbody* rb = e.active ? c->attachedRigidbody() : nullptr;
+      Rigidbody* rb = e.active ? bodyOf(go) : nullptr;
       if (rb && !UsableRigidbody(rb)) rb = nullptr;
       PhysicsBody* owner = rb ? rb->body_ : nullptr;
       if (owner && !owner->inWorld) owner = nullptr;
@@ -509,7 +525,6 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved) {
       takeOut();
       return;
     }
-    GameObject* go = c->gameObject();
     bool structural = !e.object || refilter || e.wantOwner != e.ownerBody || c->isTrigger != e.trigger ||
                       go->layer != e.layer;
     unsigned long long stamp = e.stamp;
@@ -550,27 +565,16 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved) {
     }
     e.stamp = stamp;
   };
-  if (onlyMoved && touchedComplete && !topo) {
-    // Nothing was added, removed, re-parented or switched: only the colliders on
-    // moved transforms and below them can need work. They are visited in creation
-    // order, the order of the full pass.
-    const unsigned long long visit = ++m.lightSyncs;
-    m.candidates.clear();
-    std::vector<Transform*>& stack = m.touched;
-    while (!stack.empty()) {
-      Transform* t = stack.back();
-      stack.pop_back();
-      if (auto it = m.byObject.find(t->gameObject()); it != m.byObject.end())
-        for (PhysicsEntry* e : it->second)
-          if (e->visited != visit) {
-            e->visited = visit;
-            m.candidates.push_back(e);
-          }
-      stack.insert(stack.end(), t->children().begin(), t->children().end());
+  if (onlyMoved && haveMovedSince && !topo) {
+    // Nothing was added, removed, re-parented or switched: only the colliders whose
+    // transform or an ancestor's moved since the last sync began can need work, in
+    // creation order, the order of the full pass. A switched-off collider outside the
+    // Bullet world has nothing to do until it is switched on (the step sees that).
+    for (auto& ep : m.entries) {
+      PhysicsEntry& e = *ep;
+      if (!e.inWorld && (!e.collider->enabled || e.collider->IsDestroyed())) continue;
+      if (e.owner->transform().WorldChangeStamp() > movedSince) syncEntry(e);
     }
-    std::sort(m.candidates.begin(), m.candidates.end(),
-              [](const PhysicsEntry* a, const PhysicsEntry* b) { return a->collider->id() < b->collider->id(); });
-    for (PhysicsEntry* e : m.candidates) syncEntry(*e);
   } else {
     for (auto& ep : m.entries) syncEntry(*ep);
   }

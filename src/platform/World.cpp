@@ -70,8 +70,15 @@ const std::vector<World::TypeEntry>& World::TypeEntries(std::type_index type, Ty
   if (cache.stamp != structureStamp_) {
     cache.entries.clear();
     for (auto& o : objects_)
-      for (auto& c : o->components_)
-        if (void* t = cast(c.get())) cache.entries.push_back({o.get(), c.get(), t});
+      for (auto& c : o->components_) {
+        Component* comp = c.get();
+        auto [it, added] = cache.offsets.try_emplace(&typeid(*comp), kNotCastable);
+        if (added) {
+          if (void* t = cast(comp)) it->second = static_cast<char*>(t) - reinterpret_cast<char*>(comp);
+        }
+        if (it->second == kNotCastable) continue;
+        cache.entries.push_back({o.get(), comp, reinterpret_cast<char*>(comp) + it->second});
+      }
     cache.stamp = structureStamp_;
   }
   return cache.entries;

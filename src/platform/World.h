@@ -1,10 +1,13 @@
 #pragma once
 // The live scene: every GameObject, the behaviours in creation order, and the
 // deferred destroy queue. The frame loop (Engine) drives the hooks through it.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -91,7 +94,12 @@ class World {
   struct TypeCache {
     unsigned long long stamp = 0;
     std::vector<TypeEntry> entries;
+    // Per concrete component class: where the queried type lies inside it (bytes
+    // from the Component part), or kNotCastable. A class either always casts or
+    // never does, at the same offset, so a rebuild casts once per class.
+    std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
   };
+  static constexpr std::ptrdiff_t kNotCastable = PTRDIFF_MIN;
   using TypeCaster = void* (*)(Component*);
   // Every component (live or not, active or not) that cast accepts, in query order.
   const std::vector<TypeEntry>& TypeEntries(std::type_index type, TypeCaster cast) const;

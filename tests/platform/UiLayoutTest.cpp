@@ -1,5 +1,7 @@
 // Layout of widget rectangles: anchors, pivot, stretching, the canvas scaling rule,
 // and the hand-over between transform moves and anchored positions.
+#include <algorithm>
+
 #include "platform/Tween.h"
 #include "UiFixture.h"
 
@@ -90,6 +92,68 @@ TEST_F(UiLayout, SetWidthWorksWhateverTheAnchors) {
   bar->SetWidth(100);
   EXPECT_NEAR(bar->rect().width, 100, 1e-3f);
   EXPECT_NEAR(bar->rect().height, 40, 1e-3f);
+}
+
+// The screen rectangle is the box round the four corners taken through every
+// ancestor's scale, turn and offset, exactly as TransformPoint gives them, whether
+// the widgets are turned or not.
+TEST_F(UiLayout, ScreenRectBoundsTheCornersThroughTurnedAndScaledAncestors) {
+  struct Case {
+    const char* name;
+    Vector3 panelEuler, panelScale, leafEuler;
+  };
+  const Case cases[] = {
+      {"plain", {0, 0, 0}, {1, 1, 1}, {0, 0, 0}},
+      {"scaled panel", {0, 0, 0}, {1.5f, 0.5f, 1}, {0, 0, 0}},
+      {"turned panel", {0, 0, 30}, {1, 1, 1}, {0, 0, 0}},
+      {"turned leaf under a scaled, tilted panel", {20, 0, 0}, {2, 1, 1}, {0, 0, -45}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RectTransform* panel = Widget(canvas, "Panel", {0.25f, 0.75f}, {0.5f, 0.5f}, {10, -20}, {400, 300});
+    RectTransform* leaf = Widget(panel->gameObject(), "Leaf", {1, 0}, {0, 1}, {-30, 40}, {120, 60});
+    panel->transform()->setLocalEulerAngles(c.panelEuler);
+    panel->transform()->setLocalScale(c.panelScale);
+    leaf->transform()->setLocalEulerAngles(c.leafEuler);
+    ui().Layout();
+    const Rect r = leaf->rect();
+    const Transform* t = leaf->transform();
+    const Vector3 corners[4] = {t->TransformPoint({r.xMin(), r.yMin(), 0}), t->TransformPoint({r.xMax(), r.yMin(), 0}),
+                                t->TransformPoint({r.xMin(), r.yMax(), 0}), t->TransformPoint({r.xMax(), r.yMax(), 0})};
+    float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
+    for (const Vector3& p : corners) {
+      x0 = std::min(x0, p.x);
+      x1 = std::max(x1, p.x);
+      y0 = std::min(y0, p.y);
+      y1 = std::max(y1, p.y);
+    }
+    const Rect got = leaf->screenRect();
+    EXPECT_EQ(got.x, x0);
+    EXPECT_EQ(got.y, y0);
+    EXPECT_EQ(got.width, x1 - x0);
+    EXPECT_EQ(got.height, y1 - y0);
+    EXPECT_EQ(leaf->ComputeScreenRect(), got);
+    scene::Destroy(panel->gameObject());
+    engine().Frame();
+  }
+}
+
+// The canvas scale follows its own fields as well as the screen, at the next layout.
+TEST_F(UiLayout, CanvasFieldChangesRescaleAtTheNextLayout) {
+  auto* c = canvas->GetComponent<Canvas>();
+  RectTransform* w = Widget(canvas, "W", {0, 0}, {0, 0}, {0, 0}, {100, 100});
+  SetScreen({1080, 1080});
+  ui().Layout();
+  EXPECT_NEAR(c->scaleFactor(), 0.5625f, 1e-5f);
+  c->matchWidthOrHeight = 0;  // match the width
+  ui().Layout();
+  EXPECT_NEAR(c->scaleFactor(), 1, 1e-5f);
+  ExpectRectNear(w->screenRect(), {0, 0, 100, 100});
+  c->referenceResolution = {540, 960};
+  ui().Layout();
+  EXPECT_NEAR(c->scaleFactor(), 2, 1e-5f);
+  ExpectRectNear(w->screenRect(), {0, 0, 200, 200});
+  EXPECT_NEAR(canvas->GetComponent<RectTransform>()->rect().width, 540, 1e-3f);
 }
 
 }  // namespace

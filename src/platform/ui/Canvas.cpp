@@ -37,13 +37,26 @@ float Canvas::ScaleFor(Vector2 screen, Vector2 reference, float match) {
   return std::exp2(lw + (lh - lw) * match);
 }
 
-float Canvas::scaleFactor() const { return ScaleFor(screenSize(), referenceResolution, matchWidthOrHeight); }
+void Canvas::Refresh() const {
+  const Vector2 screen = screenSize();
+  if (screen == scaledScreen_ && referenceResolution == scaledReference_ && matchWidthOrHeight == scaledMatch_)
+    return;
+  scale_ = ScaleFor(screen, referenceResolution, matchWidthOrHeight);
+  const float w = screen.x / scale_, h = screen.y / scale_;
+  rect_ = {-w * 0.5f, -h * 0.5f, w, h};
+  scaledScreen_ = screen;
+  scaledReference_ = referenceResolution;
+  scaledMatch_ = matchWidthOrHeight;
+}
+
+float Canvas::scaleFactor() const {
+  Refresh();
+  return scale_;
+}
 
 Rect Canvas::rect() const {
-  Vector2 screen = screenSize();
-  float s = scaleFactor();
-  float w = screen.x / s, h = screen.y / s;
-  return {-w * 0.5f, -h * 0.5f, w, h};
+  Refresh();
+  return rect_;
 }
 
 bool Canvas::isRootCanvas() const {

@@ -36,6 +36,15 @@ class Canvas : public Component {
 
  protected:
   void OnAttached() override;
+
+ private:
+  // The last scale worked out and what it was worked out from: the layout asks for
+  // it for every widget of the canvas every frame, and it rarely changes.
+  // A field that is not a number never compares equal, so it is worked out each time.
+  void Refresh() const;
+  mutable Vector2 scaledScreen_{-1, -1}, scaledReference_{-1, -1};
+  mutable float scaledMatch_ = -1, scale_ = 1;
+  mutable Rect rect_{};
 };
 
 }  // namespace isle

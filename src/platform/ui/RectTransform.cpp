@@ -1,6 +1,7 @@
 #include "platform/ui/RectTransform.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/Reflect.h"
 #include "platform/World.h"
@@ -109,8 +110,28 @@ Vector3 RectTransform::WorldCenter() const {
 Rect RectTransform::ComputeScreenRect() const {
   Rect r = rect();
   const Transform* t = transform();
-  Vector3 corners[4] = {t->TransformPoint({r.xMin(), r.yMin(), 0}), t->TransformPoint({r.xMax(), r.yMin(), 0}),
-                        t->TransformPoint({r.xMin(), r.yMax(), 0}), t->TransformPoint({r.xMax(), r.yMax(), 0})};
+  Vector3 corners[4] = {{r.xMin(), r.yMin(), 0}, {r.xMax(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}};
+  // The four corners climb the ancestors together, one step per transform, with the
+  // arithmetic of TransformPoint; an unrotated step leaves the rotation out (widgets
+  // are seldom turned). A corner that is not finite is done the long way, so even a
+  // broken rectangle comes out as TransformPoint gives it.
+  bool finite = true;
+  for (const Transform* a = t; a; a = a->parent()) {
+    const Quaternion q = a->localRotation();
+    const Vector3 s = a->localScale(), p = a->localPosition();
+    const bool turned = !(q == Quaternion::identity());
+    for (Vector3& c : corners) {
+      const Vector3 scaled = Vector3::Scale(c, s);
+      c = (turned ? q * scaled : scaled) + p;
+    }
+  }
+  for (const Vector3& c : corners) finite = finite && std::isfinite(c.x) && std::isfinite(c.y);
+  if (!finite) {
+    corners[0] = t->TransformPoint({r.xMin(), r.yMin(), 0});
+    corners[1] = t->TransformPoint({r.xMax(), r.yMin(), 0});
+    corners[2] = t->TransformPoint({r.xMin(), r.yMax(), 0});
+    corners[3] = t->TransformPoint({r.xMax(), r.yMax(), 0});
+  }
   float x0 = corners[0].x, x1 = corners[0].x, y0 = corners[0].y, y1 = corners[0].y;
   for (const Vector3& c : corners) {
     x0 = std::min(x0, c.x);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <typeinfo>
 
 #include "platform/Engine.h"
 #include "platform/World.h"
@@ -55,23 +56,56 @@ struct UISystem::Walk {
 UISystem::UISystem(Engine& engine) : engine_(engine) {}
 UISystem::~UISystem() = default;
 
+namespace {
+// Which widget classes a component class is, as bits; worked out once per class (a
+// class always casts the same way), since the parts of every widget are listed again
+// whenever the world's structure changes.
+enum KindBit : unsigned {
+  kRectBit = 1, kGroupBit = 2, kScrollBit = 4, kButtonBit = 8, kElementBit = 16,
+  kImageBit = 32, kTextBit = 64, kFieldBit = 128, kToggleBit = 256, kCanvasBit = 512,
+};
+unsigned KindsOf(Component* c, std::unordered_map<const std::type_info*, unsigned>& memo) {
+  auto [it, added] = memo.try_emplace(&typeid(*c), 0u);
+  if (added) {
+    unsigned k = 0;
+    if (dynamic_cast<RectTransform*>(c)) k |= kRectBit;
+    if (dynamic_cast<LayoutGroup*>(c)) k |= kGroupBit;
+    if (dynamic_cast<ScrollRect*>(c)) k |= kScrollBit;
+    if (dynamic_cast<Button*>(c)) k |= kButtonBit;
+    if (dynamic_cast<LayoutElement*>(c)) k |= kElementBit;
+    if (dynamic_cast<Image*>(c)) k |= kImageBit;
+    if (dynamic_cast<Text*>(c)) k |= kTextBit;
+    if (dynamic_cast<InputField*>(c)) k |= kFieldBit;
+    if (dynamic_cast<Toggle*>(c)) k |= kToggleBit;
+    if (dynamic_cast<Canvas*>(c)) k |= kCanvasBit;
+    it->second = k;
+  }
+  return it->second;
+}
+}  // namespace
+
 const UISystem::Parts& UISystem::PartsOf(const GameObject* go) {
   auto [it, added] = parts_.try_emplace(go);
   Parts& p = it->second;
   if (!added) return p;
   for (auto& comp : go->components()) {
     Component* c = comp.get();
-    if (auto* r = dynamic_cast<RectTransform*>(c)) p.rects.push_back(r);
-    if (auto* g = dynamic_cast<LayoutGroup*>(c)) p.groups.push_back(g);
-    if (auto* sr = dynamic_cast<ScrollRect*>(c)) p.scrolls.push_back(sr);
-    if (auto* b = dynamic_cast<Button*>(c)) p.buttons.push_back(b);
-    if (dynamic_cast<Image*>(c))
+    const unsigned k = KindsOf(c, kinds_);
+    if (k == 0) continue;
+    p.keyed.push_back(c);
+    // The bits say the component is of that class, so a static cast finds it.
+    if (k & kRectBit) p.rects.push_back(static_cast<RectTransform*>(c));
+    if (k & kGroupBit) p.groups.push_back(static_cast<LayoutGroup*>(c));
+    if (k & kScrollBit) p.scrolls.push_back(static_cast<ScrollRect*>(c));
+    if (k & kButtonBit) p.buttons.push_back(static_cast<Button*>(c));
+    if (k & kElementBit) p.elements.push_back(static_cast<LayoutElement*>(c));
+    if (k & kImageBit)
       p.widgets.emplace_back(Parts::kImage, c);
-    else if (dynamic_cast<Text*>(c))
+    else if (k & kTextBit)
       p.widgets.emplace_back(Parts::kText, c);
-    else if (dynamic_cast<InputField*>(c))
+    else if (k & kFieldBit)
       p.widgets.emplace_back(Parts::kField, c);
-    else if (dynamic_cast<Button*>(c) || dynamic_cast<Toggle*>(c))
+    else if (k & (kButtonBit | kToggleBit))
       p.widgets.emplace_back(Parts::kTappable, c);
   }
   return p;
@@ -102,16 +136,40 @@ std::vector<Canvas*> UISystem::Canvases() const {
   return out;
 }
 
-void UISystem::Layout() {
+void UISystem::Layout() { LayoutAll(false); }
+
+void UISystem::LayoutAll(bool drawing) {
+  drawing_ = drawing;
   if (partsStamp_ != engine_.world().structureStamp()) {
     parts_.clear();
+    canvasStates_.clear();
     partsStamp_ = engine_.world().structureStamp();
   }
   hits_.clear();
   drawList_.clear();
   for (Canvas* c : Canvases()) {
+    CanvasState& state = canvasStates_[c];
+    if (drawing) {
+      // Paint commands come from a walk, so it always walks. The kept state stays
+      // right: a key that equals a fixed point's is a fixed point, whoever saw it.
+      Walk walk;
+      LayoutCanvas(*c, walk);
+      continue;
+    }
+    keyBefore_.clear();
+    bool complete = AppendLayoutKey(*c, keyBefore_);
+    if (complete && state.settled && keyBefore_ == state.key) {
+      hits_.insert(hits_.end(), state.hits.begin(), state.hits.end());
+      continue;
+    }
+    const size_t firstHit = hits_.size();
     Walk walk;
     LayoutCanvas(*c, walk);
+    keyAfter_.clear();
+    complete = AppendLayoutKey(*c, keyAfter_) && complete;
+    state.settled = complete && keyAfter_ == keyBefore_;
+    state.key.swap(keyAfter_);
+    state.hits.assign(hits_.begin() + static_cast<std::ptrdiff_t>(firstHit), hits_.end());
   }
 }
 
@@ -154,8 +212,10 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) 
     }
   }
   const Rect area = rt ? rt->screenRect_ : Rect{};
-  const bool shown = !clipped || !area.Intersect(clip).empty();  // wholly clipped: nothing
-  const float textScale = t->lossyScale().y;
+  // Wholly clipped: nothing to paint. Paint commands are only made for a draw list.
+  const bool shown = !clipped || !area.Intersect(clip).empty();
+  const bool paint = shown && ui.drawing_;
+  const float textScale = paint ? t->lossyScale().y : 1.0f;
 
   bool hittable = false;
   for (const auto& [kind, c] : parts.widgets) {
@@ -163,6 +223,7 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) 
     if (kind == Parts::kImage) {
       auto* img = static_cast<Image*>(c);
       hittable = hittable || img->raycastTarget;
+      if (!paint) continue;
       Color col = img->color;
       if (auto* b = FirstAlive(parts.buttons); b && b->enabled) {
         if (!b->interactable) {
@@ -171,7 +232,7 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) 
           col = {col.r * kPressedShade, col.g * kPressedShade, col.b * kPressedShade, col.a};
         }
       }
-      if (!shown || col.a <= 0) continue;
+      if (col.a <= 0) continue;
       UIDrawCommand cmd;
       cmd.kind = UIDrawCommand::Kind::Image;
       cmd.rect = area;
@@ -189,7 +250,7 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) 
     } else if (kind == Parts::kText) {
       auto* txt = static_cast<Text*>(c);
       hittable = hittable || txt->raycastTarget;
-      if (!shown || txt->text.empty() || txt->color.a <= 0) continue;
+      if (!paint || txt->text.empty() || txt->color.a <= 0) continue;
       UIDrawCommand cmd;
       cmd.kind = UIDrawCommand::Kind::Text;
       cmd.rect = area;
@@ -208,7 +269,7 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) 
       auto* field = static_cast<InputField*>(c);
       hittable = true;  // a field takes taps even without a background image
       bool empty = field->text.empty();
-      if (!shown || (empty && field->placeholder.empty() && !field->isFocused())) continue;
+      if (!paint || (empty && field->placeholder.empty() && !field->isFocused())) continue;
       UIDrawCommand cmd;
       cmd.kind = UIDrawCommand::Kind::Text;
       cmd.rect = area;
@@ -233,7 +294,7 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) 
 }
 
 std::vector<UIDrawCommand> UISystem::BuildDrawList() {
-  Layout();
+  LayoutAll(true);
   return drawList_;
 }
 

@@ -10,7 +10,17 @@
 // Hit testing takes the topmost widget: later canvases (by sorting order) over
 // earlier ones, later siblings over earlier ones, children over parents.
 // BuildDrawList gives the window the same widgets as plain paint commands.
+//
+// A canvas whose last layout changed nothing is not laid out again while nothing it
+// reads changes: every frame a key is taken of everything the layout of that canvas
+// reads and writes (the screen, the canvas, and for every shown widget its transform,
+// rectangle, components' enabled and destroyed states and layout settings). The
+// layout is a function of those, so when the key equals the one left by a layout
+// that was a fixed point, laying out again would write the same values and give
+// the same hit rectangles, which are kept from then.
+#include <cstdint>
 #include <string>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -31,6 +41,7 @@ class InputField;
 class ScrollRect;
 class Toggle;
 class LayoutGroup;
+class LayoutElement;
 
 // One thing to paint, in paint order. Rectangles are in screen pixels with the
 // origin at the bottom-left (flip y for a top-left backend).
@@ -107,20 +118,40 @@ class UISystem {
     std::vector<LayoutGroup*> groups;
     std::vector<ScrollRect*> scrolls;
     std::vector<Button*> buttons;
+    std::vector<LayoutElement*> elements;
+    std::vector<Component*> keyed;  // all of the above and canvases: what the key reads
     std::vector<std::pair<Kind, Component*>> widgets;
   };
   const Parts& PartsOf(const GameObject* go);
   void FitTree(Transform* t);
   void CollectScrolls(Transform* t, std::vector<ScrollRect*>& out);
   void LayoutCanvas(Canvas& canvas, Walk& walk);
+  // Lays out every active canvas; with drawing, also fills drawList_ (only a draw
+  // list needs it: a frame without a window paints nothing).
+  void LayoutAll(bool drawing);
+  // Appends the key of a canvas's layout inputs to out (UISystemLayoutKey.cpp);
+  // false when the canvas reads something outside its own tree (a scroll view whose
+  // content or viewport lies elsewhere), which the key cannot cover.
+  bool AppendLayoutKey(Canvas& canvas, std::vector<uint32_t>& out);
+  void AppendTreeKey(Transform* t, const GameObject* root, std::vector<uint32_t>& out, bool& complete);
+  // What the last layout of one canvas left.
+  struct CanvasState {
+    std::vector<uint32_t> key;   // the inputs after it
+    bool settled = false;        // it changed none of them (a fixed point)
+    std::vector<Hit> hits;       // its hit rectangles, paint order
+  };
   void ProcessPointer();
   void CancelPress();
 
   Engine& engine_;
   std::unordered_map<const GameObject*, Parts> parts_;
+  std::unordered_map<const std::type_info*, unsigned> kinds_;     // widget kinds per class
+  std::unordered_map<const Canvas*, CanvasState> canvasStates_;  // kept like parts_
+  std::vector<uint32_t> keyBefore_, keyAfter_;                    // scratch
   unsigned long long partsStamp_ = 0;     // the world's structure stamp parts_ is valid for
   std::vector<Hit> hits_;                 // paint order
-  std::vector<UIDrawCommand> drawList_;   // paint order
+  std::vector<UIDrawCommand> drawList_;   // paint order, as of the last BuildDrawList
+  bool drawing_ = false;                  // the layout under way fills drawList_
   Ref<InputField> focused_;
   Ref<Component> pressTarget_;            // the button, field or toggle pressed
   Ref<ScrollRect> pressScroll_;           // the scroll view the press may drag

@@ -1,0 +1,106 @@
+// A canvas whose layout settled is not walked again until something it reads
+// changes. Each case changes one input after the layout settled; the next layout
+// must give exactly what a full walk gives (BuildDrawList always walks).
+#include <functional>
+#include <vector>
+
+#include "platform/ui/ScrollRect.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/VerticalLayoutGroup.h"
+#include "UiFixture.h"
+
+namespace isle::test {
+namespace {
+
+struct Seen {
+  std::vector<float> values;  // screen rectangles, local positions, fields
+  std::vector<GameObject*> hits;
+  bool operator==(const Seen&) const = default;
+};
+
+// A canvas with a container of three pictures, a free caption and a scroll view.
+struct SkipScene : UiTest {
+  RectTransform *panel = nullptr, *free = nullptr, *content = nullptr;
+  std::vector<RectTransform*> items, all;
+  VerticalLayoutGroup* group = nullptr;
+  ScrollRect* scroll = nullptr;
+  GameObject* holder = nullptr;  // a plain object above the canvas
+
+  void TestBody() override {}
+  SkipScene() {
+    SetUp();
+    holder = world().CreateObject("Holder");
+    canvas->transform().SetParent(&holder->transform(), true);
+    panel = Widget(canvas, "Panel", {0.5f, 0.5f}, {0.5f, 1}, {0, 300}, {500, 100});
+    group = panel->gameObject()->AddComponent<VerticalLayoutGroup>();
+    group->spacing = 10;
+    group->fitHeight = true;
+    for (int i = 0; i < 3; ++i) {
+      items.push_back(Widget(panel->gameObject(), "Item" + std::to_string(i), {0, 1}, {0.5f, 0.5f}, {0, 0}, {400, 80}));
+      items.back()->gameObject()->AddComponent<Image>();
+    }
+    free = Widget(canvas, "Free", {0, 0}, {0, 0}, {50, 60}, {200, 100});
+    free->gameObject()->AddComponent<Text>()->raycastTarget = true;
+    RectTransform* view = Widget(canvas, "View", {0.5f, 0}, {0.5f, 0}, {0, 100}, {300, 200});
+    scroll = view->gameObject()->AddComponent<ScrollRect>();
+    content = Widget(view->gameObject(), "Content", {0, 1}, {0, 1}, {0, 0}, {300, 600});
+    content->gameObject()->AddComponent<Image>();
+    scroll->content = content;
+    all = {canvas->GetComponent<RectTransform>(), panel, free, view, content};
+    all.insert(all.end(), items.begin(), items.end());
+  }
+
+  Seen Look() {
+    Seen s;
+    for (RectTransform* r : all) {
+      const Rect sr = r->screenRect();
+      const Vector3 lp = r->transform()->localPosition();
+      for (float v : {sr.x, sr.y, sr.width, sr.height, lp.x, lp.y, r->anchoredPosition.x, r->anchoredPosition.y,
+                      r->sizeDelta.x, r->sizeDelta.y})
+        s.values.push_back(v);
+      s.hits.push_back(ui().Raycast(sr.center()));
+    }
+    return s;
+  }
+};
+
+TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
+  struct Case {
+    const char* name;
+    std::function<void(SkipScene&)> change;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](SkipScene&) {}},
+      {"a script moves a widget", [](SkipScene& t) { t.free->transform()->setPosition({400, 500, 0}); }},
+      {"anchored position", [](SkipScene& t) { t.free->anchoredPosition = {70, 90}; }},
+      {"turned parent", [](SkipScene& t) { t.panel->transform()->setLocalEulerAngles({0, 0, 15}); }},
+      {"scaled parent", [](SkipScene& t) { t.panel->transform()->setLocalScale({0.5f, 2, 1}); }},
+      {"pivot", [](SkipScene& t) { t.panel->pivot = {0, 0}; }},
+      {"size of a container's child", [](SkipScene& t) { t.items[1]->sizeDelta = {400, 150}; }},
+      {"container spacing", [](SkipScene& t) { t.group->spacing = 40; }},
+      {"container padding", [](SkipScene& t) { t.group->paddingTop = 25; }},
+      {"container switched off", [](SkipScene& t) { t.group->enabled = false; }},
+      {"child hidden", [](SkipScene& t) { t.items[0]->gameObject()->SetActive(false); }},
+      {"child destroyed", [](SkipScene& t) { scene::Destroy(t.items[2]->gameObject()); }},
+      {"picture no longer takes taps", [](SkipScene& t) { t.items[1]->GetComponent<Image>()->raycastTarget = false; }},
+      {"picture switched off", [](SkipScene& t) { t.items[1]->GetComponent<Image>()->enabled = false; }},
+      {"scroll position", [](SkipScene& t) { t.scroll->normalizedPosition = {0, 0.25f}; }},
+      {"canvas reference", [](SkipScene& t) { t.canvas->GetComponent<Canvas>()->referenceResolution = {540, 960}; }},
+      {"canvas moved by its parent", [](SkipScene& t) { t.holder->transform().setPosition({30, -20, 0}); }},
+      {"screen size", [](SkipScene& t) { t.SetScreen({540, 1200}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SkipScene t;
+    for (int i = 0; i < 4; ++i) t.engine().Frame();  // settled
+    c.change(t);
+    t.ui().Layout();
+    t.ui().Layout();
+    const Seen laidOut = t.Look();
+    t.ui().BuildDrawList();  // a full walk
+    EXPECT_EQ(t.Look(), laidOut);
+  }
+}
+
+}  // namespace
+}  // namespace isle::test
