@@ -5,8 +5,11 @@
 //   LP_NUM_THREADS=2 xvfb-run -a -s "-screen 0 1080x1920x24" bench_islepavers --benchmark_filter=Render
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "platform/Camera.h"
 #include "platform/Engine.h"
@@ -19,6 +22,14 @@
 
 namespace isle {
 namespace {
+
+// CPU seconds of every thread of this process so far (llvmpipe's rasteriser threads
+// included): the work a frame costs, less sensitive than wall time to a busy machine.
+double ProcessCpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
 
 bool HaveDisplay() {
   const char* x = std::getenv("DISPLAY");
@@ -95,7 +106,17 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     window->Render(engine);
     window->Present();
   }
+  // A picture of the benchmarked frame, to check the look after a change.
+  if (const char* shot = std::getenv("ISLE_RENDER_BENCH_SHOT")) {
+    window->PumpEvents(engine);
+    engine.Frame();
+    window->Render(engine);
+    window->SaveScreenshot(std::string(shot) + "-" + std::to_string(state.range(0)) + "-" +
+                           std::to_string(state.range(1)) + ".png");
+    window->Present();
+  }
   double calls = 0, batches = 0;
+  const double cpu0 = ProcessCpuSeconds();
   for (auto _ : state) {
     window->PumpEvents(engine);
     engine.Frame();
@@ -106,6 +127,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     batches += window->batchCount();
   }
   const double n = static_cast<double>(state.iterations());
+  state.counters["cpu_ms_all_threads"] = (ProcessCpuSeconds() - cpu0) * 1000.0 / n;
   state.counters["fps"] = benchmark::Counter(n, benchmark::Counter::kIsRate);
   state.counters["draw_calls"] = calls / n;
   state.counters["batches"] = batches / n;

@@ -1,6 +1,8 @@
 // Batching of what the scene draws: many bricks must cost a handful of draw calls.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/Render.h"
 #include "platform/render/InstanceBatcher.h"
 #include "platform/render/SceneRenderer.h"
@@ -134,6 +136,88 @@ TEST(InstanceBatcher, LeavesOutWhatTheCameraCannotSee) {
   EXPECT_EQ(b.culledCount(), 3u);
   for (size_t i = 0; i < std::size(cases); ++i)
     EXPECT_EQ(render::SphereInView(view.viewProj, cases[i].pos, 0.5f + 4.0f), cases[i].drawn) << "case " << i;
+}
+
+TEST(InstanceBatcher, DrawsNearThingsFirstAndTheGroundLast) {
+  test::TestEngine te;
+  World& w = te->world();
+  Material plain = Material::BrickStyle(0);
+  // Bricks at 9, 3 and 6 m from the eye, a 40 m ground box right under it.
+  for (float z : {9.0f, 3.0f, 6.0f}) Brick(w, int(z), plain)->transform().setPosition({0, 0, z});
+  GameObject* ground = Brick(w, 50, plain);
+  ground->transform().setPosition({0, -1, 1});
+  ground->transform().setLocalScale({40, 1, 40});
+  Material striped = Material::BrickStyle(8);  // another batch of small bricks
+  Brick(w, 60, striped)->transform().setPosition({0, 0, 12});
+  Material glass = plain;
+  glass.color.a = 0.5f;
+  Brick(w, 70, glass)->transform().setPosition({0, 0, 1});
+
+  InstanceBatcher b;
+  b.Collect(w);
+  b.SortNearestFirst({0, 0, 0});
+  auto order = InstanceBatcher::DrawOrder(b.batches());
+  ASSERT_EQ(order.size(), 3u);
+  EXPECT_EQ(order[0]->key.texture, "stripes") << "a batch of small things before the one holding the ground";
+  const auto& plainBricks = order[1]->instances;
+  ASSERT_EQ(plainBricks.size(), 4u);
+  const float zs[] = {3, 6, 9};
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(plainBricks[i].centre.z, zs[i]) << "nearest first, " << i;
+  EXPECT_GT(plainBricks[3].radius, 20.0f) << "the ground after every brick although it is nearest";
+  EXPECT_TRUE(order[2]->key.transparent) << "see-through batches stay last";
+}
+
+TEST(SceneRenderer, ShadowBoxHoldsTheVisibleGroundAndSnapsToTexels) {
+  test::TestEngine te;
+  GameObject* go = te->world().CreateObject("Cam");
+  auto* cam = go->AddComponent<Camera>();
+  const Vector3 sun = Vector3{0.3f, -0.8f, 0.5f}.normalized();
+  struct Pose {
+    Vector3 pos, euler;
+  };
+  // A chase view, a steep one and one looking at the horizon.
+  const Pose poses[] = {{{0, 6, -8}, {25, 0, 0}}, {{5, 14, 3}, {60, 40, 0}}, {{0, 3, 0}, {2, -30, 0}}};
+  const float distance = 35;
+  for (const Pose& p : poses) {
+    go->transform().setPosition(p.pos);
+    go->transform().setEulerAngles(p.euler);
+    render::ViewInfo view = render::MakeView(cam, 540, 960);
+    float vp[16];
+    render::ShadowViewProj(view, sun, distance, 512, vp);
+    auto clip = [&vp](Vector3 q) {
+      float c[4];
+      for (int r = 0; r < 4; ++r) c[r] = vp[r] * q.x + vp[4 + r] * q.y + vp[8 + r] * q.z + vp[12 + r];
+      return Vector3{c[0] / c[3], c[1] / c[3], c[2] / c[3]};
+    };
+    int seen = 0;
+    for (float x = -40; x <= 40; x += 2)
+      for (float z = -40; z <= 40; z += 2)
+        for (float y : {0.0f, 2.0f}) {
+          const Vector3 q = p.pos + Vector3{x, 0, z} + Vector3{0, y - p.pos.y, 0};
+          if ((q - p.pos).magnitude() > distance - 1 || !render::SphereInView(view.viewProj, q, 0)) continue;
+          ++seen;
+          const Vector3 c = clip(q);
+          EXPECT_TRUE(std::fabs(c.x) <= 1 && std::fabs(c.y) <= 1 && c.z >= -1 && c.z <= 1)
+              << "visible point " << q.x << "," << q.y << "," << q.z << " outside the shadow box";
+        }
+    EXPECT_GT(seen, 20);
+    // A caster 100 m up towards the sun still lands in the depth range.
+    EXPECT_LE(clip(p.pos + Vector3{0, -p.pos.y, 0} - sun * 100).z, 1.0f);
+    EXPECT_GE(clip(p.pos + Vector3{0, -p.pos.y, 0} - sun * 100).z, -1.0f);
+
+    // Moving the camera a little keeps the box's texel grid: the world origin moves
+    // by whole texels in the map, or not at all.
+    go->transform().setPosition(p.pos + Vector3{0.013f, 0, 0.021f});
+    float moved[16];
+    render::ShadowViewProj(render::MakeView(cam, 540, 960), sun, distance, 512, moved);
+    const float scale = vp[0] * vp[0] + vp[4] * vp[4] + vp[8] * vp[8];
+    const float scaleMoved = moved[0] * moved[0] + moved[4] * moved[4] + moved[8] * moved[8];
+    if (std::fabs(scale - scaleMoved) < 1e-9f)
+      for (int axis : {12, 13}) {
+        const float texels = (moved[axis] - vp[axis]) * 512 / 2;
+        EXPECT_NEAR(texels, std::round(texels), 1e-2) << "axis " << axis;
+      }
+  }
 }
 
 TEST(RenderData, FieldsFromSceneText) {

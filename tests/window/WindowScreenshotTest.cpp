@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -229,6 +230,59 @@ TEST(OffscreenWindow, ProgramWritesAScreenshotWithoutAnXServer) {
   ASSERT_TRUE(img.Load(shot));
   EXPECT_EQ(img.w, 540);
   EXPECT_GT(img.DistinctColours(), 30) << "not a blank frame";
+}
+
+// Seen straight from above: a pole casting its shadow on grey ground, and two red
+// boxes, the right one mirrored (negative x scale). Back faces are skipped, so a
+// box whose faces turned inside out would show its dark bottom instead of its top.
+const char* kShadowScene = R"({"objects": [
+  {"name": "Main Camera", "tag": "MainCamera", "pos": [0, 20, 0], "rot": [90, 0, 0],
+   "components": [{"type": "Camera", "fieldOfView": 60, "backgroundColor": [0.55, 0.78, 0.95, 1]}]},
+  {"name": "Sun", "rot": [50, 30, 0], "components": [{"type": "Light"}]},
+  {"name": "Ground", "pos": [0, -0.5, 0], "scale": [30, 1, 30],
+   "components": [{"type": "MeshRenderer", "mesh": "cube", "color": [0.7, 0.7, 0.7, 1]}]},
+  {"name": "Pole", "pos": [0, 2, 0], "scale": [1, 4, 1],
+   "components": [{"type": "MeshRenderer", "mesh": "cube", "color": [0.7, 0.7, 0.7, 1]}]},
+  {"name": "Box", "pos": [-3, 0.5, -6], "scale": [2, 1, 2],
+   "components": [{"type": "MeshRenderer", "mesh": "cube", "color": [0.9, 0.1, 0.1, 1]}]},
+  {"name": "Mirrored", "pos": [3, 0.5, -6], "scale": [-2, 1, 2],
+   "components": [{"type": "MeshRenderer", "mesh": "cube", "color": [0.9, 0.1, 0.1, 1]}]}
+]})";
+
+TEST_F(WindowScreenshot, ShadowsFallAwayFromTheSunAndMirroredBoxesKeepTheirFaces) {
+  test::TestEngine te;
+  ASSERT_TRUE(te.LoadSceneText(kShadowScene));
+  WindowOptions wo;
+  wo.pauseOnFocusLoss = false;
+  std::string error;
+  auto window = GameWindow::Create(wo, &error);
+  ASSERT_TRUE(window) << error;
+  const std::string shot = dir_.path() + "/shadow.png";
+  for (int i = 0; i < 3; ++i) {
+    window->PumpEvents(te.engine());
+    te->Frame();
+    window->Render(te.engine());
+    if (i == 2) {
+      ASSERT_TRUE(window->SaveScreenshot(shot));
+    }
+    window->Present();
+  }
+  Image img;
+  ASSERT_TRUE(img.Load(shot));
+  // Straight down from 20 m with a 60 degree vertical view: +x is right, +z is up.
+  const float halfH = 20 * std::tan(30 * Mathf::Deg2Rad), halfW = halfH * 540 / 960;
+  auto at = [&](float x, float z) { return img.At(0.5f + x / (2 * halfW), 0.5f - z / (2 * halfH), 2); };
+  auto bright = [](Color c) { return c.r + c.g + c.b; };
+  // The sun travels along +x, +z and down, so the pole's shadow lies on that side.
+  const Vector3 sun = Quaternion::Euler(50, 30, 0) * Vector3::forward();
+  const float h = 2.5f;  // the shadow of the pole's point at this height
+  const float sx = -sun.x / sun.y * h, sz = -sun.z / sun.y * h;
+  const Color shade = at(sx, sz), lit = at(-sx, -sz);
+  EXPECT_LT(bright(shade), bright(lit) * 0.8f) << "shadow " << Show(shade) << " lit " << Show(lit);
+  const Color box = at(-3, -6), mirrored = at(3, -6);
+  EXPECT_GT(box.r, 0.5f) << "the box's sunlit top: " << Show(box);
+  EXPECT_NEAR(mirrored.r, box.r, 0.05f) << "the mirrored box shows the same top: " << Show(mirrored);
+  EXPECT_LT(mirrored.g, 0.3f) << Show(mirrored);
 }
 
 }  // namespace

@@ -100,7 +100,55 @@ void InstanceBatcher::Add(const std::shared_ptr<const Mesh>& mesh, const Materia
     b.mesh = mesh;
     b.material = material;
   }
-  b.instances.push_back({model, material.color});
+  Instance in{model, material.color, {}, 0};
+  BoundingSphere(*mesh, model, in.centre, in.radius);
+  b.instances.push_back(in);
+}
+
+void BoundingSphere(const Mesh& mesh, const Mat4& model, Vector3& centre, float& radius) {
+  Vector3 lo, hi;
+  mesh.Bounds(lo, hi);
+  const Vector3 lc = (lo + hi) * 0.5f;
+  const float* x = model.m;
+  centre = {x[0] * lc.x + x[4] * lc.y + x[8] * lc.z + x[12], x[1] * lc.x + x[5] * lc.y + x[9] * lc.z + x[13],
+            x[2] * lc.x + x[6] * lc.y + x[10] * lc.z + x[14]};
+  const float scale = std::max({Vector3{x[0], x[1], x[2]}.magnitude(), Vector3{x[4], x[5], x[6]}.magnitude(),
+                                Vector3{x[8], x[9], x[10]}.magnitude()});
+  radius = (hi - lo).magnitude() * 0.5f * scale;
+}
+
+void InstanceBatcher::SortNearestFirst(Vector3 eye, float bigRadius) {
+  std::vector<Instance> sorted;
+  for (Batch& b : batches_) {
+    if (b.instances.size() < 2) continue;
+    order_.clear();
+    for (size_t i = 0; i < b.instances.size(); ++i) {
+      const Instance& in = b.instances[i];
+      float d = (in.centre - eye).magnitude();
+      if (in.radius > bigRadius) d += 1e6f;  // after every small one
+      order_.emplace_back(d, i);
+    }
+    std::sort(order_.begin(), order_.end());
+    sorted.clear();
+    sorted.reserve(b.instances.size());
+    for (auto& [_, i] : order_) sorted.push_back(b.instances[i]);
+    b.instances.swap(sorted);
+  }
+}
+
+std::vector<const Batch*> InstanceBatcher::DrawOrder(std::vector<const Batch*> batches) {
+  auto largest = [](const Batch* b) {
+    float r = 0;
+    for (const Instance& in : b->instances) r = std::max(r, in.radius);
+    return r;
+  };
+  auto firstTransparent = std::stable_partition(batches.begin(), batches.end(),
+                                                [](const Batch* b) { return !b->key.transparent; });
+  std::vector<std::pair<float, const Batch*>> opaque;
+  for (auto it = batches.begin(); it != firstTransparent; ++it) opaque.emplace_back(largest(*it), *it);
+  std::stable_sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  for (size_t i = 0; i < opaque.size(); ++i) batches[i] = opaque[i].second;
+  return batches;
 }
 
 bool SphereInView(const float* m, Vector3 c, float radius) {
@@ -129,16 +177,10 @@ void InstanceBatcher::Collect(class World& world, const float* viewProj, float m
       if (go->CompareTag("Hell") && m.shader == "lit") m.shader = "water";
       Mat4 model = WorldMatrix(go->transform(), r->offset, r->size);
       if (viewProj) {
-        Vector3 lo, hi;
-        mesh->Bounds(lo, hi);
-        Vector3 lc = (lo + hi) * 0.5f;
-        float lr = (hi - lo).magnitude() * 0.5f;
-        const float* x = model.m;
-        Vector3 wc{x[0] * lc.x + x[4] * lc.y + x[8] * lc.z + x[12], x[1] * lc.x + x[5] * lc.y + x[9] * lc.z + x[13],
-                   x[2] * lc.x + x[6] * lc.y + x[10] * lc.z + x[14]};
-        float scale = std::max({Vector3{x[0], x[1], x[2]}.magnitude(), Vector3{x[4], x[5], x[6]}.magnitude(),
-                                Vector3{x[8], x[9], x[10]}.magnitude()});
-        if (!SphereInView(viewProj, wc, lr * scale + margin)) {
+        Vector3 wc;
+        float wr = 0;
+        BoundingSphere(*mesh, model, wc, wr);
+        if (!SphereInView(viewProj, wc, wr + margin)) {
           ++culled_;
           continue;
         }

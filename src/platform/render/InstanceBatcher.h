@@ -46,7 +46,12 @@ struct BatchKeyHash {
 struct Instance {
   Mat4 model;
   Color color;
+  Vector3 centre;      // world bounding sphere of the drawn mesh (metres)
+  float radius = 0;
 };
+
+// World bounding sphere of a mesh drawn with a model matrix.
+void BoundingSphere(const Mesh& mesh, const Mat4& model, Vector3& centre, float& radius);
 
 struct Batch {
   BatchKey key;
@@ -71,11 +76,20 @@ class InstanceBatcher {
 
   // Non-empty batches, opaque ones first, in first-seen order.
   std::vector<const Batch*> batches() const;
+  // Orders every batch's instances nearest first (seen from eye, metres), with
+  // instances larger than bigRadius (ground, islands) after all the small ones: the
+  // depth test then rejects hidden pixels before they are shaded.
+  void SortNearestFirst(Vector3 eye, float bigRadius = 6.0f);
+  // Drawing order for batches: opaque ones with the smallest largest instance first
+  // (bricks and racers before the ground they stand on), then the transparent ones
+  // in their given order.
+  static std::vector<const Batch*> DrawOrder(std::vector<const Batch*> batches);
   size_t batchCount() const;
   size_t instanceCount() const;
 
  private:
   std::vector<Batch> batches_;
+  std::vector<std::pair<float, size_t>> order_;  // sort scratch
   std::unordered_map<BatchKey, size_t, BatchKeyHash> index_;
   size_t culled_ = 0;
 };

@@ -8,11 +8,13 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <algorithm>
 #include <map>
 
 #include "platform/Camera.h"
 #include "platform/Debug.h"
 #include "platform/Light.h"
+#include "platform/Log.h"
 #include "platform/ParticleEffect.h"
 #include "platform/World.h"
 #include "platform/render/GlProgram.h"
@@ -60,6 +62,10 @@ int PatternId(const std::string& t) {
 
 struct SceneRenderer::Impl {
   GlProgram lit, shadow, particle, line;
+  // Variants of the surface shader by pattern, kind and shadows, built on first use;
+  // null when one failed to build (the plain one draws instead).
+  std::map<int, std::unique_ptr<GlProgram>> litVariants;
+  const Mesh* closed[4] = {};  // primitives whose back faces never show
   GLuint instanceVbo = 0;
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
@@ -135,6 +141,27 @@ struct SceneRenderer::Impl {
     glBindVertexArray(0);
     g.indexCount = static_cast<GLsizei>(idx.size());
     return g;
+  }
+
+  const GlProgram& Lit(int pattern, int kind, bool withShadows) {
+    const int key = pattern * 8 + kind * 2 + (withShadows ? 1 : 0);
+    auto it = litVariants.find(key);
+    if (it == litVariants.end()) {
+      auto p = std::make_unique<GlProgram>();
+      const std::string defines = shaders::LitDefines(pattern, kind, withShadows);
+      std::string why;
+      if (!p->Build(shaders::WithDefines(shaders::kLitVertex, defines).c_str(),
+                    shaders::WithDefines(shaders::kLitFragment, defines).c_str(), &why)) {
+        Log::Error("Renderer: a surface shader variant does not build: " + why);
+        p.reset();
+      }
+      it = litVariants.emplace(key, std::move(p)).first;
+    }
+    return it->second ? *it->second : lit;
+  }
+
+  bool IsClosed(const Mesh* mesh) const {
+    return std::find(std::begin(closed), std::end(closed), mesh) != std::end(closed);
   }
 
   // Points the instance attributes of the bound VAO at the batch's part of the buffer.
@@ -248,19 +275,70 @@ ViewInfo MakeView(const Camera* camera, int width, int height) {
   return v;
 }
 
+void ShadowViewProj(const ViewInfo& view, Vector3 sunDir, float distance, int mapSize, float out[16], float lowY,
+                    float highY) {
+  glm::vec3 sd = glm::normalize(G(sunDir));
+  const glm::vec3 up = std::fabs(sd.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  const glm::mat4 rot = glm::lookAtLH(glm::vec3(0), sd, up);  // light space, turned only
+  const glm::mat4 inv = glm::inverse(glm::make_mat4(view.viewProj));
+  const glm::vec3 eye = G(view.position);
+  auto unproject = [&inv](float x, float y, float z) {
+    glm::vec4 p = inv * glm::vec4(x, y, z, 1);
+    return glm::vec3(p) / p.w;
+  };
+  // Where rays of the view meet the slab of receivers, within distance.
+  glm::vec3 lo(1e9f), hi(-1e9f);
+  auto grow = [&](glm::vec3 w) {
+    w.y = std::clamp(w.y, lowY, highY);
+    const glm::vec3 l = glm::vec3(rot * glm::vec4(w, 1));
+    lo = glm::min(lo, l);
+    hi = glm::max(hi, l);
+  };
+  // Rays through a 5 x 5 grid of the screen: the corners bound the slab, the inner
+  // ones the bulge of the distance limit between them.
+  for (int i = 0; i < 25; ++i) {
+    const float x = (i % 5) * 0.5f - 1.0f, y = (i / 5) * 0.5f - 1.0f;
+    const glm::vec3 nearP = unproject(x, y, -1), farP = unproject(x, y, 1);
+    const glm::vec3 dir = glm::normalize(farP - nearP);
+    const float maxT = std::min(distance, glm::length(farP - eye));
+    grow(nearP);
+    grow(eye + dir * maxT);
+    for (float h : {lowY, highY}) {
+      if (std::fabs(dir.y) < 1e-5f) continue;
+      const float t = (h - nearP.y) / dir.y;
+      if (t > 0 && t < maxT) grow(nearP + dir * t);
+    }
+  }
+  // Whole texels: the box grows in steps of 1/16 of its size class and its corner
+  // sits on the texel grid.
+  const float size = std::max({hi.x - lo.x, hi.y - lo.y, 1.0f}) + 1.0f;
+  const float step = std::exp2(std::ceil(std::log2(size))) / 16.0f;
+  const float side = std::ceil(size / step) * step;
+  const float texel = side / float(std::max(mapSize, 1));
+  const glm::vec2 centre = (glm::vec2(lo) + glm::vec2(hi)) * 0.5f;
+  const glm::vec2 corner = glm::floor((centre - side * 0.5f) / texel) * texel;
+  const glm::mat4 proj = glm::orthoLH_NO(corner.x, corner.x + side, corner.y, corner.y + side, hi.z - 250.0f, hi.z + 1.0f);
+  const glm::mat4 vp = proj * rot;
+  std::memcpy(out, glm::value_ptr(vp), 16 * sizeof(float));
+}
+
 SceneRenderer::SceneRenderer() : impl_(std::make_unique<Impl>()) {}
 SceneRenderer::~SceneRenderer() = default;
 
 bool SceneRenderer::Init(std::string* error) {
   auto& m = *impl_;
   std::string why;
-  if (!m.lit.Build(shaders::kLitVertex, shaders::kLitFragment, &why) ||
+  const std::string plain = shaders::LitDefines(0, shaders::kSunLit, false);
+  if (!m.lit.Build(shaders::WithDefines(shaders::kLitVertex, plain).c_str(),
+                   shaders::WithDefines(shaders::kLitFragment, plain).c_str(), &why) ||
       !m.shadow.Build(shaders::kShadowVertex, shaders::kShadowFragment, &why) ||
       !m.particle.Build(shaders::kParticleVertex, shaders::kParticleFragment, &why) ||
       !m.line.Build(shaders::kLineVertex, shaders::kLineFragment, &why)) {
     if (error) *error = why;
     return false;
   }
+  const char* closedNames[] = {"cube", "sphere", "capsule", "cylinder"};
+  for (int i = 0; i < 4; ++i) m.closed[i] = Mesh::Primitive(closedNames[i]).get();
   glGenBuffers(1, &m.instanceVbo);
   // Particle quad: four corners, instanced centre/size and colour.
   const float corners[8] = {-0.5f, -0.5f, 0.5f, -0.5f, 0.5f, 0.5f, -0.5f, 0.5f};
@@ -300,23 +378,39 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
   const float t = static_cast<float>(std::fmod(time, 10000.0));
 
-  // Batches and their instance data, uploaded once for both passes.
+  // Batches and their instance data, uploaded once for both passes. Nearest first,
+  // small things before the ground: the depth test then skips shading hidden pixels.
   batcher_.Clear();
   batcher_.Collect(world, view_.viewProj);
-  auto batches = batcher_.batches();
+  batcher_.SortNearestFirst(view_.position);
+  auto batches = InstanceBatcher::DrawOrder(batcher_.batches());
   m.instanceData.clear();
   std::vector<size_t> first(batches.size());
+  std::vector<char> cull(batches.size());  // back faces can be skipped
   for (size_t i = 0; i < batches.size(); ++i) {
     first[i] = m.instanceData.size() / 20;
+    bool mirrored = false;
     for (const Instance& in : batches[i]->instances) {
+      const float* x = in.model.m;
+      const float det = x[0] * (x[5] * x[10] - x[6] * x[9]) - x[4] * (x[1] * x[10] - x[2] * x[9]) +
+                        x[8] * (x[1] * x[6] - x[2] * x[5]);
+      mirrored = mirrored || det < 0;  // a mirrored instance turns its faces inside out
       m.instanceData.insert(m.instanceData.end(), in.model.m, in.model.m + 16);
       m.instanceData.insert(m.instanceData.end(), {in.color.r, in.color.g, in.color.b, in.color.a});
     }
+    cull[i] = m.IsClosed(batches[i]->key.mesh) && !mirrored;
   }
   glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
   glBufferData(GL_ARRAY_BUFFER, m.instanceData.size() * sizeof(float), m.instanceData.data(), GL_STREAM_DRAW);
   std::vector<GpuMesh*> gpu(batches.size());
   for (size_t i = 0; i < batches.size(); ++i) gpu[i] = &m.Upload(batches[i]->mesh);
+  // The primitives wind their front faces clockwise as seen (left-handed view).
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  auto setCull = [](bool on) {
+    if (on) glEnable(GL_CULL_FACE);
+    else glDisable(GL_CULL_FACE);
+  };
 
   // The sun.
   Vector3 sunDir = Vector3{0.35f, -1.0f, 0.45f}.normalized();
@@ -332,12 +426,7 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
   glm::mat4 lightVP(1);
   if (shadows) {
     m.EnsureShadowMap(shadowMapSize);
-    glm::vec3 focus = G(view_.position) + G(view_.forward) * (shadowExtent * 0.6f);
-    glm::vec3 sd = G(sunDir);
-    glm::vec3 up = std::fabs(sd.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    glm::mat4 lv = glm::lookAtLH(focus - sd * 100.0f, focus, up);
-    glm::mat4 lp = glm::orthoLH_NO(-shadowExtent, shadowExtent, -shadowExtent, shadowExtent, 1.0f, 250.0f);
-    lightVP = lp * lv;
+    ShadowViewProj(view_, sunDir, shadowDistance, shadowMapSize, glm::value_ptr(lightVP));
     glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
     glViewport(0, 0, shadowMapSize, shadowMapSize);
     glEnable(GL_DEPTH_TEST);
@@ -348,6 +437,7 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
     for (size_t i = 0; i < batches.size(); ++i) {
       const Batch& b = *batches[i];
       if (!b.key.castShadows || b.key.transparent || b.key.shader == "water" || !gpu[i]->indexCount) continue;
+      setCull(cull[i]);
       glBindVertexArray(gpu[i]->vao);
       m.BindInstances(first[i]);
       glDrawElementsInstanced(GL_TRIANGLES, gpu[i]->indexCount, GL_UNSIGNED_INT, nullptr,
@@ -364,25 +454,28 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
-  glDisable(GL_CULL_FACE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  const GlProgram& lit = m.lit;
-  glUseProgram(lit.id());
-  glUniformMatrix4fv(lit.Uniform("uViewProj"), 1, GL_FALSE, view_.viewProj);
-  glUniformMatrix4fv(lit.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
-  glUniform1f(lit.Uniform("uTime"), t);
-  glUniform3f(lit.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
-  glUniform3f(lit.Uniform("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
-  glUniform3f(lit.Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
-  glUniform3f(lit.Uniform("uCameraPos"), view_.position.x, view_.position.y, view_.position.z);
-  glUniform3f(lit.Uniform("uFogColor"), bg.r, bg.g, bg.b);
-  const float farP = camera ? camera->farClipPlane : 500.0f;
-  glUniform1f(lit.Uniform("uFogStart"), farP * 0.35f);
-  glUniform1f(lit.Uniform("uFogEnd"), farP * 0.95f);
-  glUniform1i(lit.Uniform("uShadows"), shadows ? 1 : 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, m.shadowTex);
-  glUniform1i(lit.Uniform("uShadowMap"), 0);
+  const float farP = camera ? camera->farClipPlane : 500.0f;
+  const GlProgram* current = nullptr;
+  // Uniforms every variant shares, set when a variant is first used this frame.
+  auto use = [&](const GlProgram& p) {
+    if (&p == current) return;
+    current = &p;
+    glUseProgram(p.id());
+    glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, view_.viewProj);
+    glUniformMatrix4fv(p.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
+    glUniform1f(p.Uniform("uTime"), t);
+    glUniform3f(p.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+    glUniform3f(p.Uniform("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
+    glUniform3f(p.Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
+    glUniform3f(p.Uniform("uCameraPos"), view_.position.x, view_.position.y, view_.position.z);
+    glUniform3f(p.Uniform("uFogColor"), bg.r, bg.g, bg.b);
+    glUniform1f(p.Uniform("uFogStart"), farP * 0.35f);
+    glUniform1f(p.Uniform("uFogEnd"), farP * 0.95f);
+    glUniform1i(p.Uniform("uShadowMap"), 0);
+  };
   bool blending = false;
   for (size_t i = 0; i < batches.size(); ++i) {
     const Batch& b = *batches[i];
@@ -392,29 +485,35 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
       blending = true;
     }
-    glUniform1i(lit.Uniform("uWater"), b.key.shader == "water" ? 1 : 0);
-    glUniform1i(lit.Uniform("uUnlit"), b.key.shader == "unlit" ? 1 : 0);
-    glUniform1i(lit.Uniform("uPattern"), PatternId(b.material.texture));
+    const bool water = b.key.shader == "water";
+    const int kind = water ? shaders::kWater : b.key.shader == "unlit" ? shaders::kUnlit : shaders::kSunLit;
+    const GlProgram& lit = m.Lit(PatternId(b.material.texture), kind, shadows);
+    use(lit);
     const Color pc = b.material.patternColor;
     glUniform4f(lit.Uniform("uPatternColor"), pc.r, pc.g, pc.b, pc.a);
     glUniform1f(lit.Uniform("uPatternScale"), b.material.patternScale);
     glUniform1f(lit.Uniform("uEmission"), Mathf::Clamp01(b.material.emission));
+    setCull(cull[i]);
     glBindVertexArray(gpu[i]->vao);
     m.BindInstances(first[i]);
     const auto count = static_cast<GLsizei>(b.instances.size());
-    if (b.key.transparent) {
+    if (b.key.transparent && !water) {
       // Depth first, so only the nearest faces of a see-through mesh blend (not its
-      // back faces through its front).
+      // back faces through its front). The water is a sheet seen from above: it
+      // blends in one pass and writes its depth as it goes.
       glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
       glDepthMask(GL_TRUE);
       glDrawElementsInstanced(GL_TRIANGLES, gpu[i]->indexCount, GL_UNSIGNED_INT, nullptr, count);
       glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
       glDepthMask(GL_FALSE);
       ++drawCalls_;
+    } else {
+      glDepthMask(GL_TRUE);
     }
     glDrawElementsInstanced(GL_TRIANGLES, gpu[i]->indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++drawCalls_;
   }
+  glDisable(GL_CULL_FACE);
 
   // Particles: additive, depth-tested, not depth-written.
   m.BuildParticles(world);

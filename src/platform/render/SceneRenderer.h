@@ -3,9 +3,11 @@
 // every mesh renderer (opaque, then transparent), the water, particle effects and,
 // when asked, the debug lines. Needs a current GL context; the window owns it.
 //
-// Per frame: collect renderers into batches -> upload all instance data once ->
-// shadow map from the sun around the camera's focus -> opaque batches -> water and
-// transparent batches -> particles (additive billboards) -> debug lines.
+// Per frame: collect renderers into batches, near and small things first -> upload
+// all instance data once -> shadow map from the sun over what the view shows ->
+// opaque batches -> water and transparent batches -> particles (additive billboards)
+// -> debug lines. Each batch draws with the shader variant of its material, and the
+// closed primitives without their back faces.
 #include <memory>
 #include <string>
 
@@ -47,8 +49,8 @@ class SceneRenderer {
   const InstanceBatcher& batcher() const { return batcher_; }
 
   bool shadows = true;
-  int shadowMapSize = 1024;  // texels per side
-  float shadowExtent = 28;   // metres covered on each side of the focus point
+  int shadowMapSize = 512;      // texels per side
+  float shadowDistance = 35;    // metres from the camera that receive shadows
 
  private:
   struct Impl;
@@ -60,5 +62,14 @@ class SceneRenderer {
 
 // The view of a camera (null: a default view from above the origin).
 ViewInfo MakeView(const Camera* camera, int width, int height);
+
+// The sun's view-projection (column-major, GL clip space) for the shadow map: an
+// orthographic box around what the view shows between heights lowY and highY
+// (metres) up to distance metres from the camera, reaching 250 m towards the sun for
+// the casters. Fitting the box to the view spends every texel on visible ground; its
+// size and centre snap to whole texels of a mapSize map so shadows do not crawl as
+// the camera moves.
+void ShadowViewProj(const ViewInfo& view, Vector3 sunDir, float distance, int mapSize, float out[16],
+                    float lowY = -1.5f, float highY = 4.0f);
 
 }  // namespace isle::render

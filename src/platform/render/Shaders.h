@@ -1,6 +1,14 @@
 #pragma once
 // GLSL sources of the scene renderer (GL 3.3 core).
+#include <string>
+
 namespace isle::render::shaders {
+// Surface kinds of the lit shader's variants.
+enum SurfaceKind { kSunLit = 0, kUnlit = 1, kWater = 2 };
+// The #define lines of one variant of kLitVertex / kLitFragment.
+std::string LitDefines(int pattern, int kind, bool shadows);
+// A shader source with defines inserted after its #version line.
+std::string WithDefines(const char* source, const std::string& defines);
 extern const char* kLitVertex;
 extern const char* kLitFragment;
 extern const char* kShadowVertex;
