@@ -373,7 +373,10 @@ int RunLevelChecks(const LevelCheckOptions& options, std::FILE* out) {
 
   auto seedList = [](const std::vector<uint64_t>& seeds) {
     std::string s;
-    for (uint64_t v : seeds) s += (s.empty() ? "" : ",") + std::to_string(v);
+    for (uint64_t v : seeds) {
+      if (!s.empty()) s += ',';
+      s += std::to_string(v);
+    }
     return s;
   };
   std::fprintf(out, "robot seeds %s, autopilot seeds %s (skill %.2f), race cut after %.0f s\n",

@@ -88,6 +88,13 @@ class NavMeshAgent : public Component {
   float appliedSpeed_ = -1, appliedAccel_ = -1;
   unsigned appliedFlags_ = 0;
   int appliedFilter_ = -1;
+  // The mesh point last found for a destination: the same point under the same
+  // polygon flags on the same mesh finds the same polygon again.
+  Vector3 targetAsked_{};
+  unsigned targetFlags_ = 0;
+  uint32_t targetGeneration_ = 0;  // 0: nothing remembered
+  uint32_t targetRef_ = 0;
+  Vector3 targetOnMesh_{};
 };
 
 }  // namespace isle

@@ -8,7 +8,9 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/Engine.h"
@@ -58,7 +60,12 @@ struct NavWorld::Impl {
   int areaBit[32];                        // flag bit of each area, -1 when absent
   std::vector<unsigned short> filterFlags;  // include flags of each crowd filter slot
   std::vector<NavMeshAgent*> agents;      // creation order
+  std::vector<NavMeshAgent*> updateList;  // the agents as a frame's update found them
   bool warnedFilters = false;
+  // The last area mask turned into flags, and the flags (the table changes only at a build).
+  unsigned flagsMask = 0;
+  unsigned short flagsOfMask = 0;
+  bool flagsKnown = false;
 };
 
 NavWorld::NavWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
@@ -87,9 +94,13 @@ void NavWorld::OnSceneLoaded(const std::string&) {
 }
 
 unsigned short NavWorld::FlagsForMask(unsigned areaMask) const {
+  if (impl_->flagsKnown && impl_->flagsMask == areaMask) return impl_->flagsOfMask;
   unsigned short flags = 0;
   for (int i = 0; i < 32; ++i)
     if (((areaMask >> i) & 1u) && impl_->areaBit[i] >= 0) flags |= static_cast<unsigned short>(1u << impl_->areaBit[i]);
+  impl_->flagsMask = areaMask;
+  impl_->flagsOfMask = flags;
+  impl_->flagsKnown = true;
   return flags;
 }
 
@@ -99,6 +110,7 @@ bool NavWorld::Build() {
   m.Free();
   ++m.generation;
   std::fill(std::begin(m.areaBit), std::end(m.areaBit), -1);
+  m.flagsKnown = false;
 
   // Triangles of every active marker box; upward faces walkable with the marker's area.
   std::vector<float> verts;
@@ -421,12 +433,26 @@ bool NavWorld::SyncAgent(NavMeshAgent* a) {
 bool NavWorld::RequestTarget(NavMeshAgent* a) {
   Impl& m = *impl_;
   if (a->crowdIndex_ < 0 || !m.crowd) return false;
-  const dtQueryFilter* f = m.crowd->getFilter(a->appliedFilter_ < 0 ? 0 : a->appliedFilter_);
-  float pt[3] = {a->destination_.x, a->destination_.y, a->destination_.z}, nearest[3];
-  dtPolyRef ref = 0;
-  m.query->findNearestPoly(pt, kPlaceExtents, f, &ref, nearest);
-  if (!ref) return false;
-  return m.crowd->requestMoveTarget(a->crowdIndex_, ref, nearest);
+  const int filterIndex = a->appliedFilter_ < 0 ? 0 : a->appliedFilter_;
+  const dtQueryFilter* f = m.crowd->getFilter(filterIndex);
+  const unsigned flags = f->getIncludeFlags() | (static_cast<unsigned>(f->getExcludeFlags()) << 16);
+  const Vector3 d = a->destination_;
+  auto same = [](float x, float y) { return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y); };
+  if (a->targetGeneration_ != m.generation || a->targetFlags_ != flags || !same(a->targetAsked_.x, d.x) ||
+      !same(a->targetAsked_.y, d.y) || !same(a->targetAsked_.z, d.z)) {
+    // Robots re-request the same finish whenever they are moved directly.
+    float pt[3] = {d.x, d.y, d.z}, nearest[3];
+    dtPolyRef ref = 0;
+    m.query->findNearestPoly(pt, kPlaceExtents, f, &ref, nearest);
+    a->targetAsked_ = d;
+    a->targetFlags_ = flags;
+    a->targetGeneration_ = m.generation;
+    a->targetRef_ = ref;
+    a->targetOnMesh_ = {nearest[0], nearest[1], nearest[2]};
+  }
+  if (!a->targetRef_) return false;
+  const float nearest[3] = {a->targetOnMesh_.x, a->targetOnMesh_.y, a->targetOnMesh_.z};
+  return m.crowd->requestMoveTarget(a->crowdIndex_, a->targetRef_, nearest);
 }
 
 bool NavWorld::ApplyPath(NavMeshAgent* a, const NavMeshPath& path) {
@@ -529,7 +555,9 @@ Vector3 NavWorld::AgentVelocity(const NavMeshAgent* a) const {
 void NavWorld::Update(float dt) {
   Impl& m = *impl_;
   if (!m.crowd) return;
-  auto list = m.agents;
+  // A copy (reused from frame to frame): the loops below must not see agents come or go.
+  std::vector<NavMeshAgent*>& list = m.updateList;
+  list = m.agents;
   for (NavMeshAgent* a : list) {
     if (!SyncAgent(a)) continue;
     // Moved by code since the agent last placed it: the agent follows.

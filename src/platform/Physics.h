@@ -79,6 +79,8 @@ class PhysicsWorld {
   void Sync(bool checkFields, bool onlyMoved = false);
   // Sync when anything may have moved since the last one (before queries).
   void SyncIfChanged();
+  // After a step: the step's contacts against the last step's, then the hooks.
+  void ScanContacts();
 
   Engine& engine_;
   std::unique_ptr<Impl> impl_;

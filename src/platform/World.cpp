@@ -49,12 +49,14 @@ void World::Destroy(GameObject* obj) {
   MarkDestroyed(obj);
   pendingObjects_.push_back(obj);
   ++activityStamp_;
+  ++destroyStamp_;
 }
 
 void World::Destroy(Component* c) {
   if (!c || c->destroyed_) return;
   c->destroyed_ = true;
   pendingComponents_.push_back(c);
+  ++destroyStamp_;
 }
 
 void World::DontDestroyOnLoad(GameObject* obj) {
@@ -139,13 +141,32 @@ void World::RunLateUpdates() {
   }
 }
 
+bool World::IsBehaviourClass(Component* c) {
+  auto [it, added] = behaviourClasses_.try_emplace(&typeid(*c), false);
+  if (added) it->second = dynamic_cast<Behaviour*>(c) != nullptr;
+  return it->second;
+}
+
 void World::ForEachBehaviour(GameObject* obj, const std::function<void(Behaviour&)>& fn) {
   if (!obj || obj->destroyed_ || !obj->activeInHierarchy()) return;
-  // Copy: a hook may add components to the object.
-  auto comps = obj->components_;
+  // Copy: a hook may add components to the object (or dispatch again, one list per depth).
+  if (dispatchLists_.size() <= dispatchDepth_) dispatchLists_.resize(dispatchDepth_ + 1);
+  std::vector<std::shared_ptr<Component>> comps = std::move(dispatchLists_[dispatchDepth_]);
+  comps.assign(obj->components_.begin(), obj->components_.end());
+  ++dispatchDepth_;
+  struct Restore {
+    World& w;
+    std::vector<std::shared_ptr<Component>>& list;
+    ~Restore() {
+      --w.dispatchDepth_;
+      list.clear();
+      w.dispatchLists_[w.dispatchDepth_] = std::move(list);
+    }
+  } restore{*this, comps};
   for (auto& c : comps) {
-    auto* b = dynamic_cast<Behaviour*>(c.get());
-    if (b && b->isActiveAndEnabled()) fn(*b);
+    if (!IsBehaviourClass(c.get())) continue;
+    auto* b = static_cast<Behaviour*>(c.get());
+    if (b->isActiveAndEnabled()) fn(*b);
   }
 }
 

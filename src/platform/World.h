@@ -84,6 +84,8 @@ class World {
   void NoteActivityChange() { ++activityStamp_; }
   // Advances whenever an object or a component is created or released.
   unsigned long long structureStamp() const { return structureStamp_; }
+  // Advances whenever an object or a component is marked destroyed (before release).
+  unsigned long long destroyStamp() const { return destroyStamp_; }
 
  private:
   struct TypeEntry {
@@ -107,6 +109,9 @@ class World {
   void MarkDestroyed(GameObject* obj);
   void Release(GameObject* obj);
 
+  // Whether a concrete component class is a Behaviour (one cast per class).
+  bool IsBehaviourClass(Component* c);
+
   std::vector<std::shared_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;  // creation order; pruned at flush
   std::vector<GameObject*> pendingObjects_;
@@ -115,7 +120,12 @@ class World {
   unsigned long long activityStamp_ = 1;
   bool flushing_ = false;
   unsigned long long structureStamp_ = 1;
+  unsigned long long destroyStamp_ = 1;
   mutable std::unordered_map<std::type_index, TypeCache> typeCaches_;
+  std::unordered_map<const std::type_info*, bool> behaviourClasses_;
+  // Component lists copied by ForEachBehaviour, one per nesting depth, kept for reuse.
+  std::vector<std::vector<std::shared_ptr<Component>>> dispatchLists_;
+  size_t dispatchDepth_ = 0;
 };
 
 // Shortcuts on the current engine's world, for game code.

@@ -12,11 +12,9 @@
 #include "course/BrickMaker.h"
 #include "platform/Engine.h"
 #include "platform/Json.h"
-#include "platform/Layers.h"
 #include "platform/Log.h"
 #include "platform/NavMeshAgent.h"
 #include "platform/Navigation.h"
-#include "platform/Physics.h"
 #include "platform/SceneManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
@@ -59,12 +57,6 @@ float Yaw(Vector3 v) { return std::atan2(v.x, v.z) * Mathf::Rad2Deg; }
 float Flat(Vector3 a, Vector3 b) {
   const float dx = a.x - b.x, dz = a.z - b.z;
   return std::sqrt(dx * dx + dz * dz);
-}
-
-// Ground a racer can run on: road or a paved brick under the point.
-bool HasGround(Vector3 p) {
-  static const unsigned mask = Layers::GetMask({"Road", "PaveBrick"});
-  return Physics::Raycast(Vector3(p.x, 3.0f, p.z), Vector3::down(), 4.5f, mask);
 }
 
 Vector3 EndPoint(GameMgr* mgr) {
@@ -129,6 +121,7 @@ std::shared_ptr<Autopilot> Autopilot::Install(Engine& engine, AutopilotOptions o
 void Autopilot::BeginLevel(Engine& engine, GameMgr* mgr) {
   mgr_ = mgr;
   phase_ = Phase::Waiting;
+  ground_.Clear();
   current_ = AutopilotLevelResult{};
   current_.level = PlayerSaver::GetLevelId();
   current_.scene = engine.scenes().currentScene();
@@ -374,7 +367,7 @@ int Autopilot::BricksForNextGap(Engine& /*engine*/, const std::vector<Vector3>& 
     for (int i = 1; i <= steps; ++i) {
       const Vector3 p = Vector3::Lerp(a, b, static_cast<float>(i) / steps);
       const float d = travelled + len * i / steps;
-      const bool ground = HasGround(p);
+      const bool ground = ground_.HasGround(p);
       if (!ground && gapStart < 0) gapStart = d;
       if (ground && gapStart >= 0) {
         gapLength = d - gapStart;

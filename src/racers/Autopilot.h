@@ -21,6 +21,7 @@
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/Random.h"
+#include "racers/GroundSampler.h"
 
 namespace isle {
 
@@ -106,6 +107,7 @@ class Autopilot {
 
   AutopilotOptions options_;
   RandomSource random_;
+  mutable GroundSampler ground_;  // road or paved brick under a point, for gap planning
   std::vector<AutopilotLevelResult> results_;
 
   // Per level.

@@ -1,6 +1,9 @@
 #include "racers/CharacterPose.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "core/GameTypes.h"
 #include "platform/Animator.h"
@@ -14,12 +17,31 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kPi = 3.1415927f;
 
-void Pose(const Ref<GameObject>& part, float x, float y, float z) {
-  if (part) part->transform().setLocalEulerAngles(Vector3(x, y, z));
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(const Quaternion& a, const Quaternion& b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
 }
 
 float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 }  // namespace
+
+void CharacterPose::Pose(Part& part, float x, float y, float z) {
+  GameObject* obj = part.object.get();
+  if (!obj) return;
+  Transform& t = obj->transform();
+  const bool sameX = part.posed && SameBits(part.angles.x, x);
+  const bool sameY = part.posed && SameBits(part.angles.y, y);
+  const bool sameZ = part.posed && SameBits(part.angles.z, z);
+  if (sameX && sameY && sameZ && SameBits(t.localRotation(), part.written)) return;
+  // The product Quaternion::Euler forms: about y, then x, then z.
+  if (!sameY) part.turnY = Quaternion::AngleAxis(y, Vector3::up());
+  if (!sameX) part.turnX = Quaternion::AngleAxis(x, Vector3::right());
+  if (!sameZ) part.turnZ = Quaternion::AngleAxis(z, Vector3::forward());
+  t.setLocalRotation(part.turnY * part.turnX * part.turnZ);
+  part.posed = true;
+  part.angles = Vector3(x, y, z);
+  part.written = t.localRotation();
+}
 
 void CharacterPose::Reflect(FieldVisitor& v) {
   v.Field("stride", stride);
@@ -33,17 +55,23 @@ void CharacterPose::OnStart() {
     Transform* c = t->Find(name);
     return c ? c->gameObject() : nullptr;
   };
-  _armL = part("ArmL");
-  _armR = part("ArmR");
-  _legL = part("LegL");
-  _legR = part("LegR");
-  _head = part("Head");
+  _armL = Part();
+  _armL.object = part("ArmL");
+  _armR = Part();
+  _armR.object = part("ArmR");
+  _legL = Part();
+  _legL.object = part("LegL");
+  _legR = Part();
+  _legR.object = part("LegR");
+  _head = Part();
+  _head.object = part("Head");
   _basePosition = t->localPosition();
 }
 
 void CharacterPose::OnLateUpdate() {
   if (!_animator) return;
-  ApplyPose(_animator->GetInteger("RoleState"), _animator->stateTime());
+  static const std::string kRoleState = "RoleState";
+  ApplyPose(_animator->GetInteger(kRoleState), _animator->stateTime());
 }
 
 void CharacterPose::ApplyPose(int state, float t) {
@@ -142,7 +170,10 @@ void CharacterPose::ApplyPose(int state, float t) {
       Pose(_head, 0, 0, 0);
       break;
   }
-  transform()->setLocalPosition(_basePosition + Vector3(0, lift, 0));
+  // The same height again would only mark the figure as moved.
+  Transform* self = transform();
+  const Vector3 at = _basePosition + Vector3(0, lift, 0), now = self->localPosition();
+  if (!(SameBits(at.x, now.x) && SameBits(at.y, now.y) && SameBits(at.z, now.z))) self->setLocalPosition(at);
 }
 
 }  // namespace isle

@@ -12,6 +12,11 @@
 // After all per-frame updates (so the state set this frame shows at once): reads
 // "RoleState" and the clip time, and sets the parts' local rotations and the
 // object's height. Looks only: nothing in the game reads the pose.
+//
+// A part whose angles did not change since it was last posed (and whose rotation
+// nobody else set since) is left alone; of the three axis turns of a changed part,
+// only those whose angle changed are computed anew. The rotation written is exactly
+// Quaternion::Euler of the angles.
 #include "platform/ComponentRegistry.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
@@ -34,8 +39,18 @@ class CharacterPose : public Behaviour {
   void ApplyPose(int state, float t);
 
  private:
+  // One posed part and what it was last given.
+  struct Part {
+    Ref<GameObject> object;
+    bool posed = false;
+    Vector3 angles;            // Euler angles last applied, degrees
+    Quaternion turnY, turnX, turnZ;  // the axis turns of those angles
+    Quaternion written;        // the local rotation as stored after the last pose
+  };
+  static void Pose(Part& part, float x, float y, float z);
+
   Ref<Animator> _animator;
-  Ref<GameObject> _armL, _armR, _legL, _legR, _head;
+  Part _armL, _armR, _legL, _legR, _head;
   Vector3 _basePosition;  // the object's local position before any bob
 };
 

@@ -1,7 +1,9 @@
 #include "racers/Role.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfloat>
+#include <cstdint>
 #include <cmath>
 
 #include "core/GameConst.h"
@@ -131,12 +133,15 @@ void Role::RoleUpdate() {
 // ---------------------------------------------------------------- ground probe
 
 bool Role::IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vector<GameObject*>* onObjects) {
-  std::vector<Vector3> points;
+  Vector3 points[4];
+  int count = 0;
   if (std::fabs(raidus) < FLT_MIN) {
-    points.push_back(p);
+    points[count++] = p;
   } else {
-    points = {p + Vector3(0, 0, raidus), p + Vector3(raidus, 0, 0), p - Vector3(0, 0, raidus),
-              p - Vector3(raidus, 0, 0)};
+    points[count++] = p + Vector3(0, 0, raidus);
+    points[count++] = p + Vector3(raidus, 0, 0);
+    points[count++] = p - Vector3(0, 0, raidus);
+    points[count++] = p - Vector3(raidus, 0, 0);
   }
   // The layer table is fixed, so the masks are looked up by name once.
   static const unsigned kRoadMask = ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "PaveBrick", "UI"});
@@ -163,10 +168,13 @@ bool Role::IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vecto
   const Vector3 up = transform()->up();
   const float height = _capsuleCollider ? _capsuleCollider->height : 2.0f;
   size_t found = 0;
-  for (const Vector3& q : points) {
+  for (int i = 0; i < count; ++i) {
+    const Vector3& q = points[i];
     Vector3 bottom = q + up * _capsuleRadius - up * _overLapCapsuleOffset;
     Vector3 top = q + up * height - up * _capsuleRadius;
-    std::vector<Collider*> hits = Physics::OverlapCapsule(bottom, top, _capsuleRadius, mask);
+    // Only a single-point probe is remembered: the four-point form would evict it.
+    const std::vector<Collider*>& hits =
+        ProbeCapsule(count == 1 ? static_cast<int>(groundType) : -1, bottom, top, _capsuleRadius, mask);
     Debug::DrawLine(bottom, top, Color(1, 0, 0, 1));
     found += hits.size();
     if (onObjects) {
@@ -175,6 +183,44 @@ bool Role::IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vecto
     }
   }
   return found > 0;
+}
+
+namespace {
+bool SameBits(Vector3 a, Vector3 b) {
+  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+         std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
+}
+}  // namespace
+
+const std::vector<Collider*>& Role::ProbeCapsule(int slot, Vector3 bottom, Vector3 top, float radius, unsigned mask) {
+  static thread_local std::vector<Collider*> scratch;
+  if (slot < 0 || slot >= 3 || !Engine::HasCurrent()) {
+    scratch = Physics::OverlapCapsule(bottom, top, radius, mask);
+    return scratch;
+  }
+  Engine& engine = Engine::Current();
+  const World& world = engine.world();
+  ProbeMemo& m = _probeMemo[slot];
+  const unsigned long long transforms = Transform::LatestStamp();
+  if (m.valid && m.frame == engine.frameCount() && m.mask == mask && SameBits(m.bottom, bottom) &&
+      SameBits(m.top, top) && std::bit_cast<uint32_t>(m.radius) == std::bit_cast<uint32_t>(radius) &&
+      m.transforms == transforms && m.structure == world.structureStamp() && m.activity == world.activityStamp() &&
+      m.destroys == world.destroyStamp())
+    return m.hits;
+  m.hits = Physics::OverlapCapsule(bottom, top, radius, mask);
+  m.valid = true;
+  m.bottom = bottom;
+  m.top = top;
+  m.radius = radius;
+  m.mask = mask;
+  m.frame = engine.frameCount();
+  // Read after the query: a query only brings the physics world up to date.
+  m.transforms = Transform::LatestStamp();
+  m.structure = world.structureStamp();
+  m.activity = world.activityStamp();
+  m.destroys = world.destroyStamp();
+  return m.hits;
 }
 
 // ---------------------------------------------------------------- speed, bricks

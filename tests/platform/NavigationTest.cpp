@@ -110,6 +110,24 @@ TEST(Navigation, AgentGoesAroundAClosedAreaAndThroughItOnceOpened) {
   EXPECT_LT(maxX, 2.0f);  // straight through the shortcut
 }
 
+TEST(Navigation, DestinationInAClosedAreaIsTheNearestOpenPointUntilTheAreaOpens) {
+  test::TestEngine te;
+  RingAroundShortcut();
+  ASSERT_TRUE(te->navigation().Build());
+  const Vector3 goal{3, 0, 10};  // on the shortcut, a metre from the east road
+  NavMeshAgent* a = Agent("Robot", {7, 0, 0}, kRoadBit);
+  ASSERT_TRUE(a->SetDestination(goal));
+  te->RunFrames(300);
+  EXPECT_GT(a->transform()->position().x, 3.9f);  // at the road's edge, short of the goal
+  EXPECT_NEAR(a->transform()->position().z, 10.0f, 0.5f);
+  // The same destination once the shortcut is open: onto it.
+  a->areaMask |= kShortcutBit;
+  te->RunFrames(1);
+  ASSERT_TRUE(a->SetDestination(goal));
+  float maxX = 0;
+  EXPECT_TRUE(WalkTo(te, a, goal, &maxX, 300));
+}
+
 TEST(Navigation, StoppedAgentKeepsItsPathAndFollowsScriptedMoves) {
   test::TestEngine te;
   RingAroundShortcut();

@@ -284,3 +284,59 @@ TEST(Physics, ColliderFieldsFromSceneFile) {
 
 }  // namespace
 }  // namespace isle
+
+namespace isle {
+namespace {
+
+// The overlap query decides each shape kind it can meet (boxes, hulls, capsules, and
+// the same as parts of a body) as touching when it reaches into them and as apart
+// when a clear gap is left, and names the part of a body that was touched.
+TEST(Physics, CapsuleOverlapDecidesEveryShapeKind) {
+  test::TestEngine te;
+  struct Case {
+    const char* name;
+    int kind;   // 1 box, 2 capsule, 3 hull (unit cube)
+    bool body;  // a part of a rigid body (with a second, far part)
+  } cases[] = {
+      {"box", 1, false}, {"capsule", 2, false}, {"hull", 3, false},
+      {"bodyBox", 1, true}, {"bodyCapsule", 2, true}, {"bodyHull", 3, true},
+  };
+  for (const Case& c : cases) {
+    // The shape's right face (x = 0.5 from its object) sits at x = 0.5; the probe is
+    // placed to reach into it by 0.1 or to stay 0.3 short of it.
+    GameObject* g = scene::Create(c.name);
+    g->layer = Layers::Road;
+    Collider* part = nullptr;
+    if (c.body) {
+      // The body's first part lies far off, so the touched one is its second.
+      auto* far = g->AddComponent<BoxCollider>();
+      far->center = {-5, 0, 0};
+    }
+    if (c.kind == 1) part = g->AddComponent<BoxCollider>();
+    if (c.kind == 2) {
+      auto* cap = g->AddComponent<CapsuleCollider>();
+      cap->center = {0, 0.001f, 0};  // centred on the origin, from y = -1 to 1
+      part = cap;
+    }
+    if (c.kind == 3) part = g->AddComponent<MeshCollider>();
+    if (c.body) {
+      auto* rb = g->AddComponent<Rigidbody>();
+      rb->useGravity = false;
+    }
+    for (float reach : {0.1f, -0.3f}) {
+      float x = 0.5f + 0.25f - reach;  // probe radius 0.25
+      std::vector<Collider*> hits = Physics::OverlapCapsule({x, -0.2f, 0}, {x, 0.2f, 0}, 0.25f, 1u << Layers::Road);
+      if (reach > 0) {
+        ASSERT_EQ(hits.size(), 1u) << c.name;
+        EXPECT_EQ(hits[0], part) << c.name;
+      } else {
+        EXPECT_TRUE(hits.empty()) << c.name << " with a gap";
+      }
+    }
+    scene::Destroy(g);
+    te->RunFrames(1);
+  }
+}
+
+}  // namespace
+}  // namespace isle

@@ -1,0 +1,189 @@
+#pragma once
+// What the physics world keeps inside: the Bullet objects behind colliders and bodies,
+// the shape keys that decide rebuilds, and the world's private state. Only the physics
+// source files include this header (it names Bullet).
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/Collider.h"
+#include "platform/Physics.h"
+#include "platform/Rigidbody.h"
+
+namespace isle {
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+
+// What a Bullet object stands for: userIndex says which, userPointer points to it.
+enum PhysicsOwnerKind { kEntry = 1, kBody = 2 };
+
+// The fields of a collider that shape its Bullet shape and place it; a change means
+// a rebuild.
+struct ShapeKey {
+  int type = 0;
+  float f[9] = {};  // 0-2 size or radius/height, 3-5 centre, 6-8 scale
+  size_t vertexCount = 0;
+  float vertexSum = 0;
+  bool operator==(const ShapeKey& o) const {
+    if (type != o.type || vertexCount != o.vertexCount || vertexSum != o.vertexSum) return false;
+    for (int i = 0; i < 9; ++i)
+      if (f[i] != o.f[i]) return false;
+    return true;
+  }
+};
+
+// The local centre a collider's shape is placed at (capsules resolve their default).
+Vector3 CenterOf(const Collider* c);
+// The shape key of a collider under the given lossy scale.
+ShapeKey KeyOf(const Collider* c, Vector3 scale);
+// A new Bullet shape for a collider under the given lossy scale.
+std::unique_ptr<btCollisionShape> MakeShape(const Collider* c, Vector3 scale);
+// The collider's world pose: the transform's rotation, its position moved by the
+// scaled local centre.
+btTransform PoseOf(const Transform& t, Vector3 centerLocal);
+
+inline bool AliveAndActive(const Component* c) {
+  return c && !c->IsDestroyed() && c->gameObject() && !c->gameObject()->IsDestroyed() &&
+         c->gameObject()->activeInHierarchy();
+}
+
+// One collider that stands alone in the Bullet world (not a part of a body's shape).
+struct PhysicsEntry {
+  Collider* collider = nullptr;
+  std::unique_ptr<btCollisionObject> object;
+  std::unique_ptr<btCollisionShape> shape;
+  PhysicsBody* ownerBody = nullptr;  // the attached body's record, when there is one
+  bool inWorld = false;
+  bool dynamicSide = false;  // moves with a rigid body: pairs with statics are wanted
+  bool trigger = false;
+  int layer = 0;
+  ShapeKey key;
+  Vector3 scale{1, 1, 1};
+  unsigned long long stamp = 0;
+  GameObject* owner = nullptr;  // the collider's object, fixed for its life
+  // Where it belongs, re-evaluated when activity, parents or bodies change.
+  bool evaluated = false;
+  bool active = false;
+  bool sameObjectAsBody = false;
+  PhysicsBody* wantOwner = nullptr;
+};
+
+// One rigid body: the solid colliders of its object form a compound shape.
+struct PhysicsBody {
+  Rigidbody* rb = nullptr;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<std::unique_ptr<btCollisionShape>> childShapes;
+  std::vector<Collider*> members;  // in compound child order
+  std::vector<ShapeKey> memberKeys;
+  std::vector<Vector3> memberCenters;
+  bool inWorld = false;
+  float mass = -1;
+  bool kinematic = false;
+  int layer = 0;
+  unsigned long long stamp = 0;
+  // The collider components of its object in component order, destroyed or not, as
+  // of the world's structure stamp colliderStamp (components only come and go then).
+  std::vector<Collider*> colliderComps;
+  unsigned long long colliderStamp = 0;
+};
+
+inline PhysicsBody* OwnerBody(const btCollisionObject* o) {
+  if (o->getUserIndex() == kBody) return static_cast<PhysicsBody*>(o->getUserPointer());
+  if (o->getUserIndex() == kEntry) return static_cast<PhysicsEntry*>(o->getUserPointer())->ownerBody;
+  return nullptr;
+}
+inline bool Dynamic(const btCollisionObject* o) {
+  if (o->getUserIndex() == kBody) return true;
+  if (o->getUserIndex() == kEntry) return static_cast<PhysicsEntry*>(o->getUserPointer())->dynamicSide;
+  return false;
+}
+
+// The collider behind a Bullet object and the child index of a contact.
+inline Collider* ColliderOf(const btCollisionObject* o, int childIndex) {
+  if (o->getUserIndex() == kEntry) return static_cast<PhysicsEntry*>(o->getUserPointer())->collider;
+  if (o->getUserIndex() == kBody) {
+    auto* b = static_cast<PhysicsBody*>(o->getUserPointer());
+    if (b->members.empty()) return nullptr;
+    if (childIndex >= 0 && childIndex < static_cast<int>(b->members.size())) return b->members[childIndex];
+    return b->members.front();
+  }
+  return nullptr;
+}
+
+// One contact between two colliders in a step, kept for the enter/exit comparison.
+struct PhysicsPair {
+  unsigned long long idA = 0, idB = 0;  // a's id is the lower
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+  bool trigger = false;
+  Vector3 point, normalOnB;
+  bool operator<(const PhysicsPair& o) const { return idA != o.idA ? idA < o.idA : idB < o.idB; }
+  bool SameKey(const PhysicsPair& o) const { return idA == o.idA && idB == o.idB; }
+};
+
+struct PhysicsWorld::Impl : btOverlapFilterCallback {
+  explicit Impl(PhysicsWorld& o) : owner(o) {
+    dispatcher = std::make_unique<btCollisionDispatcher>(&config);
+    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &config);
+    world->getPairCache()->setOverlapFilterCallback(this);
+    // Static colliders are refreshed by hand when they move (see the sync).
+    world->setForceUpdateAllAabbs(false);
+  }
+  ~Impl() override {
+    for (auto& e : entries)
+      if (e->inWorld) world->removeCollisionObject(e->object.get());
+    for (auto& b : bodies)
+      if (b->inWorld) world->removeRigidBody(b->body.get());
+  }
+
+  // Pairs: at least one side moves with a body (static-static pairs are never
+  // wanted), the two are not parts of the same body, and their layers collide.
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+    auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    if (!a || !b || !a->getUserIndex() || !b->getUserIndex()) return false;
+    if (!Dynamic(a) && !Dynamic(b)) return false;
+    PhysicsBody* ba = OwnerBody(a);
+    if (ba && ba == OwnerBody(b)) return false;
+    return owner.GetLayerCollision(a->getUserIndex2(), b->getUserIndex2());
+  }
+
+  PhysicsWorld& owner;
+  btDefaultCollisionConfiguration config;
+  std::unique_ptr<btCollisionDispatcher> dispatcher;
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+  std::vector<std::unique_ptr<PhysicsEntry>> entries;  // registration order
+  std::vector<std::unique_ptr<PhysicsBody>> bodies;
+  std::vector<Collider*> members;  // scratch: a body's solid colliders
+  std::vector<ShapeKey> keys;      // scratch: their shape keys
+  std::vector<Vector3> centers;    // scratch: their centres
+  // scratch: each live body component with its object, in registration order
+  std::vector<std::pair<const GameObject*, Rigidbody*>> bodyObjects;
+  unsigned long long nextColliderId = 1;
+  // Transform::LatestStamp() when the last sync began: a collider whose transform chain
+  // carries a newer stamp was moved after that (the stamps only grow).
+  unsigned long long syncStartStamp = 0;
+  bool synced = false;  // a sync has run, so syncStartStamp means something
+  unsigned long long syncedTransformStamp = 0;
+  unsigned long long syncedActivity = 0;
+  bool structureDirty = true;  // something registered or left since the last sync
+  bool refilterAll = false;    // the layer matrix changed
+
+  // The last step's contacts, sorted by the ids of their colliders, and the scratch
+  // lists of the contact scan (kept to reuse their storage).
+  std::vector<PhysicsPair> pairs;
+  std::vector<PhysicsPair> scanNow, scanEntered, scanLeft;
+  std::vector<GameObject*> targetsA, targetsB;
+  // Scratch of the overlap query: the colliders found.
+  std::vector<Collider*> found;
+};
+
+}  // namespace isle

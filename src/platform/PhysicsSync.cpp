@@ -1,0 +1,235 @@
+// The physics world's sync: brings the Bullet world in step with the components and
+// transforms before each step and before queries (bodies first, then the colliders
+// that stand alone).
+#include "platform/Engine.h"
+#include "platform/PhysicsInternal.h"
+#include "platform/World.h"
+
+namespace isle {
+
+namespace {
+bool UsableRigidbody(const Rigidbody* rb) { return AliveAndActive(rb); }
+}  // namespace
+
+void PhysicsWorld::SyncIfChanged() {
+  if (impl_->structureDirty || impl_->syncedTransformStamp != Transform::LatestStamp() ||
+      impl_->syncedActivity != engine_.world().activityStamp())
+    Sync(false, true);
+}
+
+void PhysicsWorld::Sync(bool checkFields, bool onlyMoved) {
+  Impl& m = *impl_;
+  btDiscreteDynamicsWorld& w = *m.world;
+  const bool moved = m.syncedTransformStamp != Transform::LatestStamp();
+  const bool refilter = m.refilterAll;
+  bool topo = m.structureDirty || refilter || m.syncedActivity != engine_.world().activityStamp();
+  m.refilterAll = false;
+  const unsigned long long movedSince = m.syncStartStamp;
+  const bool haveMovedSince = m.synced;
+  m.syncStartStamp = Transform::LatestStamp();
+  m.synced = true;
+  const unsigned long long structureStamp = engine_.world().structureStamp();
+
+  // Bodies first: which colliders they own decides which colliders stand alone.
+  for (auto& bp : m.bodies) {
+    PhysicsBody& b = *bp;
+    Rigidbody* rb = b.rb;
+    GameObject* go = rb->gameObject();
+    if (!UsableRigidbody(rb)) {
+      if (b.inWorld) {
+        rb->velocity_ = FromBt(b.body->getLinearVelocity());
+        rb->angularVelocity_ = FromBt(b.body->getAngularVelocity());
+        w.removeRigidBody(b.body.get());
+        b.inWorld = false;
+        topo = true;
+      }
+      continue;
+    }
+    // The solid colliders of the body's own object, in component order.
+    if (b.colliderStamp != structureStamp) {
+      b.colliderComps.clear();
+      for (auto& comp : go->components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get())) b.colliderComps.push_back(c);
+      b.colliderStamp = structureStamp;
+    }
+    std::vector<Collider*>& members = m.members;
+    std::vector<ShapeKey>& keys = m.keys;
+    std::vector<Vector3>& centers = m.centers;
+    members.clear();
+    keys.clear();
+    centers.clear();
+    Vector3 scale = go->transform().lossyScale();
+    for (Collider* c : b.colliderComps) {
+      if (c->IsDestroyed() || !c->enabled || c->isTrigger || !c->entry_) continue;
+      members.push_back(c);
+      keys.push_back(KeyOf(c, scale));
+      centers.push_back(CenterOf(c));
+    }
+    float mass = rb->isKinematic ? 0.0f : std::max(rb->mass, 1e-4f);
+    bool rebuild = !b.body || members != b.members || !(keys == b.memberKeys) ||
+                   centers != b.memberCenters || mass != b.mass || rb->isKinematic != b.kinematic ||
+                   go->layer != b.layer || refilter;
+    if (rebuild) {
+      topo = true;
+      Vector3 vel = b.inWorld ? FromBt(b.body->getLinearVelocity()) : rb->velocity_;
+      Vector3 ang = b.inWorld ? FromBt(b.body->getAngularVelocity()) : rb->angularVelocity_;
+      if (b.inWorld) w.removeRigidBody(b.body.get());
+      b.inWorld = false;
+      b.childShapes.clear();
+      b.compound = std::make_unique<btCompoundShape>();
+      for (size_t i = 0; i < members.size(); ++i) {
+        auto shape = MakeShape(members[i], scale);
+        b.compound->addChildShape(
+            btTransform(btQuaternion::getIdentity(), ToBt(Vector3::Scale(centers[i], scale))), shape.get());
+        b.childShapes.push_back(std::move(shape));
+      }
+      btVector3 inertia(mass, mass, mass);
+      if (!members.empty() && mass > 0) b.compound->calculateLocalInertia(mass, inertia);
+      btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.compound.get(), inertia);
+      b.body = std::make_unique<btRigidBody>(info);
+      b.body->setUserIndex(kBody);
+      b.body->setUserPointer(&b);
+      b.body->setUserIndex2(go->layer);
+      b.body->setWorldTransform(PoseOf(go->transform(), {}));
+      if (rb->isKinematic)
+        b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      // Bodies never sleep: a body resting on a removed floor must fall.
+      b.body->setActivationState(DISABLE_DEACTIVATION);
+      b.body->setLinearVelocity(ToBt(vel));
+      b.body->setAngularVelocity(ToBt(ang));
+      b.members = members;
+      b.memberKeys = keys;
+      b.memberCenters = centers;
+      b.mass = mass;
+      b.kinematic = rb->isKinematic;
+      b.layer = go->layer;
+      b.stamp = go->transform().WorldChangeStamp();
+    }
+    if (!b.inWorld) {
+      w.addRigidBody(b.body.get());
+      b.inWorld = true;
+      b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    }
+    // Per-body settings that need no rebuild.
+    b.body->setGravity(rb->useGravity && !rb->isKinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
+    b.body->setAngularFactor(btVector3(rb->freezeRotationX ? 0.f : 1.f, rb->freezeRotationY ? 0.f : 1.f,
+                                       rb->freezeRotationZ ? 0.f : 1.f));
+    b.body->setDamping(Mathf::Clamp01(rb->drag), Mathf::Clamp01(rb->angularDrag));
+    unsigned long long stamp = go->transform().WorldChangeStamp();
+    if (stamp != b.stamp) {
+      // Moved by code: take the body there, keep its velocity.
+      b.body->setWorldTransform(PoseOf(go->transform(), {}));
+      b.body->activate(true);
+      w.updateSingleAabb(b.body.get());
+      b.stamp = stamp;
+    }
+  }
+
+  // The rigid body a collider moves with, as Collider::attachedRigidbody() finds it
+  // (the first live one on the nearest object up the chain that has one), looked up
+  // among the registered bodies instead of casting every component up the chain.
+  bool bodyObjectsBuilt = false;
+  auto bodyOf = [&](const GameObject* go) -> Rigidbody* {
+    if (!bodyObjectsBuilt) {
+      m.bodyObjects.clear();
+      for (auto& bp : m.bodies)
+        if (!bp->rb->IsDestroyed()) m.bodyObjects.emplace_back(bp->rb->gameObject(), bp->rb);
+      bodyObjectsBuilt = true;
+    }
+    for (const GameObject* g = go; g;) {
+      for (const auto& [owner, rb] : m.bodyObjects)
+        if (owner == g) return rb;
+      const Transform* parent = g->transform().parent();
+      g = parent ? parent->gameObject() : nullptr;
+    }
+    return nullptr;
+  };
+
+  // Colliders that stand alone: statics, triggers, and colliders of child objects.
+  auto syncEntry = [&](PhysicsEntry& e) {
+    Collider* c = e.collider;
+    auto takeOut = [&] {
+      if (e.inWorld) {
+        w.removeCollisionObject(e.object.get());
+        e.inWorld = false;
+      }
+    };
+    if (c->IsDestroyed() || !c->enabled) {
+      takeOut();
+      return;
+    }
+    GameObject* go = c->gameObject();
+    if (topo || !e.evaluated) {
+      // Where the collider belongs; only changes with activity, parents or bodies.
+      e.evaluated = true;
+      e.active = AliveAndActive(c);
+      Rigidbody* rb = e.active ? bodyOf(go) : nullptr;
+      if (rb && !UsableRigidbody(rb)) rb = nullptr;
+      PhysicsBody* owner = rb ? rb->body_ : nullptr;
+      if (owner && !owner->inWorld) owner = nullptr;
+      e.wantOwner = owner;
+      e.sameObjectAsBody = owner && rb->gameObject() == c->gameObject();
+    }
+    if (!e.active || (e.sameObjectAsBody && !c->isTrigger)) {
+      takeOut();
+      return;
+    }
+    bool structural = !e.object || refilter || e.wantOwner != e.ownerBody || c->isTrigger != e.trigger ||
+                      go->layer != e.layer;
+    unsigned long long stamp = e.stamp;
+    if (moved || structural || !e.inWorld) stamp = go->transform().WorldChangeStamp();
+    // Size and centre edits of a static collider are seen when it moves, is switched
+    // back on or re-activated; those of colliders riding on bodies every step.
+    if (structural || stamp != e.stamp || !e.inWorld || (checkFields && e.dynamicSide)) {
+      e.scale = stamp != e.stamp || structural ? go->transform().lossyScale() : e.scale;
+      ShapeKey key = KeyOf(c, e.scale);
+      if (!(key == e.key)) structural = true;
+      e.key = key;
+    }
+    if (structural) {
+      takeOut();
+      e.shape = MakeShape(c, e.scale);
+      e.object = std::make_unique<btCollisionObject>();
+      e.object->setCollisionShape(e.shape.get());
+      e.object->setUserIndex(kEntry);
+      e.object->setUserPointer(&e);
+      e.object->setUserIndex2(go->layer);
+      int flags = c->isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+      flags |= e.wantOwner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+      e.object->setCollisionFlags(flags);
+      e.ownerBody = e.wantOwner;
+      e.dynamicSide = e.wantOwner != nullptr;
+      e.trigger = c->isTrigger;
+      e.layer = go->layer;
+      e.stamp = 0;
+    }
+    if (!e.inWorld || stamp != e.stamp) e.object->setWorldTransform(PoseOf(go->transform(), CenterOf(c)));
+    if (!e.inWorld) {
+      w.addCollisionObject(e.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+      // Statics sleep so steps skip them; followers of bodies stay awake for contacts.
+      e.object->setActivationState(e.dynamicSide ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+      e.inWorld = true;
+    } else if (stamp != e.stamp) {
+      w.updateSingleAabb(e.object.get());
+    }
+    e.stamp = stamp;
+  };
+  if (onlyMoved && haveMovedSince && !topo) {
+    // Nothing was added, removed, re-parented or switched: only the colliders whose
+    // transform or an ancestor's moved since the last sync began can need work, in
+    // creation order, the order of the full pass. A switched-off collider outside the
+    // Bullet world has nothing to do until it is switched on (the step sees that).
+    for (auto& ep : m.entries) {
+      PhysicsEntry& e = *ep;
+      if (!e.inWorld && (!e.collider->enabled || e.collider->IsDestroyed())) continue;
+      if (e.owner->transform().WorldChangeStamp() > movedSince) syncEntry(e);
+    }
+  } else {
+    for (auto& ep : m.entries) syncEntry(*ep);
+  }
+  m.syncedTransformStamp = Transform::LatestStamp();
+  m.syncedActivity = engine_.world().activityStamp();
+  m.structureDirty = false;
+}
+
+}  // namespace isle
