@@ -51,7 +51,7 @@ class NavMeshAgent : public Component {
   float radius = 0.5f;         // metres, for avoidance
   float height = 2.0f;         // metres
   float stoppingDistance = 0.0f;  // metres
-  bool isStopped = false;      // keeps the path but does not move
+  bool isStopped = false;      // keeps the destination but does not move (see NavTuning)
   bool updateRotation = true;  // turn the object towards its walking direction
   unsigned areaMask = 0xFFFFFFFFu;  // bit i allows area i
 
@@ -95,6 +95,13 @@ class NavMeshAgent : public Component {
   uint32_t targetGeneration_ = 0;  // 0: nothing remembered
   uint32_t targetRef_ = 0;
   Vector3 targetOnMesh_{};
+  // The destination of the request the crowd holds for this agent, while it stands
+  // (cleared when the agent is placed anew, its path reset or the agent leaves the crowd).
+  bool requestLive_ = false;
+  Vector3 requested_{};
+  int requestFilter_ = -1;
+  // Stopped and without a target of its own in the crowd (NavTuning::idleWhenStopped).
+  bool idle_ = false;
 };
 
 }  // namespace isle

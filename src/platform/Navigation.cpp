@@ -29,6 +29,12 @@ const float kPlaceExtents[3] = {2.0f, 4.0f, 2.0f};  // metres searched around a 
 // How far (metres, across) an object may drift from where its agent put it before
 // the agent counts it as moved by code and follows it.
 constexpr float kDirectMoveThreshold = 0.05f;
+// A direct move up to this far (metres, across) is followed along the mesh surface.
+constexpr float kFollowReach = 2.0f;
+// How close (metres, across) following must come to the moved object's point.
+constexpr float kFollowTolerance = 0.01f;
+// A destination set again within this distance (metres) is the same destination.
+constexpr float kSameDestination = 0.01f;
 
 // Recast reserves area 0 for "not walkable": our area i is Recast area i + 1.
 unsigned char RecastArea(int area) { return static_cast<unsigned char>((area & 31) + 1); }
@@ -346,6 +352,8 @@ void NavWorld::Unregister(NavMeshAgent* a) {
 void NavWorld::RemoveFromCrowd(NavMeshAgent* a) {
   if (a->crowdIndex_ >= 0 && impl_->crowd && a->generation_ == impl_->generation) impl_->crowd->removeAgent(a->crowdIndex_);
   a->crowdIndex_ = -1;
+  a->requestLive_ = false;
+  a->idle_ = false;
 }
 
 namespace {
@@ -357,7 +365,11 @@ bool Wants(const NavMeshAgent* a) {
 
 bool NavWorld::SyncAgent(NavMeshAgent* a) {
   Impl& m = *impl_;
-  if (a->crowdIndex_ >= 0 && a->generation_ != m.generation) a->crowdIndex_ = -1;  // mesh rebuilt
+  if (a->crowdIndex_ >= 0 && a->generation_ != m.generation) {  // mesh rebuilt
+    a->crowdIndex_ = -1;
+    a->requestLive_ = false;
+    a->idle_ = false;
+  }
   if (!Wants(a) || !m.crowd) {
     RemoveFromCrowd(a);
     return false;
@@ -384,11 +396,14 @@ bool NavWorld::SyncAgent(NavMeshAgent* a) {
   p.height = a->height;
   p.maxAcceleration = a->acceleration;
   p.maxSpeed = a->isStopped ? 0.0f : a->speed;
+  // A stopped agent steers nowhere: it is only an obstacle to the others.
+  const bool idle = tuning.idleWhenStopped && a->isStopped;
   p.collisionQueryRange = a->radius * 12.0f;
   p.pathOptimizationRange = a->radius * 30.0f;
   p.separationWeight = 2.0f;
-  p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                  DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
+  p.updateFlags = idle ? 0
+                       : DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
+                             DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_SEPARATION;
   p.obstacleAvoidanceType = 0;
   p.queryFilterType = static_cast<unsigned char>(filterIndex);
   if (a->crowdIndex_ < 0) {
@@ -409,14 +424,17 @@ bool NavWorld::SyncAgent(NavMeshAgent* a) {
     a->appliedAccel_ = p.maxAcceleration;
     a->appliedFlags_ = flags;
     a->appliedFilter_ = filterIndex;
+    a->requestLive_ = false;
+    a->idle_ = idle;
     if (a->hasDestination_) RequestTarget(a);
     return true;
   }
-  if (p.maxSpeed != a->appliedSpeed_ || p.maxAcceleration != a->appliedAccel_ || filterIndex != a->appliedFilter_) {
+  if (p.maxSpeed != a->appliedSpeed_ || p.maxAcceleration != a->appliedAccel_ || filterIndex != a->appliedFilter_ ||
+      idle != a->idle_) {
     bool stopping = p.maxSpeed == 0 && a->appliedSpeed_ != 0;
     m.crowd->updateAgentParameters(a->crowdIndex_, &p);
     if (stopping) {
-      // A stop is immediate; the path stays.
+      // A stop is immediate; without idling the path stays.
       dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
       dtVset(ag->vel, 0, 0, 0);
       dtVset(ag->nvel, 0, 0, 0);
@@ -426,6 +444,15 @@ bool NavWorld::SyncAgent(NavMeshAgent* a) {
     a->appliedAccel_ = p.maxAcceleration;
     a->appliedFlags_ = flags;
     a->appliedFilter_ = filterIndex;
+    if (idle && !a->idle_) {
+      // The crowd drops the target (and with it the corridor beyond the agent's polygon).
+      m.crowd->resetMoveTarget(a->crowdIndex_);
+      a->requestLive_ = false;
+      a->idle_ = true;
+    } else if (!idle && a->idle_) {
+      a->idle_ = false;
+      if (a->hasDestination_) RequestTarget(a);
+    }
   }
   return true;
 }
@@ -451,8 +478,21 @@ bool NavWorld::RequestTarget(NavMeshAgent* a) {
     a->targetOnMesh_ = {nearest[0], nearest[1], nearest[2]};
   }
   if (!a->targetRef_) return false;
+  if (a->idle_) return true;  // planned when the agent walks on
+  if (tuning.keepSameRequest && a->requestLive_ && a->requestFilter_ == filterIndex &&
+      Vector3::Distance(a->requested_, d) <= kSameDestination) {
+    const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
+    const int st = ag ? static_cast<int>(ag->targetState) : static_cast<int>(DT_CROWDAGENT_TARGET_NONE);
+    if (st == DT_CROWDAGENT_TARGET_VALID || st == DT_CROWDAGENT_TARGET_REQUESTING ||
+        st == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE || st == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH)
+      return true;  // the request (or the path it gave) stands
+  }
   const float nearest[3] = {a->targetOnMesh_.x, a->targetOnMesh_.y, a->targetOnMesh_.z};
-  return m.crowd->requestMoveTarget(a->crowdIndex_, a->targetRef_, nearest);
+  const bool ok = m.crowd->requestMoveTarget(a->crowdIndex_, a->targetRef_, nearest);
+  a->requestLive_ = ok;
+  a->requested_ = d;
+  a->requestFilter_ = filterIndex;
+  return ok;
 }
 
 bool NavWorld::ApplyPath(NavMeshAgent* a, const NavMeshPath& path) {
@@ -464,6 +504,7 @@ bool NavWorld::ApplyPath(NavMeshAgent* a, const NavMeshPath& path) {
   if (!ag || !ag->active) return false;
   a->destination_ = path.end_;
   a->hasDestination_ = true;
+  if (a->idle_) return true;  // planned again when the agent walks on
   dtPolyRef first = ag->corridor.getFirstPoly();
   if (first != path.polys_.front()) {
     // The agent is no longer where the path starts: plan to the same end instead.
@@ -479,10 +520,14 @@ bool NavWorld::ApplyPath(NavMeshAgent* a, const NavMeshPath& path) {
   ag->targetReplan = false;
   ag->targetReplanTime = 0;
   ag->targetState = DT_CROWDAGENT_TARGET_VALID;
+  a->requestLive_ = true;
+  a->requested_ = path.end_;
+  a->requestFilter_ = a->appliedFilter_;
   return true;
 }
 
 void NavWorld::ResetAgentPath(NavMeshAgent* a) {
+  a->requestLive_ = false;
   if (a->crowdIndex_ >= 0 && impl_->crowd && a->generation_ == impl_->generation)
     impl_->crowd->resetMoveTarget(a->crowdIndex_);
 }
@@ -511,7 +556,32 @@ bool NavWorld::TeleportAgent(NavMeshAgent* a, Vector3 pos) {
   ag->state = DT_CROWDAGENT_STATE_WALKING;
   ag->targetState = DT_CROWDAGENT_TARGET_NONE;
   a->lastWritten_ = pos;
+  a->requestLive_ = false;
   if (hadTarget && a->hasDestination_) RequestTarget(a);
+  return true;
+}
+
+bool NavWorld::FollowMove(NavMeshAgent* a, Vector3 pos) {
+  Impl& m = *impl_;
+  if (a->crowdIndex_ < 0 || !m.crowd || a->generation_ != m.generation) return false;
+  dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+  if (!ag || !ag->active || ag->state != DT_CROWDAGENT_STATE_WALKING) return false;
+  const float* cur = ag->corridor.getPos();
+  const float fx = pos.x - cur[0], fz = pos.z - cur[2];
+  if (fx * fx + fz * fz > kFollowReach * kFollowReach) return false;
+  const float pt[3] = {pos.x, pos.y, pos.z};
+  const dtQueryFilter* f = m.crowd->getFilter(a->appliedFilter_ < 0 ? 0 : a->appliedFilter_);
+  if (!ag->corridor.movePosition(pt, m.query, f)) return false;
+  const float* got = ag->corridor.getPos();
+  const float gx = pos.x - got[0], gz = pos.z - got[2];
+  if (gx * gx + gz * gz > kFollowTolerance * kFollowTolerance) return false;
+  // As a placement would: the move takes the agent's speed away, not its path.
+  dtVcopy(ag->npos, got);
+  dtVset(ag->dvel, 0, 0, 0);
+  dtVset(ag->nvel, 0, 0, 0);
+  dtVset(ag->vel, 0, 0, 0);
+  ag->desiredSpeed = 0;
+  a->lastWritten_ = pos;
   return true;
 }
 
@@ -563,7 +633,9 @@ void NavWorld::Update(float dt) {
     // Moved by code since the agent last placed it: the agent follows.
     Vector3 pos = a->transform()->position();
     float dx = pos.x - a->lastWritten_.x, dz = pos.z - a->lastWritten_.z;
-    if (dx * dx + dz * dz > kDirectMoveThreshold * kDirectMoveThreshold) TeleportAgent(a, pos);
+    if (dx * dx + dz * dz > kDirectMoveThreshold * kDirectMoveThreshold &&
+        !(tuning.followShortMoves && FollowMove(a, pos)))
+      TeleportAgent(a, pos);
   }
   m.crowd->update(dt, nullptr);
   for (NavMeshAgent* a : list) {

@@ -6,8 +6,9 @@
 // distinct areas in one scene are told apart exactly.
 //
 // Update (frame step 5): agents added or changed since the last frame are brought
-// into the crowd, objects moved directly take their agents with them, the crowd
-// advances, and every walking agent writes x and z to its object and turns it.
+// into the crowd, objects moved directly take their agents with them (along the mesh
+// for a short move, placed anew otherwise), the crowd advances, and every walking agent
+// writes x and z to its object and turns it.
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,6 +31,22 @@ struct NavBuildSettings {
   int maxAgents = 64;
 };
 
+// Crowd work that may be left out, each part switchable on its own through
+// NavWorld::tuning (all on by default; turning one off compares runs).
+struct NavTuning {
+  // A destination set again (within 1 cm, same area mask) keeps the request or path the
+  // agent has, unless it was placed anew or its path failed since.
+  bool keepSameRequest = true;
+  // An object moved directly by a short way (up to 2 m) takes its agent along the mesh
+  // surface, keeping its path, its request and its local boundary; a longer move or one
+  // the surface does not reach places the agent anew (a fresh path to its destination).
+  bool followShortMoves = true;
+  // A stopped agent stays in the crowd as an obstacle (its place and zero velocity) but
+  // has no target and no steering of its own; its destination is kept and planned again
+  // when it walks on.
+  bool idleWhenStopped = true;
+};
+
 class NavWorld {
  public:
   explicit NavWorld(Engine& engine);
@@ -47,6 +64,7 @@ class NavWorld {
   bool hasMesh() const;
   int polyCount() const;
   NavBuildSettings settings;
+  NavTuning tuning;
 
   // A path between two points under an area mask (bit i for area i).
   bool CalculatePath(Vector3 from, Vector3 to, unsigned areaMask, NavMeshPath& path);
@@ -65,6 +83,9 @@ class NavWorld {
   bool ApplyPath(NavMeshAgent* a, const NavMeshPath& path);
   void ResetAgentPath(NavMeshAgent* a);
   bool TeleportAgent(NavMeshAgent* a, Vector3 pos);
+  // Moves an agent in the crowd along the mesh surface to pos; false when that does not
+  // reach pos (the caller then places it anew).
+  bool FollowMove(NavMeshAgent* a, Vector3 pos);
   void RemoveFromCrowd(NavMeshAgent* a);
   bool AgentHasPath(const NavMeshAgent* a) const;
   bool AgentPathPending(const NavMeshAgent* a) const;

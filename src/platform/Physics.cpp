@@ -86,6 +86,8 @@ void PhysicsWorld::Unregister(Collider* c) {
   auto it = std::find_if(v.begin(), v.end(), [c](auto& e) { return e->collider == c; });
   if (it != v.end()) {
     if ((*it)->inWorld) impl_->world->removeCollisionObject((*it)->object.get());
+    auto& stale = impl_->staleEntries;
+    stale.erase(std::remove(stale.begin(), stale.end(), it->get()), stale.end());
     v.erase(it);
   }
   c->entry_ = nullptr;
@@ -119,6 +121,8 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
   if (it != v.end()) {
     PhysicsBody* b = it->get();
     if (b->inWorld) impl_->world->removeRigidBody(b->body.get());
+    auto& stale = impl_->staleBodies;
+    stale.erase(std::remove(stale.begin(), stale.end(), b), stale.end());
     for (auto& e : impl_->entries) {
       if (e->wantOwner == b) e->wantOwner = nullptr;
       if (e->ownerBody == b) {
@@ -141,6 +145,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
 
 void PhysicsWorld::Step(float dt) {
   Impl& m = *impl_;
+  m.FreshenBoxes(0xFFFFFFFFu, true);
   Sync(true);
   for (auto& b : m.bodies) {
     Rigidbody* rb = b->rb;
@@ -148,6 +153,7 @@ void PhysicsWorld::Step(float dt) {
       b->body->applyCentralForce(ToBt(rb->pendingForce_));
     rb->pendingForce_ = {};  // a force lasts one step, also for a body not simulated
   }
+  m.triggerTouches.clear();
   m.world->stepSimulation(dt, 0, dt);
 
   // Poses back to the transforms.
@@ -155,7 +161,10 @@ void PhysicsWorld::Step(float dt) {
     if (!b->inWorld || b->kinematic) continue;
     Transform& t = b->rb->gameObject()->transform();
     const btTransform& x = b->body->getWorldTransform();
-    t.SetPositionAndRotation(FromBt(x.getOrigin()), FromBt(x.getRotation()));
+    const Quaternion rot = FromBt(x.getRotation());
+    Vector3 pos = FromBt(x.getOrigin());
+    if (b->plain) pos = pos - rot * b->centerScaled;  // the body sits at its shape's centre
+    t.SetPositionAndRotation(pos, rot);
     b->stamp = t.WorldChangeStamp();
   }
   // Colliders riding on those bodies (children, triggers) follow them at once, so
@@ -165,7 +174,8 @@ void PhysicsWorld::Step(float dt) {
       unsigned long long stamp = e->collider->gameObject()->transform().WorldChangeStamp();
       if (stamp == e->stamp) continue;
       e->object->setWorldTransform(PoseOf(e->collider->gameObject()->transform(), CenterOf(e->collider)));
-      m.world->updateSingleAabb(e->object.get());
+      // The box waits for the first query that asks for its layer, or the next step.
+      m.UpdateBox(*e, 0);
       e->stamp = stamp;
     }
   m.syncedTransformStamp = Transform::LatestStamp();

@@ -76,9 +76,12 @@ class PhysicsWorld {
   // onlyMoved: when nothing was added, removed or switched since the last sync, visit
   // only the colliders whose transforms moved (queries between steps do this; the
   // step's own sync looks at every collider, so plain field edits are seen there).
-  void Sync(bool checkFields, bool onlyMoved = false);
-  // Sync when anything may have moved since the last one (before queries).
-  void SyncIfChanged();
+  // boxMask: the layers whose broadphase boxes must be current after it; moved
+  // colliders on other layers get their pose and a stale box (see Impl::FreshenBoxes).
+  void Sync(bool checkFields, bool onlyMoved = false, unsigned boxMask = 0xFFFFFFFFu);
+  // Sync when anything may have moved since the last one (before queries), and bring
+  // the boxes on the layers of boxMask up to date.
+  void SyncIfChanged(unsigned boxMask = 0xFFFFFFFFu);
   // After a step: the step's contacts against the last step's, then the hooks.
   void ScanContacts();
 

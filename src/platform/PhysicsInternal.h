@@ -46,6 +46,37 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider* c, Vector3 scale);
 // scaled local centre.
 btTransform PoseOf(const Transform& t, Vector3 centerLocal);
 
+// Switches for the cheaper ways of the step and the queries, each on by default. They
+// may move results by floating-point detail, so each can be turned off on its own for
+// comparison: ISLE_PHYSICS_OFF holds a comma-separated list of their names
+// ("deferBoxes", "stepBoxes", "triggerTest", "plainShapes", "deferPairs"), read when a
+// physics world is made.
+struct PhysicsTuning {
+  // A query's sync leaves the broadphase boxes of moved colliders on layers outside its
+  // mask stale (their poses are set) until a query that needs them or the step.
+  bool deferBoxes = true;
+  // The step's sync leaves the boxes of objects Bullet keeps awake (bodies and the
+  // colliders riding on them) to Bullet's own box pass at the start of its step.
+  bool stepBoxes = true;
+  // Trigger pairs of a capsule and a box are decided by a closed test in the step's
+  // narrow phase, without a collision algorithm or contact manifold.
+  bool triggerTest = true;
+  // A body of one collider carries that collider's shape itself, not a compound of one
+  // child, where that moves nothing (see the body sync).
+  bool plainShapes = true;
+  // New broadphase pairs are looked for once per step (a walk of both box trees)
+  // instead of at every box update.
+  bool deferPairs = true;
+  static PhysicsTuning FromEnvironment();
+};
+
+// The inner box of a box-like shape (a box, or a hull of the eight corners of a box, the
+// bricks' shape): its half extents in the shape's frame. The shape is that box grown by
+// the shape's margin.
+bool InnerBox(const btConvexShape* s, btVector3& half);
+// Distance from a point to the box [-half, half].
+btScalar PointBoxDistance(const btVector3& p, const btVector3& half);
+
 inline bool AliveAndActive(const Component* c) {
   return c && !c->IsDestroyed() && c->gameObject() && !c->gameObject()->IsDestroyed() &&
          c->gameObject()->activeInHierarchy();
@@ -70,6 +101,7 @@ struct PhysicsEntry {
   bool active = false;
   bool sameObjectAsBody = false;
   PhysicsBody* wantOwner = nullptr;
+  bool staleBox = false;  // posed, but its broadphase box lags (see Impl::staleEntries)
 };
 
 // One rigid body: the solid colliders of its object form a compound shape.
@@ -79,6 +111,10 @@ struct PhysicsBody {
   std::unique_ptr<btCompoundShape> compound;
   std::vector<std::unique_ptr<btCollisionShape>> childShapes;
   std::vector<Collider*> members;  // in compound child order
+  // The body carries its lone member's shape itself (not the compound), placed at that
+  // member's centre: center in the object's frame, centerScaled by its lossy scale.
+  bool plain = false;
+  Vector3 center, centerScaled;
   std::vector<ShapeKey> memberKeys;
   std::vector<Vector3> memberCenters;
   bool inWorld = false;
@@ -90,6 +126,7 @@ struct PhysicsBody {
   // of the world's structure stamp colliderStamp (components only come and go then).
   std::vector<Collider*> colliderComps;
   unsigned long long colliderStamp = 0;
+  bool staleBox = false;  // posed, but its broadphase box lags (see Impl::staleBodies)
 };
 
 inline PhysicsBody* OwnerBody(const btCollisionObject* o) {
@@ -127,12 +164,14 @@ struct PhysicsPair {
 };
 
 struct PhysicsWorld::Impl : btOverlapFilterCallback {
-  explicit Impl(PhysicsWorld& o) : owner(o) {
-    dispatcher = std::make_unique<btCollisionDispatcher>(&config);
+  explicit Impl(PhysicsWorld& o) : owner(o), tuning(PhysicsTuning::FromEnvironment()) {
+    dispatcher = std::make_unique<Dispatcher>(&config, this);
+    dispatcher->setNearCallback(&Impl::NearCallback);
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &config);
     world->getPairCache()->setOverlapFilterCallback(this);
     // Static colliders are refreshed by hand when they move (see the sync).
     world->setForceUpdateAllAabbs(false);
+    broadphase.m_deferedcollide = tuning.deferPairs;
   }
   ~Impl() override {
     for (auto& e : entries)
@@ -153,7 +192,26 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     return owner.GetLayerCollision(a->getUserIndex2(), b->getUserIndex2());
   }
 
+  // Brings the broadphase boxes of stale objects on the layers of mask up to date, in
+  // the order they went stale. Before the step (mask all layers), objects Bullet keeps
+  // awake are left to the step's own box pass when tuning.stepBoxes.
+  void FreshenBoxes(unsigned mask, bool beforeStep);
+  // Sets an object's box now, or marks it stale when its layer is outside keepMask.
+  void UpdateBox(PhysicsEntry& e, unsigned keepMask);
+  void UpdateBox(PhysicsBody& b, unsigned keepMask);
+
+  // The step's dispatcher, knowing its world for the near callback.
+  struct Dispatcher : btCollisionDispatcher {
+    Dispatcher(btCollisionConfiguration* c, Impl* i) : btCollisionDispatcher(c), impl(i) {}
+    Impl* impl;
+  };
+  // The narrow phase of one broadphase pair in the step: a trigger pair of a capsule and
+  // a box-like shape is decided by TriggerPairTouches and recorded in triggerTouches;
+  // any other pair goes through Bullet's algorithms and manifolds.
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+
   PhysicsWorld& owner;
+  PhysicsTuning tuning;
   btDefaultCollisionConfiguration config;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   btDbvtBroadphase broadphase;
@@ -184,6 +242,14 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   std::vector<GameObject*> targetsA, targetsB;
   // Scratch of the overlap query: the colliders found.
   std::vector<Collider*> found;
+
+  // Objects whose pose is set but whose broadphase box is not, and the layers they are
+  // on: queries whose masks leave those layers out do not read their boxes.
+  // Trigger pairs decided without manifolds in the current step, as touching.
+  std::vector<std::pair<Collider*, Collider*>> triggerTouches;
+  std::vector<PhysicsEntry*> staleEntries;
+  std::vector<PhysicsBody*> staleBodies;
+  unsigned staleLayers = 0;
 };
 
 }  // namespace isle

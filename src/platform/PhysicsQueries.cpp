@@ -21,6 +21,36 @@
 
 namespace isle {
 
+// The inner box of a box-like shape (a box, or a hull of the eight corners of a box,
+// the bricks' shape): its half extents in the shape's frame. The shape is that box
+// grown by the shape's margin.
+bool InnerBox(const btConvexShape* s, btVector3& half) {
+  if (s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    half = static_cast<const btBoxShape*>(s)->getHalfExtentsWithoutMargin().absolute();
+    return true;
+  }
+  if (s->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE) return false;
+  auto* hull = static_cast<const btConvexHullShape*>(s);
+  if (hull->getNumPoints() != 8 || !(hull->getLocalScaling() == btVector3(1, 1, 1))) return false;
+  const btVector3* p = hull->getUnscaledPoints();
+  const btVector3 a = p[0].absolute();
+  unsigned corners = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (!(p[i].absolute() == a)) return false;
+    corners |= 1u << ((p[i].x() < 0) | (p[i].y() < 0) << 1 | (p[i].z() < 0) << 2);
+  }
+  if (corners != 0xFFu) return false;
+  half = a;
+  return true;
+}
+
+// Distance from a point to the box [-half, half].
+btScalar PointBoxDistance(const btVector3& p, const btVector3& half) {
+  btVector3 d = p.absolute() - half;
+  d.setMax(btVector3(0, 0, 0));
+  return d.length();
+}
+
 namespace {
 
 struct QueryFilter {
@@ -64,36 +94,6 @@ struct TouchResult : btDiscreteCollisionDetectorInterface::Result {
 
 bool DirectKind(int shapeType) {
   return shapeType == BOX_SHAPE_PROXYTYPE || shapeType == CONVEX_HULL_SHAPE_PROXYTYPE;
-}
-
-// The inner box of a box-like shape (a box, or a hull of the eight corners of a box,
-// the bricks' shape): its half extents in the shape's frame. The shape is that box
-// grown by the shape's margin.
-bool InnerBox(const btConvexShape* s, btVector3& half) {
-  if (s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
-    half = static_cast<const btBoxShape*>(s)->getHalfExtentsWithoutMargin().absolute();
-    return true;
-  }
-  if (s->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE) return false;
-  auto* hull = static_cast<const btConvexHullShape*>(s);
-  if (hull->getNumPoints() != 8 || !(hull->getLocalScaling() == btVector3(1, 1, 1))) return false;
-  const btVector3* p = hull->getUnscaledPoints();
-  const btVector3 a = p[0].absolute();
-  unsigned corners = 0;
-  for (int i = 0; i < 8; ++i) {
-    if (!(p[i].absolute() == a)) return false;
-    corners |= 1u << ((p[i].x() < 0) | (p[i].y() < 0) << 1 | (p[i].z() < 0) << 2);
-  }
-  if (corners != 0xFFu) return false;
-  half = a;
-  return true;
-}
-
-// Distance from a point to the box [-half, half].
-btScalar PointBoxDistance(const btVector3& p, const btVector3& half) {
-  btVector3 d = p.absolute() - half;
-  d.setMax(btVector3(0, 0, 0));
-  return d.length();
 }
 
 // The capsule's inner segment against a box-like shape, for the cases the distance test
@@ -221,7 +221,7 @@ struct OverlapSearch : btBroadphaseAabbCallback {
 }  // namespace
 
 std::vector<Collider*> PhysicsWorld::OverlapCapsule(Vector3 p0, Vector3 p1, float radius, unsigned layerMask) {
-  SyncIfChanged();
+  SyncIfChanged(layerMask);
   Vector3 axis = p1 - p0;
   float len = axis.magnitude();
   float r = std::max(radius, 1e-3f);
@@ -280,7 +280,7 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
 
 bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, unsigned layerMask,
                            RaycastHit* hit) {
-  SyncIfChanged();
+  SyncIfChanged(layerMask);
   Vector3 dir = direction.normalized();
   if (dir == Vector3::zero() || !(maxDistance > 0)) return false;
   btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);

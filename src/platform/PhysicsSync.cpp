@@ -1,6 +1,9 @@
 // The physics world's sync: brings the Bullet world in step with the components and
 // transforms before each step and before queries (bodies first, then the colliders
 // that stand alone).
+#include <cstdlib>
+#include <string>
+
 #include "platform/Engine.h"
 #include "platform/PhysicsInternal.h"
 #include "platform/World.h"
@@ -9,16 +12,113 @@ namespace isle {
 
 namespace {
 bool UsableRigidbody(const Rigidbody* rb) { return AliveAndActive(rb); }
+unsigned LayerBit(int layer) { return layer >= 0 && layer <= 31 ? 1u << layer : 0u; }
+
+bool Named(const std::string& list, const char* name) {
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    if (list.compare(start, end - start, name) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
 }  // namespace
 
-void PhysicsWorld::SyncIfChanged() {
-  if (impl_->structureDirty || impl_->syncedTransformStamp != Transform::LatestStamp() ||
-      impl_->syncedActivity != engine_.world().activityStamp())
-    Sync(false, true);
+PhysicsTuning PhysicsTuning::FromEnvironment() {
+  PhysicsTuning t;
+  const char* text = std::getenv("ISLE_PHYSICS_OFF");
+  const std::string off = text ? text : "";
+  t.deferBoxes = !Named(off, "deferBoxes");
+  t.stepBoxes = !Named(off, "stepBoxes");
+  t.triggerTest = !Named(off, "triggerTest");
+  t.plainShapes = !Named(off, "plainShapes");
+  t.deferPairs = !Named(off, "deferPairs");
+  return t;
 }
 
-void PhysicsWorld::Sync(bool checkFields, bool onlyMoved) {
+void PhysicsWorld::Impl::UpdateBox(PhysicsEntry& e, unsigned keepMask) {
+  const unsigned bit = LayerBit(e.object->getUserIndex2());
+  if (tuning.deferBoxes && !(keepMask & bit)) {
+    if (!e.staleBox) {
+      e.staleBox = true;
+      staleEntries.push_back(&e);
+      staleLayers |= bit;
+    }
+    return;
+  }
+  e.staleBox = false;
+  world->updateSingleAabb(e.object.get());
+}
+
+void PhysicsWorld::Impl::UpdateBox(PhysicsBody& b, unsigned keepMask) {
+  const unsigned bit = LayerBit(b.body->getUserIndex2());
+  if (tuning.deferBoxes && !(keepMask & bit)) {
+    if (!b.staleBox) {
+      b.staleBox = true;
+      staleBodies.push_back(&b);
+      staleLayers |= bit;
+    }
+    return;
+  }
+  b.staleBox = false;
+  world->updateSingleAabb(b.body.get());
+}
+
+void PhysicsWorld::Impl::FreshenBoxes(unsigned mask, bool beforeStep) {
+  if (!(staleLayers & mask)) return;
+  unsigned left = 0;
+  size_t kept = 0;
+  for (PhysicsBody* b : staleBodies) {
+    if (!b->staleBox) continue;
+    if (!b->inWorld || !b->body) {
+      b->staleBox = false;  // it gets a fresh box when it joins the world again
+      continue;
+    }
+    const unsigned bit = LayerBit(b->body->getUserIndex2());
+    if (!(mask & bit)) {
+      staleBodies[kept++] = b;
+      left |= bit;
+      continue;
+    }
+    b->staleBox = false;
+    // Bodies never sleep, so the step's own box pass sets theirs.
+    if (!(beforeStep && tuning.stepBoxes)) world->updateSingleAabb(b->body.get());
+  }
+  staleBodies.resize(kept);
+  kept = 0;
+  for (PhysicsEntry* e : staleEntries) {
+    if (!e->staleBox) continue;
+    if (!e->inWorld || !e->object) {
+      e->staleBox = false;  // it gets a fresh box when it joins the world again
+      continue;
+    }
+    const unsigned bit = LayerBit(e->object->getUserIndex2());
+    if (!(mask & bit)) {
+      staleEntries[kept++] = e;
+      left |= bit;
+      continue;
+    }
+    e->staleBox = false;
+    // Colliders riding on bodies stay awake like them; statics sleep and need it here.
+    if (!(beforeStep && tuning.stepBoxes && e->dynamicSide)) world->updateSingleAabb(e->object.get());
+  }
+  staleEntries.resize(kept);
+  staleLayers = left;
+}
+
+void PhysicsWorld::SyncIfChanged(unsigned boxMask) {
+  if (impl_->structureDirty || impl_->syncedTransformStamp != Transform::LatestStamp() ||
+      impl_->syncedActivity != engine_.world().activityStamp())
+    Sync(false, true, boxMask);
+  impl_->FreshenBoxes(boxMask, false);
+}
+
+void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   Impl& m = *impl_;
+  // The step's sync (checkFields) leaves the boxes of awake objects to Bullet's step.
+  const bool bulletBoxes = checkFields && m.tuning.stepBoxes;
   btDiscreteDynamicsWorld& w = *m.world;
   const bool moved = m.syncedTransformStamp != Transform::LatestStamp();
   const bool refilter = m.refilterAll;
@@ -66,9 +166,15 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved) {
       centers.push_back(CenterOf(c));
     }
     float mass = rb->isKinematic ? 0.0f : std::max(rb->mass, 1e-4f);
+    // A lone collider is carried as the body's own shape, placed at its centre, when
+    // that moves nothing: its centre is the object's origin, or the body cannot turn
+    // (then where its centre of mass lies makes no difference).
+    const bool plain = m.tuning.plainShapes && members.size() == 1 &&
+                       (centers[0] == Vector3::zero() ||
+                        (rb->freezeRotationX && rb->freezeRotationY && rb->freezeRotationZ));
     bool rebuild = !b.body || members != b.members || !(keys == b.memberKeys) ||
                    centers != b.memberCenters || mass != b.mass || rb->isKinematic != b.kinematic ||
-                   go->layer != b.layer || refilter;
+                   go->layer != b.layer || plain != b.plain || refilter;
     if (rebuild) {
       topo = true;
       Vector3 vel = b.inWorld ? FromBt(b.body->getLinearVelocity()) : rb->velocity_;
@@ -83,14 +189,19 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved) {
             btTransform(btQuaternion::getIdentity(), ToBt(Vector3::Scale(centers[i], scale))), shape.get());
         b.childShapes.push_back(std::move(shape));
       }
+      // The inertia is the compound's in both cases (a box round the shapes).
       btVector3 inertia(mass, mass, mass);
       if (!members.empty() && mass > 0) b.compound->calculateLocalInertia(mass, inertia);
-      btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.compound.get(), inertia);
+      b.plain = plain;
+      b.center = plain ? centers[0] : Vector3::zero();
+      b.centerScaled = Vector3::Scale(b.center, scale);
+      btCollisionShape* bodyShape = plain ? b.childShapes[0].get() : static_cast<btCollisionShape*>(b.compound.get());
+      btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, bodyShape, inertia);
       b.body = std::make_unique<btRigidBody>(info);
       b.body->setUserIndex(kBody);
       b.body->setUserPointer(&b);
       b.body->setUserIndex2(go->layer);
-      b.body->setWorldTransform(PoseOf(go->transform(), {}));
+      b.body->setWorldTransform(PoseOf(go->transform(), b.center));
       if (rb->isKinematic)
         b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
       // Bodies never sleep: a body resting on a removed floor must fall.
@@ -118,9 +229,12 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved) {
     unsigned long long stamp = go->transform().WorldChangeStamp();
     if (stamp != b.stamp) {
       // Moved by code: take the body there, keep its velocity.
-      b.body->setWorldTransform(PoseOf(go->transform(), {}));
+      b.body->setWorldTransform(PoseOf(go->transform(), b.center));
       b.body->activate(true);
-      w.updateSingleAabb(b.body.get());
+      if (bulletBoxes)
+        b.staleBox = false;
+      else
+        m.UpdateBox(b, boxMask);
       b.stamp = stamp;
     }
   }
@@ -210,7 +324,10 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved) {
       e.object->setActivationState(e.dynamicSide ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
       e.inWorld = true;
     } else if (stamp != e.stamp) {
-      w.updateSingleAabb(e.object.get());
+      if (bulletBoxes && e.dynamicSide)
+        e.staleBox = false;
+      else
+        m.UpdateBox(e, boxMask);
     }
     e.stamp = stamp;
   };

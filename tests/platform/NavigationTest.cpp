@@ -1,6 +1,7 @@
 // Navigation against real Recast and Detour: paths under area masks, agents that
 // walk around a closed area and through it once its bit is set, agents that follow
-// objects moved by code, robots that fall over floorless lanes, and avoidance.
+// objects moved by code, robots that fall over floorless lanes, avoidance (of stopped
+// agents too), and destinations set again unchanged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -190,6 +191,117 @@ TEST(Navigation, AgentsAvoidEachOther) {
   EXPECT_GT(closest, 0.7f);  // radii 0.5 each: they pass, not through each other
   EXPECT_GT(a->transform()->position().z, 10.0f);
   EXPECT_LT(b->transform()->position().z, -10.0f);
+}
+
+// A destination set again asks for a path only when it differs: by more than a
+// centimetre, under another area mask, or after the path was reset.
+TEST(Navigation, SettingTheSameDestinationAgainKeepsTheRequest) {
+  test::TestEngine te;
+  RingAroundShortcut();
+  ASSERT_TRUE(te->navigation().Build());
+  const Vector3 goal{7, 0, 20};
+  NavMeshAgent* a = Agent("Robot", {7, 0, 0}, kRoadBit);
+  ASSERT_TRUE(a->SetDestination(goal));
+  te->RunFrames(5);
+  ASSERT_TRUE(a->hasPath());
+  ASSERT_FALSE(a->pathPending());
+  struct Case {
+    const char* what;
+    Vector3 target;
+    unsigned mask;
+    bool reset;  // ResetPath first
+    bool asks;
+  };
+  const Case cases[] = {
+      {"the same point", goal, kRoadBit, false, false},
+      {"half a centimetre off", goal + Vector3{0.005f, 0, 0}, kRoadBit, false, false},
+      {"a metre off", goal + Vector3{0, 0, -1}, kRoadBit, false, true},
+      {"the same point under another mask", goal + Vector3{0, 0, -1}, kRoadBit | kShortcutBit, false, true},
+      {"the same point after a reset", goal + Vector3{0, 0, -1}, kRoadBit | kShortcutBit, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    a->areaMask = c.mask;
+    te->RunFrames(3);  // the mask is applied at the frame
+    ASSERT_FALSE(a->pathPending());
+    if (c.reset) a->ResetPath();
+    ASSERT_TRUE(a->SetDestination(c.target));
+    EXPECT_EQ(a->pathPending(), c.asks);
+    te->RunFrames(3);
+    EXPECT_TRUE(a->hasPath());
+  }
+  // Set every frame, the request still leads there.
+  EXPECT_TRUE(te.RunUntil(
+      [&] {
+        a->SetDestination(goal);
+        Vector3 p = a->transform()->position();
+        return std::fabs(p.x - goal.x) + std::fabs(p.z - goal.z) < 0.5f;
+      },
+      900));
+}
+
+// Objects moved by code take their agents along: a short move within the mesh keeps the
+// path, a move the surface does not reach (across a gap) places the agent anew, and in
+// neither case does the agent pull its object back.
+TEST(Navigation, DirectMovesAcrossAGapAndAlongTheSurfaceAreFollowed) {
+  test::TestEngine te;
+  Surface("West", {-3, 0, 0}, {4, 0.2f, 20}, kRoad);
+  Surface("East", {3, 0, 0}, {4, 0.2f, 20}, kRoad);  // a 2 m gap between x = -1 and 1
+  ASSERT_TRUE(te->navigation().Build());
+  NavMeshAgent* a = Agent("Robot", {-3, 0, -8}, kRoadBit);
+  ASSERT_TRUE(a->SetDestination({-3, 0, 8}));
+  te->RunFrames(30);
+  // Pushed half a metre sideways while walking: on along the same pad.
+  a->transform()->setPosition(a->transform()->position() + Vector3{0.5f, 0, 0});
+  te->RunFrames(1);
+  EXPECT_TRUE(a->hasPath());
+  EXPECT_NEAR(a->transform()->position().x, -2.5f, 0.1f);
+  // Stopped and carried across the gap by code in 0.5 m steps (the brick run).
+  a->isStopped = true;
+  te->RunFrames(1);
+  Vector3 p = a->transform()->position();
+  for (float x = p.x + 0.5f; x <= 3.0f; x += 0.5f) {
+    a->transform()->setPosition({x, 0, p.z});
+    te->RunFrames(1);
+    EXPECT_FLOAT_EQ(a->transform()->position().x, x);
+  }
+  // Walking again it goes to its destination on its own pad, never back across the gap.
+  a->isStopped = false;
+  a->SetDestination({3, 0, 8});
+  float minX = 1e9f;
+  ASSERT_TRUE(te.RunUntil(
+      [&] {
+        Vector3 q = a->transform()->position();
+        minX = std::min(minX, q.x);
+        return std::fabs(q.x - 3) + std::fabs(q.z - 8) < 0.5f;
+      },
+      600));
+  EXPECT_GT(minX, 0.9f);
+}
+
+// A stopped agent is still an obstacle: one walking through its place goes round it.
+TEST(Navigation, WalkersGoRoundAStoppedAgent) {
+  test::TestEngine te;
+  Surface("Lane", {0, 0, 0}, {6, 0.2f, 30}, kRoad);
+  ASSERT_TRUE(te->navigation().Build());
+  NavMeshAgent* standing = Agent("Standing", {0, 0, 0}, kRoadBit);
+  ASSERT_TRUE(standing->SetDestination({0, 0, -12}));
+  te->RunFrames(1);
+  standing->isStopped = true;
+  NavMeshAgent* a = Agent("Walker", {0, 0, -12}, kRoadBit);
+  ASSERT_TRUE(a->SetDestination({0, 0, 12}));
+  const Vector3 held = standing->transform()->position();
+  float closest = 1e9f;
+  for (int i = 0; i < 400; ++i) {
+    te->RunFrames(1);
+    closest = std::min(closest, Vector3::Distance(a->transform()->position(), standing->transform()->position()));
+  }
+  EXPECT_GT(closest, 0.7f);  // radii 0.5 each
+  EXPECT_GT(a->transform()->position().z, 10.0f);
+  EXPECT_EQ(standing->transform()->position(), held);
+  // And it keeps its destination: walking again, it gets there.
+  standing->isStopped = false;
+  EXPECT_TRUE(te.RunUntil([&] { return standing->transform()->position().z < -11.5f; }, 600));
 }
 
 TEST(Navigation, SceneWithoutSurfacesHasNoMeshAndAgentsStandStill) {

@@ -1,0 +1,229 @@
+// The physics world's cheaper ways, each of which can be switched off by name in
+// ISLE_PHYSICS_OFF: broadphase boxes left stale for queries that do not ask for their
+// layer, boxes of awake objects left to Bullet's step, trigger pairs of a capsule and a
+// box decided without manifolds, bodies of one collider without a compound, and new
+// broadphase pairs looked for once per step. Each
+// test runs its scene with every switch on, and with each one off in turn, and expects
+// the same answers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/Collider.h"
+#include "platform/Layers.h"
+#include "platform/Physics.h"
+#include "platform/Rigidbody.h"
+#include "platform/World.h"
+#include "support/TestEngine.h"
+
+namespace isle {
+namespace {
+
+// Sets ISLE_PHYSICS_OFF while it lives (engines made meanwhile read it).
+class PhysicsOff {
+ public:
+  explicit PhysicsOff(const std::string& names) { setenv("ISLE_PHYSICS_OFF", names.c_str(), 1); }
+  ~PhysicsOff() { unsetenv("ISLE_PHYSICS_OFF"); }
+};
+
+const std::vector<std::string> kVariants = {"",           "deferBoxes", "stepBoxes", "triggerTest",
+                                            "plainShapes", "deferPairs",
+                                            "deferBoxes,stepBoxes,triggerTest,plainShapes,deferPairs"};
+
+class Events : public Behaviour {
+ public:
+  std::vector<std::string> events;
+  void OnTriggerEnter(Collider& other) override { events.push_back("enter:" + other.gameObject()->name); }
+  void OnTriggerExit(Collider& other) override { events.push_back("exit:" + other.gameObject()->name); }
+};
+
+// Takes its object's body away in its frame's update, after that frame's step.
+class BodyRemover : public Behaviour {
+ public:
+  bool armed = false;
+  void OnUpdate() override {
+    if (armed) scene::Destroy(gameObject()->GetComponent<Rigidbody>());
+    armed = false;
+  }
+};
+
+GameObject* Box(const std::string& name, Vector3 pos, Vector3 size, int layer, bool trigger = false) {
+  GameObject* g = scene::Create(name);
+  g->layer = layer;
+  g->transform().setPosition(pos);
+  auto* b = g->AddComponent<BoxCollider>();
+  b->size = size;
+  b->isTrigger = trigger;
+  return g;
+}
+
+// A racer: a capsule body on the "Role" layer that cannot turn, with a wider trigger
+// capsule on a child object (both radius 0.5 and 0.6, height 2, bottom at the origin).
+GameObject* Racer(const std::string& name, Vector3 pos) {
+  GameObject* g = scene::Create(name);
+  g->layer = Layers::Role;
+  g->transform().setPosition(pos);
+  g->AddComponent<CapsuleCollider>();
+  auto* rb = g->AddComponent<Rigidbody>();
+  rb->FreezeRotation(true);
+  GameObject* volume = scene::Create(name + "Volume");
+  volume->layer = Layers::Role;
+  volume->transform().SetParent(&g->transform());
+  volume->transform().setLocalPosition({0, 0, 0});
+  auto* t = volume->AddComponent<CapsuleCollider>();
+  t->radius = 0.6f;
+  t->isTrigger = true;
+  return g;
+}
+
+std::vector<std::string> Names(const std::vector<Collider*>& found) {
+  std::vector<std::string> out;
+  for (Collider* c : found) out.push_back(c->gameObject()->name);
+  return out;
+}
+
+// A racer moved by code between steps is seen where it is by every query that asks
+// for its layer, after probes that leave that layer out, after the step, and after its
+// body is taken away (its trigger then stands alone).
+TEST(PhysicsShortcuts, QueriesForALayerSeeItsMovesAfterProbesThatLeaveItOut) {
+  const unsigned road = 1u << Layers::Road, role = 1u << Layers::Role;
+  for (const std::string& off : kVariants) {
+    SCOPED_TRACE("off: " + off);
+    PhysicsOff env(off);
+    test::TestEngine te;
+    Box("Road", {0, -0.5f, 0}, {40, 1, 4}, Layers::Road);
+    GameObject* racer = Racer("Racer", {0, 0, 0});
+    racer->GetComponent<Rigidbody>()->useGravity = false;
+    te->RunFrames(2);
+    // Capsules beside the racer that reach its trigger (radius 0.6) but not its body
+    // (radius 0.5): their nearest point lies 0.55 m to the side.
+    auto besideAt = [&](float x, float side) {
+      return Names(Physics::OverlapCapsule({x, 1, side * 0.85f}, {x, 1, side * 2}, 0.3f, role));
+    };
+    const std::vector<std::string> volume{"RacerVolume"}, roadOnly{"Road"}, none;
+    float before = 0;
+    for (float x : {6.0f, -9.0f, 14.0f}) {
+      racer->transform().setPosition({x, 0, 0});
+      // The probe under its feet asks for the road only.
+      EXPECT_EQ(Names(Physics::OverlapCapsule({x, 0.3f, 0}, {x, 1.5f, 0}, 0.45f, road)), roadOnly);
+      EXPECT_EQ(besideAt(x, 1), volume) << x;
+      EXPECT_EQ(besideAt(before, 1), none) << x;
+      RaycastHit hit;
+      ASSERT_TRUE(Physics::Raycast({x, 5, 0}, {0, -1, 0}, 10, role, &hit)) << x;
+      EXPECT_NEAR(hit.point.x, x, 1e-4f);
+      te->RunFrames(1);  // the step, then probes again from where it left the racer
+      EXPECT_EQ(Names(Physics::OverlapCapsule({x, 0.3f, 0}, {x, 1.5f, 0}, 0.45f, road)), roadOnly);
+      EXPECT_EQ(besideAt(x, -1), volume) << x;
+      before = x;
+    }
+    // The body goes in the frame of a step that moved it (its trigger's box lags then):
+    // the trigger and the capsule stand alone where the racer is.
+    racer->GetComponent<Rigidbody>()->setVelocity({1, 0, 0});
+    racer->AddComponent<BodyRemover>()->armed = true;
+    te->RunFrames(2);
+    racer->transform().setPosition({-3, 0, 0});
+    EXPECT_EQ(Names(Physics::OverlapCapsule({-3, 0.3f, 0}, {-3, 1.5f, 0}, 0.45f, road)), roadOnly);
+    EXPECT_EQ(Names(Physics::OverlapCapsule({-3, 1, 0.7f}, {-3, 1, 2}, 0.3f, role)),
+              (std::vector<std::string>{"Racer", "RacerVolume"}));
+    te->RunFrames(1);
+    EXPECT_EQ(besideAt(-3, -1), volume);
+  }
+}
+
+// A racer's trigger capsule beside trigger zones (a box, a brick's hull, a turned box)
+// at clearances just inside and just outside touching: enters happen exactly where
+// they did with Bullet's manifolds, and each zone is left once the racer walks away.
+TEST(PhysicsShortcuts, TriggerCapsuleAgainstBoxesEntersWhereTheyTouch) {
+  struct Zone {
+    const char* name;
+    int kind;  // 0 box, 1 eight-corner hull, 2 box turned 45 degrees about y
+    float gap;  // metres between the trigger capsule's side and the zone's face
+  };
+  const std::vector<Zone> zones = {{"BoxIn", 0, -0.01f},  {"BoxOut", 0, 0.01f},   {"HullIn", 1, -0.01f},
+                                   {"HullOut", 1, 0.01f}, {"TurnIn", 2, -0.01f}, {"TurnOut", 2, 0.01f}};
+  std::vector<std::vector<std::string>> results;
+  for (const std::string& off : kVariants) {
+    SCOPED_TRACE("off: " + off);
+    PhysicsOff env(off);
+    test::TestEngine te;
+    std::vector<Events*> logs;
+    for (size_t i = 0; i < zones.size(); ++i) {
+      const Zone& z = zones[i];
+      const float x = 10.0f * static_cast<float>(i);
+      GameObject* racer = Racer(std::string("R") + z.name, {x, 0, 0});
+      racer->GetComponent<Rigidbody>()->useGravity = false;
+      logs.push_back(racer->AddComponent<Events>());
+      // A 1 m zone whose near face is gap beyond the trigger's side (radius 0.6).
+      GameObject* zone = scene::Create(z.name);
+      zone->transform().setPosition({x + 0.6f + z.gap + 0.5f, 1, 0});
+      if (z.kind == 1) {
+        auto* hull = zone->AddComponent<MeshCollider>();
+        hull->isTrigger = true;
+        // The hull's margin (4 cm) lies outside its corners: move it out by that much.
+        zone->transform().setPosition({x + 0.6f + z.gap + 0.5f + 0.04f, 1, 0});
+      } else {
+        auto* b = zone->AddComponent<BoxCollider>();
+        b->isTrigger = true;
+        b->size = {1, 1, 1};
+        if (z.kind == 2) {
+          // Turned by 45 degrees: its nearest edge, rounded by the box's 4 cm margin, sits
+          // at the gap, level with the capsule's axis.
+          const float edge = 0.46f * std::sqrt(2.0f) + 0.04f;
+          zone->transform().setPosition({x + 0.6f + z.gap + edge, 1, 0});
+          zone->transform().setRotation(Quaternion::Euler(0, 45, 0));
+        }
+      }
+    }
+    te->RunFrames(3);
+    std::vector<std::string> got;
+    for (size_t i = 0; i < zones.size(); ++i)
+      got.push_back(logs[i]->events.empty() ? "-" : logs[i]->events.front());
+    results.push_back(got);
+    EXPECT_EQ(got, (std::vector<std::string>{"enter:BoxIn", "-", "enter:HullIn", "-", "enter:TurnIn", "-"}));
+    for (size_t i = 0; i < zones.size(); ++i)
+      logs[i]->gameObject()->transform().setPosition({10.0f * static_cast<float>(i) - 3, 0, 0});
+    te->RunFrames(2);
+    for (size_t i = 0; i < zones.size(); i += 2)
+      EXPECT_EQ(logs[i]->events, (std::vector<std::string>{std::string("enter:") + zones[i].name,
+                                                           std::string("exit:") + zones[i].name}));
+  }
+}
+
+// Whole bodies: a racer that cannot turn walks along a road and off its end, a brick
+// that can turn falls onto the road and settles, in every variant within 3 cm of the
+// same place (the racer's fall and the brick's tumble amplify floating-point detail;
+// a body placed by the wrong centre would be off by a metre).
+TEST(PhysicsShortcuts, BodiesEndWhereTheyEndedWithCompoundsAndManifolds) {
+  std::vector<Vector3> racerEnd, brickEnd;
+  for (const std::string& off : kVariants) {
+    SCOPED_TRACE("off: " + off);
+    PhysicsOff env(off);
+    test::TestEngine te;
+    Box("Road", {0, -0.5f, 0}, {10, 1, 4}, Layers::Road);
+    GameObject* racer = Racer("Racer", {-4, 0.01f, -1});
+    GameObject* brick = scene::Create("Brick");
+    brick->layer = Layers::PaveBrick;
+    brick->transform().setPosition({2, 2, 1});
+    brick->transform().setRotation(Quaternion::Euler(20, 0, 35));
+    brick->AddComponent<MeshCollider>();
+    brick->AddComponent<Rigidbody>();
+    for (int i = 0; i < 240; ++i) {
+      racer->transform().setPosition(racer->transform().position() + Vector3{0.05f, 0, 0});
+      te->RunFrames(1);
+    }
+    racerEnd.push_back(racer->transform().position());
+    brickEnd.push_back(brick->transform().position());
+    EXPECT_GT(racerEnd.back().x, 7.9f);
+    EXPECT_LT(racerEnd.back().y, -1.0f);  // walked off the end at x = 5 and fell
+    EXPECT_NEAR(brickEnd.back().y, 0.54f, 0.06f);  // resting on a face (0.5 plus the margin)
+    EXPECT_NEAR((racerEnd.back() - racerEnd.front()).magnitude(), 0.0f, 0.03f);
+    EXPECT_NEAR((brickEnd.back() - brickEnd.front()).magnitude(), 0.0f, 0.03f);
+    EXPECT_NEAR(brickEnd.back().y, brickEnd.front().y, 2e-3f);
+  }
+}
+
+}  // namespace
+}  // namespace isle
