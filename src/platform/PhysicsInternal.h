@@ -49,8 +49,8 @@ btTransform PoseOf(const Transform& t, Vector3 centerLocal);
 // Switches for the cheaper ways of the step and the queries, each on by default. They
 // may move results by floating-point detail, so each can be turned off on its own for
 // comparison: ISLE_PHYSICS_OFF holds a comma-separated list of their names
-// ("deferBoxes", "stepBoxes", "triggerTest", "plainShapes", "deferPairs"), read when a
-// physics world is made.
+// ("deferBoxes", "stepBoxes", "triggerTest", "plainShapes", "deferPairs", "capsuleBox"),
+// read when a physics world is made.
 struct PhysicsTuning {
   // A query's sync leaves the broadphase boxes of moved colliders on layers outside its
   // mask stale (their poses are set) until a query that needs them or the step.
@@ -67,6 +67,10 @@ struct PhysicsTuning {
   // New broadphase pairs are looked for once per step (a walk of both box trees)
   // instead of at every box update.
   bool deferPairs = true;
+  // Solid pairs of a capsule and a box-like shape take a collision algorithm that puts
+  // the contact of an upright capsule standing over a box's top face in closed form and
+  // hands every other case to Bullet's convex algorithm.
+  bool capsuleBox = true;
   static PhysicsTuning FromEnvironment();
 };
 
@@ -76,6 +80,23 @@ struct PhysicsTuning {
 bool InnerBox(const btConvexShape* s, btVector3& half);
 // Distance from a point to the box [-half, half].
 btScalar PointBoxDistance(const btVector3& p, const btVector3& half);
+
+// The contact of a capsule and a box-like shape in the usual case of a standing racer:
+// the capsule's axis vertical, the box with one axis vertical, the capsule's lower
+// segment end above that box's top face and inside its footprint (1 mm in from the
+// inner box's edges). The closest points are then straight down: normal is the box's
+// top face normal (from the box towards the capsule), point the spot on the box's
+// surface (margin included) under the segment end, distance that end's height above
+// the inner box less both margins (negative when they overlap), as Bullet's convex
+// distance test puts it. Returns false for any other case (sides, edges, tilted
+// shapes, the segment end within 1 mm of the inner box or inside it).
+bool CapsuleOnBoxContact(const btCapsuleShape& capsule, const btTransform& capsulePose, const btConvexShape& box,
+                         const btTransform& boxPose, btVector3& normal, btVector3& point, btScalar& distance);
+// Registers the capsule-box algorithm on a dispatcher for a capsule against a box and
+// against a convex hull, both orders; the create functions it makes are kept in funcs
+// (they must live as long as the dispatcher).
+void RegisterCapsuleBox(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config,
+                        std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>>& funcs);
 
 inline bool AliveAndActive(const Component* c) {
   return c && !c->IsDestroyed() && c->gameObject() && !c->gameObject()->IsDestroyed() &&
@@ -167,6 +188,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   explicit Impl(PhysicsWorld& o) : owner(o), tuning(PhysicsTuning::FromEnvironment()) {
     dispatcher = std::make_unique<Dispatcher>(&config, this);
     dispatcher->setNearCallback(&Impl::NearCallback);
+    if (tuning.capsuleBox) RegisterCapsuleBox(*dispatcher, config, capsuleBoxFuncs);
     world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &config);
     world->getPairCache()->setOverlapFilterCallback(this);
     // Static colliders are refreshed by hand when they move (see the sync).
@@ -213,6 +235,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   PhysicsWorld& owner;
   PhysicsTuning tuning;
   btDefaultCollisionConfiguration config;
+  std::vector<std::unique_ptr<btCollisionAlgorithmCreateFunc>> capsuleBoxFuncs;
   std::unique_ptr<btCollisionDispatcher> dispatcher;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;

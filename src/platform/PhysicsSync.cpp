@@ -35,6 +35,7 @@ PhysicsTuning PhysicsTuning::FromEnvironment() {
   t.triggerTest = !Named(off, "triggerTest");
   t.plainShapes = !Named(off, "plainShapes");
   t.deferPairs = !Named(off, "deferPairs");
+  t.capsuleBox = !Named(off, "capsuleBox");
   return t;
 }
 

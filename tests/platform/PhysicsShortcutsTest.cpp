@@ -1,8 +1,9 @@
 // The physics world's cheaper ways, each of which can be switched off by name in
 // ISLE_PHYSICS_OFF: broadphase boxes left stale for queries that do not ask for their
 // layer, boxes of awake objects left to Bullet's step, trigger pairs of a capsule and a
-// box decided without manifolds, bodies of one collider without a compound, and new
-// broadphase pairs looked for once per step. Each
+// box decided without manifolds, bodies of one collider without a compound, new
+// broadphase pairs looked for once per step, and closed-form contacts of upright
+// capsules standing on boxes. Each
 // test runs its scene with every switch on, and with each one off in turn, and expects
 // the same answers.
 #include <gtest/gtest.h>
@@ -29,9 +30,9 @@ class PhysicsOff {
   ~PhysicsOff() { unsetenv("ISLE_PHYSICS_OFF"); }
 };
 
-const std::vector<std::string> kVariants = {"",           "deferBoxes", "stepBoxes", "triggerTest",
-                                            "plainShapes", "deferPairs",
-                                            "deferBoxes,stepBoxes,triggerTest,plainShapes,deferPairs"};
+const std::vector<std::string> kVariants = {"",           "deferBoxes", "stepBoxes",  "triggerTest",
+                                            "plainShapes", "deferPairs", "capsuleBox",
+                                            "deferBoxes,stepBoxes,triggerTest,plainShapes,deferPairs,capsuleBox"};
 
 class Events : public Behaviour {
  public:
