@@ -67,46 +67,48 @@ void PhysicsWorld::Impl::UpdateBox(PhysicsBody& b, unsigned keepMask) {
   world->updateSingleAabb(b.body.get());
 }
 
-void PhysicsWorld::Impl::FreshenBoxes(unsigned mask, bool beforeStep) {
-  if (!(staleLayers & mask)) return;
+namespace {
+// Brings the stale boxes on layers of mask up to date and keeps the others on the list;
+// objectOf gives a record's Bullet object, leaveToStep whether the step's own box pass
+// will set the box. Returns the layers still stale.
+template <class Record, class ObjectOf, class LeaveToStep>
+unsigned FreshenList(std::vector<Record*>& list, unsigned mask, btCollisionWorld& world, ObjectOf objectOf,
+                     LeaveToStep leaveToStep) {
   unsigned left = 0;
   size_t kept = 0;
-  for (PhysicsBody* b : staleBodies) {
-    if (!b->staleBox) continue;
-    if (!b->inWorld || !b->body) {
-      b->staleBox = false;  // it gets a fresh box when it joins the world again
+  for (Record* r : list) {
+    if (!r->staleBox) continue;
+    btCollisionObject* object = objectOf(*r);
+    if (!r->inWorld || !object) {
+      r->staleBox = false;  // it gets a fresh box when it joins the world again
       continue;
     }
-    const unsigned bit = LayerBit(b->body->getUserIndex2());
+    const unsigned bit = LayerBit(object->getUserIndex2());
     if (!(mask & bit)) {
-      staleBodies[kept++] = b;
+      list[kept++] = r;
       left |= bit;
       continue;
     }
-    b->staleBox = false;
-    // Bodies never sleep, so the step's own box pass sets theirs.
-    if (!(beforeStep && tuning.stepBoxes)) world->updateSingleAabb(b->body.get());
+    r->staleBox = false;
+    if (!leaveToStep(*r)) world.updateSingleAabb(object);
   }
-  staleBodies.resize(kept);
-  kept = 0;
-  for (PhysicsEntry* e : staleEntries) {
-    if (!e->staleBox) continue;
-    if (!e->inWorld || !e->object) {
-      e->staleBox = false;  // it gets a fresh box when it joins the world again
-      continue;
-    }
-    const unsigned bit = LayerBit(e->object->getUserIndex2());
-    if (!(mask & bit)) {
-      staleEntries[kept++] = e;
-      left |= bit;
-      continue;
-    }
-    e->staleBox = false;
-    // Colliders riding on bodies stay awake like them; statics sleep and need it here.
-    if (!(beforeStep && tuning.stepBoxes && e->dynamicSide)) world->updateSingleAabb(e->object.get());
-  }
-  staleEntries.resize(kept);
-  staleLayers = left;
+  list.resize(kept);
+  return left;
+}
+}  // namespace
+
+void PhysicsWorld::Impl::FreshenBoxes(unsigned mask, bool beforeStep) {
+  if (!(staleLayers & mask)) return;
+  const bool stepSets = beforeStep && tuning.stepBoxes;
+  // Bodies never sleep, so the step's own box pass sets theirs.
+  const unsigned bodiesLeft = FreshenList(
+      staleBodies, mask, *world, [](PhysicsBody& b) -> btCollisionObject* { return b.body.get(); },
+      [stepSets](PhysicsBody&) { return stepSets; });
+  // Colliders riding on bodies stay awake like them; statics sleep and need it here.
+  const unsigned entriesLeft = FreshenList(
+      staleEntries, mask, *world, [](PhysicsEntry& e) -> btCollisionObject* { return e.object.get(); },
+      [stepSets](PhysicsEntry& e) { return stepSets && e.dynamicSide; });
+  staleLayers = bodiesLeft | entriesLeft;
 }
 
 void PhysicsWorld::SyncIfChanged(unsigned boxMask) {
