@@ -39,32 +39,32 @@ PhysicsTuning PhysicsTuning::FromEnvironment() {
   return t;
 }
 
-void PhysicsWorld::Impl::UpdateBox(PhysicsEntry& e, unsigned keepMask) {
-  const unsigned bit = LayerBit(e.object->getUserIndex2());
-  if (tuning.deferBoxes && !(keepMask & bit)) {
-    if (!e.staleBox) {
-      e.staleBox = true;
-      staleEntries.push_back(&e);
+namespace {
+// Updates a record's broadphase box, or, when boxes are deferred and keepMask leaves its
+// layer out, marks it stale (once) on the given list.
+template <class Record>
+void UpdateOrDefer(Record& r, btCollisionObject* object, std::vector<Record*>& stale, unsigned& staleLayers,
+                   bool defer, unsigned keepMask, btCollisionWorld& world) {
+  const unsigned bit = LayerBit(object->getUserIndex2());
+  if (defer && !(keepMask & bit)) {
+    if (!r.staleBox) {
+      r.staleBox = true;
+      stale.push_back(&r);
       staleLayers |= bit;
     }
     return;
   }
-  e.staleBox = false;
-  world->updateSingleAabb(e.object.get());
+  r.staleBox = false;
+  world.updateSingleAabb(object);
+}
+}  // namespace
+
+void PhysicsWorld::Impl::UpdateBox(PhysicsEntry& e, unsigned keepMask) {
+  UpdateOrDefer(e, e.object.get(), staleEntries, staleLayers, tuning.deferBoxes, keepMask, *world);
 }
 
 void PhysicsWorld::Impl::UpdateBox(PhysicsBody& b, unsigned keepMask) {
-  const unsigned bit = LayerBit(b.body->getUserIndex2());
-  if (tuning.deferBoxes && !(keepMask & bit)) {
-    if (!b.staleBox) {
-      b.staleBox = true;
-      staleBodies.push_back(&b);
-      staleLayers |= bit;
-    }
-    return;
-  }
-  b.staleBox = false;
-  world->updateSingleAabb(b.body.get());
+  UpdateOrDefer(b, b.body.get(), staleBodies, staleLayers, tuning.deferBoxes, keepMask, *world);
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "platform/Physics.h"
 #include "platform/Rigidbody.h"
 #include "platform/World.h"
+#include "support/PhysicsFixtures.h"
 #include "support/TestEngine.h"
 
 namespace isle {
@@ -51,15 +52,7 @@ class BodyRemover : public Behaviour {
   }
 };
 
-GameObject* Box(const std::string& name, Vector3 pos, Vector3 size, int layer, bool trigger = false) {
-  GameObject* g = scene::Create(name);
-  g->layer = layer;
-  g->transform().setPosition(pos);
-  auto* b = g->AddComponent<BoxCollider>();
-  b->size = size;
-  b->isTrigger = trigger;
-  return g;
-}
+using test::Box;
 
 // A racer: a capsule body on the "Role" layer that cannot turn, with a wider trigger
 // capsule on a child object (both radius 0.5 and 0.6, height 2, bottom at the origin).

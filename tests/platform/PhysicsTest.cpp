@@ -11,6 +11,7 @@
 #include "platform/Physics.h"
 #include "platform/Rigidbody.h"
 #include "platform/World.h"
+#include "support/PhysicsFixtures.h"
 #include "support/TestEngine.h"
 
 namespace isle {
@@ -33,15 +34,7 @@ class Walker : public Behaviour {
   void OnUpdate() override { transform()->setPosition(transform()->position() + step); }
 };
 
-GameObject* Box(const std::string& name, Vector3 pos, Vector3 size, int layer = 0, bool trigger = false) {
-  GameObject* g = scene::Create(name);
-  g->layer = layer;
-  g->transform().setPosition(pos);
-  auto* b = g->AddComponent<BoxCollider>();
-  b->size = size;
-  b->isTrigger = trigger;
-  return g;
-}
+using test::Box;
 
 GameObject* CapsuleBody(const std::string& name, Vector3 pos, int layer = Layers::Role) {
   GameObject* g = scene::Create(name);
