@@ -86,7 +86,7 @@ std::string Describe(const Stored& v) {
     case SQLITE_INTEGER: return std::to_string(v.i);
     case SQLITE_FLOAT: {
       char buf[64];
-      std::snprintf(buf, sizeof buf, "the real %.17g", v.r);
+      std::snprintf(buf, sizeof buf, "the real %.15g", v.r);
       return buf;
     }
     case SQLITE_TEXT: {
@@ -267,6 +267,8 @@ struct PrefsStore::Impl {
       return code;
     };
     if (rc != SQLITE_OK) return fail(rc);
+    // SQLite falls back to reading when the file cannot be opened for writing.
+    if (sqlite3_db_readonly(db, "main") == 1) return fail(SQLITE_READONLY);
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, busyMs);
     // WAL with NORMAL sync: a commit survives an application crash at any moment.
@@ -409,6 +411,10 @@ struct PrefsStore::Impl {
       std::string cause = storefiles::Cause(db, rc, path);
       if (!sqlite3_get_autocommit(db)) Exec("ROLLBACK");
       Fault("cannot be written", cause);
+      // A lock or a full disk passes with the connection open; anything else is
+      // retried with a connection opened afresh.
+      const int primary = rc & 0xff;
+      if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED && primary != SQLITE_FULL) Close();
       return;
     }
     for (const std::string& key : keys) {
@@ -436,8 +442,6 @@ PrefsStore::PrefsStore(const std::string& path) : impl_(std::make_unique<Impl>()
   int rc = m.Open(cause);
   if (rc == SQLITE_OK) {
     m.knownComplete = ReadEverything(m.db, m.known);
-    if (sqlite3_db_readonly(m.db, "main") == 1)
-      m.Fault("opens read-only", "read-only: the file or its folder cannot be written");
     return;
   }
   if (!storefiles::IsDamage(rc)) {
@@ -490,7 +494,7 @@ int PrefsStore::GetInt(const std::string& key, int def, int lo, int hi) {
   }
   if (*n < lo || *n > hi) {
     const int bound = *n < lo ? lo : hi;
-    impl_->WarnOnce("Preferences: " + key + " " + std::to_string(*n) + " is out of range; read as " +
+    impl_->WarnOnce("Preferences: " + key + " holds " + Describe(v) + ", out of range; read as " +
                     std::to_string(bound));
     return bound;
   }

@@ -1,6 +1,7 @@
 #include "platform/StoreFiles.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -38,11 +39,15 @@ std::string Cause(sqlite3* db, int sqliteCode, const std::string& path) {
   const std::string words = db && sqlite3_errcode(db) == sqliteCode ? sqlite3_errmsg(db) : sqlite3_errstr(sqliteCode);
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return "locked by another program: " + words;
   if (primary == SQLITE_FULL) return "disk full: " + words;
+  // A folder that cannot be written (a read-only mount stops root too).
+  const std::string folder = fs::path(path).parent_path().string();
+  if (!folder.empty() && access(folder.c_str(), W_OK) != 0 && (errno == EROFS || errno == EACCES))
+    return "read-only: the folder " + folder + " cannot be written";
+  if (primary == SQLITE_READONLY) return "read-only: the file cannot be written";
   // The system's answer behind an input/output or open error says more than SQLite's.
   const int sys = db ? sqlite3_system_errno(db) : 0;
   if (sys == ENOSPC || sys == EDQUOT) return "disk full: " + words;
-  if (primary == SQLITE_READONLY || sys == EROFS || sys == EACCES || sys == EPERM)
-    return "read-only: " + words;
+  if (sys == EROFS || sys == EACCES || sys == EPERM) return "read-only: " + words;
   if (sys == ENOTDIR) return "a part of the folder is a file: " + words;
   if (sys != 0) return words + " (system error " + std::to_string(sys) + ")";
   return words;
