@@ -98,22 +98,6 @@ std::string Describe(const Stored& v) {
   }
 }
 
-// "file:" address of a path, for opening a file read-only as it lies on disk.
-std::string FileUri(const std::string& path) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string uri = "file:";
-  for (unsigned char c : fs::absolute(path).string()) {
-    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
-      uri += static_cast<char>(c);
-    } else {
-      uri += '%';
-      uri += hex[c >> 4];
-      uri += hex[c & 15];
-    }
-  }
-  return uri + "?immutable=1";
-}
-
 // Every value of the table kv of db into out; true when it read (a store without the
 // table holds nothing).
 bool ReadEverything(sqlite3* db, std::map<std::string, Stored>& out) {
@@ -319,9 +303,7 @@ struct PrefsStore::Impl {
       return ok;
     };
     if (tryRead(path, SQLITE_OPEN_READONLY)) return true;
-    auto wal = fs::status(path + "-wal", ec);
-    bool walHoldsCommits = wal.type() == fs::file_type::regular && fs::file_size(path + "-wal", ec) > 0;
-    return !walHoldsCommits && tryRead(FileUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    return !storefiles::LogHoldsCommits(path) && tryRead(storefiles::ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
   }
 
   void Fault(const std::string& what, const std::string& cause) {

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -66,6 +67,27 @@ std::string SetAside(const std::string& path) {
   if (fs::exists(path + "-wal", ec)) fs::rename(path + "-wal", aside + "-wal", ec);
   fs::remove(path + "-shm", ec);
   return aside;
+}
+
+bool LogHoldsCommits(const std::string& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path + "-wal", ec) && fs::file_size(path + "-wal", ec) > 0;
+}
+
+std::string ImmutableUri(const std::string& path) {
+  static const char* hex = "0123456789ABCDEF";
+  std::string uri = "file:";
+  std::error_code ec;
+  for (unsigned char c : fs::absolute(path, ec).string()) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      uri += '%';
+      uri += hex[c >> 4];
+      uri += hex[c & 15];
+    }
+  }
+  return uri + "?immutable=1";
 }
 
 }  // namespace isle::storefiles

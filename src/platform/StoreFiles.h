@@ -24,4 +24,11 @@ std::string FolderProblem(const std::string& path);
 // earlier one; the new name, or empty when the file could not be moved.
 std::string SetAside(const std::string& path);
 
+// True when a write-ahead log beside path may hold commits the file itself lacks.
+bool LogHoldsCommits(const std::string& path);
+
+// The "file:" address that opens path as it lies on disk, without the locks and the
+// index a read-only folder cannot hold. Only the whole truth when no log holds commits.
+std::string ImmutableUri(const std::string& path);
+
 }  // namespace isle::storefiles
