@@ -240,5 +240,49 @@ TEST(PrefsFaultTest, DataFolderThatIsAFilePlaysOnInMemoryAndLeavesTheFile) {
   EXPECT_TRUE(engine->prefs().setAsidePath().empty());
 }
 
+// The whole game on a full disk: it says so on standard error naming the file and the
+// cause, plays its level, and leaves the saved progress exactly as it was; once there
+// is room again the next run goes on from that progress.
+TEST(PrefsFaultTest, GameOnAFullDiskSaysSoOnStandardErrorAndKeepsTheProgress) {
+  test::FaultFolder disk(1024 * 1024);
+  if (!disk.ok()) GTEST_SKIP() << "no small file system to fill: " << disk.why();
+  test::TempDir outside;
+  const std::string errFile = outside.path() + "/stderr.txt";
+  auto play = [&] {
+    const fs::path exe = fs::path(ISLE_BINARY_DIR) / "src/app/islepavers";
+    pid_t pid = fork();
+    if (pid == 0) {
+      FILE* out = std::freopen("/dev/null", "w", stdout);
+      FILE* err = std::freopen(errFile.c_str(), "w", stderr);
+      (void)out, (void)err;
+      execl(exe.c_str(), exe.c_str(), "--headless", "--autoplay", "--levels", "1", "--seed", "3", "--data-dir",
+            disk.path().c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return status;
+  };
+  const std::string path = disk.path() + "/prefs.sqlite";
+  ASSERT_EQ(play(), 0);
+  const Progress first = ReadProgress(path);
+  ASSERT_EQ(first.level, 2);
+  const std::string before = ReadAll(path);
+
+  disk.Fill();
+  EXPECT_TRUE(WIFEXITED(play())) << "the game ends by itself, no crash";
+  const std::string err = ReadAll(errFile);
+  EXPECT_NE(err.find("Preferences store " + path + " cannot"), std::string::npos) << err;
+  EXPECT_NE(err.find("disk full"), std::string::npos) << err;
+  EXPECT_EQ(ReadAll(path), before) << "the saved progress is left as it was";
+  EXPECT_FALSE(AnythingSetAside(disk.path()));
+
+  disk.Free();
+  ASSERT_EQ(play(), 0);
+  const Progress after = ReadProgress(path);
+  EXPECT_EQ(after.level, first.level + 1);
+  EXPECT_GT(after.coin, first.coin);
+}
+
 }  // namespace
 }  // namespace isle
