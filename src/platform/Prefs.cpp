@@ -285,7 +285,8 @@ struct PrefsStore::Impl {
   // What a file that cannot be opened for writing still holds: read through a
   // read-only connection, or, when no write-ahead log holds later commits, straight
   // from the file as it lies. False when nothing could be read.
-  bool ReadWhatCanBeRead() {
+  bool ReadWhatCanBeRead(bool& damaged) {
+    damaged = false;
     std::error_code ec;
     auto st = fs::status(path, ec);
     if (st.type() == fs::file_type::not_found || ec == std::errc::not_a_directory) {
@@ -299,6 +300,7 @@ struct PrefsStore::Impl {
         sqlite3_busy_timeout(ro, 0);  // the lock was waited for already
         ok = ReadEverything(ro, known);
       }
+      if (!ok && ro && storefiles::IsDamage(sqlite3_extended_errcode(ro))) damaged = true;
       sqlite3_close(ro);
       return ok;
     };
@@ -426,20 +428,26 @@ PrefsStore::PrefsStore(const std::string& path) : impl_(std::make_unique<Impl>()
     m.knownComplete = ReadEverything(m.db, m.known);
     return;
   }
+  bool damagedToo = false;
   if (!storefiles::IsDamage(rc)) {
     // A passing fault (disk full, read-only, locked, no folder): the file is the
     // player's progress and stays exactly as it is.
-    m.Fault("cannot be opened", cause);
-    m.knownComplete = m.ReadWhatCanBeRead();
-    if (m.knownComplete)
-      Log::Warning("Preferences: " + std::to_string(m.known.size()) + " values read from " + path);
-    else
-      Log::Error("Preferences: nothing could be read from " + path + "; playing on with default values");
-    return;
+    m.knownComplete = m.ReadWhatCanBeRead(damagedToo);
+    if (!damagedToo) {
+      m.Fault("cannot be opened", cause);
+      if (m.knownComplete)
+        Log::Warning("Preferences: " + std::to_string(m.known.size()) + " values read from " + path);
+      else
+        Log::Error("Preferences: nothing could be read from " + path + "; playing on with default values");
+      return;
+    }
+    // Damaged behind the fault (a broken file in a read-only folder): it cannot be
+    // moved, so what still reads is played in memory.
+    cause = "the file is not a sound database; " + cause;
   }
   // Damaged: keep the file for inspection (never delete what may be the player's
   // data) and start a fresh store with every value that still reads.
-  m.setAside = storefiles::SetAside(path);
+  if (!damagedToo) m.setAside = storefiles::SetAside(path);
   if (!m.setAside.empty()) {
     Log::Error("Preferences store " + path + " is damaged (" + cause + "); set aside as " + m.setAside +
                ", starting a fresh store");
