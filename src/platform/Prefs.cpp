@@ -467,7 +467,22 @@ PrefsStore::PrefsStore(const std::string& path) : impl_(std::make_unique<Impl>()
   m.knownComplete = ReadEverything(m.db, m.known);
 }
 
-PrefsStore::~PrefsStore() { impl_->Close(); }
+PrefsStore::~PrefsStore() {
+  // A last try for changes that waited (a lock may be gone by now), then a plain word
+  // on what is lost.
+  Impl& m = *impl_;
+  if (!m.changes.empty() && !m.memoryOnly) {
+    m.depth = 0;
+    m.Flush();
+    size_t lost = 0;
+    for (const auto& [key, value] : m.changes)
+      if (!m.unreadable.count(key)) ++lost;
+    if (lost > 0)
+      Log::Error("Preferences store " + m.path + ": " + std::to_string(lost) + " changed values could not be saved (" +
+                 m.fault + ")");
+  }
+  m.Close();
+}
 
 const std::string& PrefsStore::path() const { return impl_->path; }
 const std::string& PrefsStore::setAsidePath() const { return impl_->setAside; }
