@@ -39,6 +39,10 @@ const char* const kTextKeys[] = {"Name", "Skins", "Bricks"};
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Log::SetConsole(std::getenv("ISLE_FUZZ_LOG") != nullptr);
   g_dir = fs::temp_directory_path() / ("isle-fuzz-store-" + std::to_string(getpid()));
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(g_dir, ec);
+  });
   return 0;
 }
 
