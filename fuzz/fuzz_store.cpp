@@ -4,13 +4,14 @@
 // broken file is set aside, a sound one kept; every read gives a value in range; a
 // write reads back at once; and a value written when saving worked is there after
 // reopening, in a store that opens without being set aside again.
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "platform/Log.h"
 #include "platform/Prefs.h"
@@ -31,8 +32,9 @@ void WriteFile(const fs::path& path, const uint8_t* data, size_t size) {
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
-const char* const kIntKeys[] = {"LevelId", "Coin",   "CoinLevel", "BalanceLevel", "Score",      "CurSkin",
-                                "CurBrick", "ADaward", "CoinBuy",   "SettingAudio", "SettingVibrate"};
+const char* const kIntKeys[] = {"LevelId", "Coin",         "CoinLevel",     "BalanceLevel",
+                                "Score",   "CurSkin",      "CurBrick",      "ADaward",
+                                "CoinBuy", "SettingAudio", "SettingVibrate"};
 const char* const kTextKeys[] = {"Name", "Skins", "Bricks"};
 }  // namespace
 

@@ -58,8 +58,10 @@ std::optional<sqlite3_int64> WholeReal(double r) {
 // (as a number or as text); none for anything else.
 std::optional<sqlite3_int64> AsInteger(const Stored& v) {
   switch (v.type) {
-    case SQLITE_INTEGER: return v.i;
-    case SQLITE_FLOAT: return WholeReal(v.r);
+    case SQLITE_INTEGER:
+      return v.i;
+    case SQLITE_FLOAT:
+      return WholeReal(v.r);
     case SQLITE_TEXT: {
       const std::string& t = v.bytes;
       if (t.empty() || t.size() > 400) return std::nullopt;
@@ -76,14 +78,16 @@ std::optional<sqlite3_int64> AsInteger(const Stored& v) {
       if (end != last) return std::nullopt;
       return WholeReal(r);
     }
-    default: return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
 // A stored value as a warning shows it.
 std::string Describe(const Stored& v) {
   switch (v.type) {
-    case SQLITE_INTEGER: return std::to_string(v.i);
+    case SQLITE_INTEGER:
+      return std::to_string(v.i);
     case SQLITE_FLOAT: {
       char buf[64];
       std::snprintf(buf, sizeof buf, "the real %.15g", v.r);
@@ -93,8 +97,10 @@ std::string Describe(const Stored& v) {
       std::string shown = v.bytes.size() > 40 ? v.bytes.substr(0, 40) + "..." : v.bytes;
       return "the text \"" + shown + "\"";
     }
-    case SQLITE_BLOB: return "a blob of " + std::to_string(v.bytes.size()) + " bytes";
-    default: return "no value";
+    case SQLITE_BLOB:
+      return "a blob of " + std::to_string(v.bytes.size()) + " bytes";
+    default:
+      return "no value";
   }
 }
 
@@ -102,8 +108,8 @@ std::string Describe(const Stored& v) {
 // table holds nothing).
 bool ReadEverything(sqlite3* db, std::map<std::string, Stored>& out) {
   sqlite3_stmt* has = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='kv'", -1, &has, nullptr) !=
-      SQLITE_OK)
+  if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type='table' AND name='kv'", -1, &has,
+                         nullptr) != SQLITE_OK)
     return false;
   int rc = sqlite3_step(has);
   sqlite3_finalize(has);
@@ -142,7 +148,8 @@ bool MakeReadableCopy(const std::string& damaged, const std::string& copy) {
   std::error_code ec;
   fs::copy_file(damaged, copy, fs::copy_options::overwrite_existing, ec);
   if (ec) return false;
-  if (fs::exists(damaged + "-wal", ec)) fs::copy_file(damaged + "-wal", copy + "-wal", fs::copy_options::overwrite_existing, ec);
+  if (fs::exists(damaged + "-wal", ec))
+    fs::copy_file(damaged + "-wal", copy + "-wal", fs::copy_options::overwrite_existing, ec);
   unsigned char header[100] = {};
   {
     std::FILE* f = std::fopen(copy.c_str(), "rb");
@@ -166,9 +173,10 @@ int SalvageValues(const std::string& damaged, sqlite3* into) {
   // reason it could not be set aside (read-only).
   static int copies = 0;
   std::error_code tmpEc;
-  const std::string copy = (fs::temp_directory_path(tmpEc) / ("isle-prefs-reading-" + std::to_string(getpid()) + "-" +
-                                                              std::to_string(++copies) + ".sqlite"))
-                               .string();
+  const std::string copy =
+      (fs::temp_directory_path(tmpEc) /
+       ("isle-prefs-reading-" + std::to_string(getpid()) + "-" + std::to_string(++copies) + ".sqlite"))
+          .string();
   int copied = 0;
   sqlite3* from = nullptr;
   if (MakeReadableCopy(damaged, copy) &&
@@ -176,7 +184,8 @@ int SalvageValues(const std::string& damaged, sqlite3* into) {
     sqlite3_stmt* read = nullptr;
     sqlite3_stmt* put = nullptr;
     if (sqlite3_prepare_v2(from, "SELECT k, v FROM kv", -1, &read, nullptr) == SQLITE_OK &&
-        sqlite3_prepare_v2(into, "INSERT OR REPLACE INTO kv(k,v) VALUES(?1,?2)", -1, &put, nullptr) == SQLITE_OK) {
+        sqlite3_prepare_v2(into, "INSERT OR REPLACE INTO kv(k,v) VALUES(?1,?2)", -1, &put, nullptr) ==
+            SQLITE_OK) {
       sqlite3_exec(into, "BEGIN", nullptr, nullptr, nullptr);
       while (sqlite3_step(read) == SQLITE_ROW) {
         int type = sqlite3_column_type(read, 1);
@@ -259,16 +268,19 @@ struct PrefsStore::Impl {
     if ((rc = Exec("PRAGMA journal_mode=WAL")) != SQLITE_OK) return fail(rc);
     if ((rc = Exec("PRAGMA synchronous=NORMAL")) != SQLITE_OK) return fail(rc);
     sqlite3_stmt* check = nullptr;
-    if ((rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr)) != SQLITE_OK) return fail(rc);
+    if ((rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr)) != SQLITE_OK)
+      return fail(rc);
     rc = sqlite3_step(check);
-    bool ok = rc == SQLITE_ROW && std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
+    bool ok =
+        rc == SQLITE_ROW && std::string(reinterpret_cast<const char*>(sqlite3_column_text(check, 0))) == "ok";
     sqlite3_finalize(check);
     if (!ok) return fail(rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_CORRUPT : rc);
     if ((rc = Exec("CREATE TABLE IF NOT EXISTS kv(k TEXT PRIMARY KEY NOT NULL, v ANY) STRICT")) != SQLITE_OK)
       return fail(rc);
     if ((rc = sqlite3_prepare_v2(db, "SELECT v FROM kv WHERE k=?1", -1, &get, nullptr)) != SQLITE_OK ||
-        (rc = sqlite3_prepare_v2(db, "INSERT INTO kv(k,v) VALUES(?1,?2) ON CONFLICT(k) DO UPDATE SET v=excluded.v",
-                                 -1, &put, nullptr)) != SQLITE_OK ||
+        (rc = sqlite3_prepare_v2(
+             db, "INSERT INTO kv(k,v) VALUES(?1,?2) ON CONFLICT(k) DO UPDATE SET v=excluded.v", -1, &put,
+             nullptr)) != SQLITE_OK ||
         (rc = sqlite3_prepare_v2(db, "DELETE FROM kv WHERE k=?1", -1, &del, nullptr)) != SQLITE_OK)
       return fail(rc);
     return SQLITE_OK;
@@ -305,7 +317,8 @@ struct PrefsStore::Impl {
       return ok;
     };
     if (tryRead(path, SQLITE_OPEN_READONLY)) return true;
-    return !storefiles::LogHoldsCommits(path) && tryRead(storefiles::ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+    return !storefiles::LogHoldsCommits(path) &&
+           tryRead(storefiles::ImmutableUri(path), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
   }
 
   void Fault(const std::string& what, const std::string& cause) {
@@ -402,8 +415,10 @@ struct PrefsStore::Impl {
       return;
     }
     for (const std::string& key : keys) {
-      if (changes[key]) known[key] = *changes[key];
-      else known.erase(key);
+      if (changes[key])
+        known[key] = *changes[key];
+      else
+        known.erase(key);
       changes.erase(key);
     }
     if (!fault.empty()) {
@@ -463,7 +478,8 @@ PrefsStore::PrefsStore(const std::string& path) : impl_(std::make_unique<Impl>()
   // From the set-aside file, or from the file where it lies when it could not be moved.
   const std::string source = m.setAside.empty() ? path : m.setAside;
   int copied = SalvageValues(source, m.db);
-  Log::Warning("Preferences: " + std::to_string(copied) + " values recovered from the damaged store " + source);
+  Log::Warning("Preferences: " + std::to_string(copied) + " values recovered from the damaged store " +
+               source);
   m.knownComplete = ReadEverything(m.db, m.known);
 }
 
@@ -478,8 +494,8 @@ PrefsStore::~PrefsStore() {
     for (const auto& [key, value] : m.changes)
       if (!m.unreadable.count(key)) ++lost;
     if (lost > 0)
-      Log::Error("Preferences store " + m.path + ": " + std::to_string(lost) + " changed values could not be saved (" +
-                 m.fault + ")");
+      Log::Error("Preferences store " + m.path + ": " + std::to_string(lost) +
+                 " changed values could not be saved (" + m.fault + ")");
   }
   m.Close();
 }
@@ -542,7 +558,8 @@ void PrefsStore::DeleteAll() {
     sqlite3_stmt* all = nullptr;
     if (sqlite3_prepare_v2(m.db, "SELECT k FROM kv", -1, &all, nullptr) == SQLITE_OK)
       while (sqlite3_step(all) == SQLITE_ROW)
-        if (const unsigned char* k = sqlite3_column_text(all, 0)) keys.insert(reinterpret_cast<const char*>(k));
+        if (const unsigned char* k = sqlite3_column_text(all, 0))
+          keys.insert(reinterpret_cast<const char*>(k));
     sqlite3_finalize(all);
   }
   for (const auto& [key, value] : m.known) keys.insert(key);
@@ -566,7 +583,9 @@ std::string GetString(const std::string& key, const std::string& def) {
   return Engine::Current().prefs().GetString(key, def);
 }
 void SetInt(const std::string& key, int value) { Engine::Current().prefs().SetInt(key, value); }
-void SetString(const std::string& key, const std::string& value) { Engine::Current().prefs().SetString(key, value); }
+void SetString(const std::string& key, const std::string& value) {
+  Engine::Current().prefs().SetString(key, value);
+}
 bool HasKey(const std::string& key) { return Engine::Current().prefs().HasKey(key); }
 void DeleteKey(const std::string& key) { Engine::Current().prefs().DeleteKey(key); }
 

@@ -28,7 +28,8 @@ std::string FolderProblem(const std::string& path) {
       if (p == p.parent_path()) break;
       continue;
     }
-    if (st.type() != fs::file_type::directory) return "the data folder " + p.string() + " is a file, not a folder";
+    if (st.type() != fs::file_type::directory)
+      return "the data folder " + p.string() + " is a file, not a folder";
     break;
   }
   return {};
@@ -37,7 +38,8 @@ std::string FolderProblem(const std::string& path) {
 std::string Cause(sqlite3* db, int sqliteCode, const std::string& path) {
   if (std::string folder = FolderProblem(path); !folder.empty()) return folder;
   const int primary = sqliteCode & 0xff;
-  const std::string words = db && sqlite3_errcode(db) == sqliteCode ? sqlite3_errmsg(db) : sqlite3_errstr(sqliteCode);
+  const std::string words =
+      db && sqlite3_errcode(db) == sqliteCode ? sqlite3_errmsg(db) : sqlite3_errstr(sqliteCode);
   if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) return "locked by another program: " + words;
   if (primary == SQLITE_FULL) return "disk full: " + words;
   // A folder that cannot be written (a read-only mount stops root too).
@@ -56,7 +58,8 @@ std::string Cause(sqlite3* db, int sqliteCode, const std::string& path) {
 
 std::string SetAside(const std::string& path) {
   auto stamp =
-      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count();
   std::string aside = path + ".damaged-" + std::to_string(stamp);
   std::error_code ec;
   for (int n = 2; fs::exists(aside, ec); ++n)  // never over an earlier one

@@ -30,8 +30,8 @@ int RunOneLevel(const std::string& dataDir, int seed, int killAtCommit) {
     (void)out, (void)err;
     if (killAtCommit > 0) setenv("ISLE_PREFS_KILL_AT_COMMIT", std::to_string(killAtCommit).c_str(), 1);
     const std::string s = std::to_string(seed);
-    execl(exe.c_str(), exe.c_str(), "--headless", "--autoplay", "--levels", "1", "--seed", s.c_str(), "--data-dir",
-          dataDir.c_str(), static_cast<char*>(nullptr));
+    execl(exe.c_str(), exe.c_str(), "--headless", "--autoplay", "--levels", "1", "--seed", s.c_str(),
+          "--data-dir", dataDir.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;

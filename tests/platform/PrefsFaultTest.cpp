@@ -29,7 +29,8 @@ std::string ReadAll(const std::string& path) {
 
 bool LogMentions(const LogCapture& log, LogLevel level, const std::string& a, const std::string& b) {
   for (const auto& line : log.lines())
-    if (line.level == level && line.text.find(a) != std::string::npos && line.text.find(b) != std::string::npos)
+    if (line.level == level && line.text.find(a) != std::string::npos &&
+        line.text.find(b) != std::string::npos)
       return true;
   return false;
 }
@@ -162,8 +163,9 @@ TEST(PrefsFaultTest, WriteLockHeldElsewhereWaitsThenPlaysOnAndNeverOverwritesOth
   WriteProgress(path, false);
   sqlite3* other = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE kv SET v=30 WHERE k='LevelId'", nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(other, "BEGIN EXCLUSIVE; UPDATE kv SET v=30 WHERE k='LevelId'", nullptr, nullptr, nullptr),
+      SQLITE_OK);
   LogCapture log;
   {
     PrefsStore store(path);
@@ -255,8 +257,8 @@ TEST(PrefsFaultTest, GameOnAFullDiskSaysSoOnStandardErrorAndKeepsTheProgress) {
       FILE* out = std::freopen("/dev/null", "w", stdout);
       FILE* err = std::freopen(errFile.c_str(), "w", stderr);
       (void)out, (void)err;
-      execl(exe.c_str(), exe.c_str(), "--headless", "--autoplay", "--levels", "1", "--seed", "3", "--data-dir",
-            disk.path().c_str(), static_cast<char*>(nullptr));
+      execl(exe.c_str(), exe.c_str(), "--headless", "--autoplay", "--levels", "1", "--seed", "3",
+            "--data-dir", disk.path().c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
     int status = 0;

@@ -23,7 +23,7 @@ bool WriteText(const char* path, const std::string& text) {
 
 // Enters a mount namespace of this process's own (once); empty, or why not.
 std::string EnterPrivateMounts() {
-  static std::string why = [] () -> std::string {
+  static std::string why = []() -> std::string {
     const uid_t uid = geteuid();
     const gid_t gid = getegid();
     if (uid == 0) {
