@@ -267,10 +267,14 @@ void GameMgr::GameOver(bool win) {
   if (isOver) return;
   isOver = true;
   isWin = win;
-  if (win) {
-    PlayerSaver::SetLevelId(SaturatingAdd(PlayerSaver::GetLevelId(), 1));
-  } else {
-    AddRank(GetRoleNum(), player ? player->roleName : std::string(), true);
+  {
+    // Whatever the level's end changes is saved in one commit.
+    GameSaveData::SaveTransaction levelEnd;
+    if (win) {
+      PlayerSaver::SetLevelId(SaturatingAdd(PlayerSaver::GetLevelId(), 1));
+    } else {
+      AddRank(GetRoleNum(), player ? player->roleName : std::string(), true);
+    }
   }
   if (Transform* t = ui ? ui->Push("BalanceUI") : nullptr) {
     if (auto* balance = t->gameObject()->GetComponent<BalanceUI>()) {

@@ -75,9 +75,10 @@ std::vector<int> PlayerSaver::DecodeIds(const std::string& text, const std::stri
 
 std::string PlayerSaver::GetName() { return Prefs::GetString(kName, "Player"); }
 void PlayerSaver::SetName(const std::string& name) { Prefs::SetString(kName, name); }
-int PlayerSaver::GetLevelId() { return Prefs::GetInt(kLevelId, 1); }
+// Below 1 plays as level 1; the store itself holds a value beyond 32 bits at the top.
+int PlayerSaver::GetLevelId() { return Prefs::GetInt(kLevelId, 1, 1); }
 void PlayerSaver::SetLevelId(int combatId) { Prefs::SetInt(kLevelId, combatId); }
-int PlayerSaver::GetCoin() { return Prefs::GetInt(kCoin, 0); }
+int PlayerSaver::GetCoin() { return Prefs::GetInt(kCoin, 0, 0); }  // a debt reads as 0
 void PlayerSaver::SetCoin(int coin) { Prefs::SetInt(kCoin, coin); }
 int PlayerSaver::GetCoinLevel() { return Prefs::GetInt(kCoinLevel, 1); }
 void PlayerSaver::SetCoinLevel(int coinLevel) { Prefs::SetInt(kCoinLevel, coinLevel); }

@@ -1,11 +1,21 @@
 #pragma once
 // The player's progress, purchases and counters in the preferences store. The only
 // code that knows these keys: every getter reads the store, every setter writes it
-// at once (the store commits before it returns). Nothing is cached.
+// at once (the store commits before it returns, or at the end of an open
+// Prefs::Transaction). Nothing is cached. Integers stored as text or as whole reals
+// read as their number; a value that does not convert reads as the default with a
+// warning and stays stored until play writes the key.
 #include <string>
 #include <vector>
 
+#include "platform/Prefs.h"
+
 namespace isle::GameSaveData {
+
+// Everything saved while one exists is committed together when the outermost one
+// ends, so a kill leaves all of it saved or none of it (a level's end: its coins and
+// the level's advance).
+using SaveTransaction = Prefs::Transaction;
 
 class PlayerSaver {
  public:
@@ -13,9 +23,9 @@ class PlayerSaver {
 
   static std::string GetName();  // "Name", default "Player"
   static void SetName(const std::string& name);
-  static int GetLevelId();  // "LevelId", default 1
+  static int GetLevelId();  // "LevelId", default 1; a stored value below 1 reads as 1
   static void SetLevelId(int combatId);
-  static int GetCoin();  // "Coin", default 0
+  static int GetCoin();  // "Coin", default 0; a stored value below 0 reads as 0
   static void SetCoin(int coin);
   static int GetCoinLevel();  // "CoinLevel", default 1 (reserved)
   static void SetCoinLevel(int coinLevel);

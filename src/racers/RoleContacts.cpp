@@ -226,7 +226,12 @@ void Role::RunToEndStand() {
   rank = r;
   Log::Info("Role 结束 Rank:" + std::to_string(rank));
   const bool isPlayer = IsPlayerRole();
-  mgr->AddRank(rank, roleName, isPlayer);
+  {
+    // The player's finish is one commit: the rank's coins and the level's advance.
+    GameSaveData::SaveTransaction levelEnd;
+    mgr->AddRank(rank, roleName, isPlayer);
+    if (isPlayer) PlayerSaver::SetLevelId(SaturatingAdd(PlayerSaver::GetLevelId(), 1));
+  }
 
   if (isPlayer && rank == 1) {
     roleState = RoleState::END_SPRINT;
@@ -271,7 +276,6 @@ void Role::RunToEndStand() {
 
   if (isPlayer) {
     mgr->isWin = true;
-    PlayerSaver::SetLevelId(SaturatingAdd(PlayerSaver::GetLevelId(), 1));
     if (rank == 1) {
       Log::Info("玩家开始冲刺");
       mgr->GameSprint();

@@ -35,11 +35,12 @@ TEST(BadInputTest, SumsOfSavedAmountsStopAtTheEndsOfTheRange) {
 }
 
 // A store altered from outside: the last level there is and a balance at the top
-// or below zero. Paying a rank and winning must neither wrap nor lose the level.
+// or below zero (a debt reads as 0). Paying a rank and winning must neither wrap nor
+// lose the level.
 TEST(BadInputTest, LevelAndCoinsAtTheEndsOfTheRangePlayWithoutWrapping) {
   struct Case {
     int level, coin, coinAfterFirstPlace;
-  } cases[] = {{kMax, kMax - 10, kMax}, {kMax, kMax, kMax}, {kMax - 1, -50, 10}, {3, kMin, kMin + 60}};
+  } cases[] = {{kMax, kMax - 10, kMax}, {kMax, kMax, kMax}, {kMax - 1, -50, 60}, {3, kMin, 60}};  // a debt reads as 0
   for (const Case& c : cases) {
     SCOPED_TRACE("LevelId " + std::to_string(c.level) + ", Coin " + std::to_string(c.coin));
     MatchScene s(StandScene(2), c.level);

@@ -1,6 +1,7 @@
 // Saved player data and settings: keys, defaults, the id list encoding, and what a
 // damaged id list or value reads as.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "core/PlayerSaver.h"
 #include "core/SettingSaver.h"
@@ -136,14 +137,92 @@ TEST_F(SaveDataTest, SwitchesStoreOneOrZeroAndReadAboveZeroAsOn) {
   EXPECT_EQ(Prefs::GetInt("SettingVibrate", -9), 0);
 }
 
-TEST_F(SaveDataTest, ValueOfTheWrongTypeReadsAsTheDefault) {
-  Prefs::SetString("Coin", "lots");
+TEST_F(SaveDataTest, StringKeysHoldingAnotherTypeReadAsTheDefault) {
   Prefs::SetInt("Name", 5);
   Prefs::SetInt("Skins", 5);
-  EXPECT_EQ(PlayerSaver::GetCoin(), 0);
   EXPECT_EQ(PlayerSaver::GetName(), "Player");
   EXPECT_EQ(PlayerSaver::GetSkins(), Ids{0});
-  EXPECT_GE(log.CountLevel(LogLevel::Warning), 3);
+  EXPECT_GE(log.CountLevel(LogLevel::Warning), 2);
+}
+
+// Values another program (or an older build) left in the store, as SQL literals: an
+// integer in text or as a whole real reads as the number; anything else reads as the
+// default with a warning naming the key; a value out of the key's range reads at the
+// nearest end with a warning. Reading writes nothing back.
+TEST(SaveDataStoreTest, StoredValuesOfTheWrongTypeOrRangeReadSafelyAndStayStored) {
+  struct Case {
+    const char* key;
+    const char* stored;  // SQL literal
+    int (*get)();
+    int expected;
+    bool warns;
+  } cases[] = {
+      {"LevelId", "'12'", PlayerSaver::GetLevelId, 12, false},
+      {"LevelId", "12.0", PlayerSaver::GetLevelId, 12, false},
+      {"LevelId", "'12.0'", PlayerSaver::GetLevelId, 12, false},
+      {"LevelId", "7.9", PlayerSaver::GetLevelId, 1, true},
+      {"LevelId", "x'0C000000'", PlayerSaver::GetLevelId, 1, true},
+      {"LevelId", "'twelve'", PlayerSaver::GetLevelId, 1, true},
+      {"LevelId", "''", PlayerSaver::GetLevelId, 1, true},
+      {"LevelId", "' 12'", PlayerSaver::GetLevelId, 1, true},
+      {"LevelId", "0", PlayerSaver::GetLevelId, 1, true},
+      {"LevelId", "-5", PlayerSaver::GetLevelId, 1, true},
+      {"LevelId", "99999999999", PlayerSaver::GetLevelId, 2147483647, true},
+      {"LevelId", "'99999999999999999999999'", PlayerSaver::GetLevelId, 2147483647, true},
+      {"LevelId", "1e300", PlayerSaver::GetLevelId, 2147483647, true},
+      {"Coin", "-40", PlayerSaver::GetCoin, 0, true},
+      {"Coin", "'4321'", PlayerSaver::GetCoin, 4321, false},
+      {"Coin", "-99999999999", PlayerSaver::GetCoin, 0, true},
+      {"CoinBuy", "'-3'", PlayerSaver::GetCoinBuy, -3, false},
+      {"CurSkin", "NULL", PlayerSaver::GetCurSkin, 0, true},
+      {"SettingAudio", "7", [] { return int(SettingSaver::IsAudioOpen()); }, 1, false},
+      {"SettingAudio", "'7'", [] { return int(SettingSaver::IsAudioOpen()); }, 1, false},
+      {"SettingAudio", "-1", [] { return int(SettingSaver::IsAudioOpen()); }, 0, false},
+      {"SettingAudio", "0.5", [] { return int(SettingSaver::IsAudioOpen()); }, 1, true},  // default: on
+      {"SettingVibrate", "'0'", [] { return int(SettingSaver::IsVibrateOpen()); }, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + " = " + c.stored);
+    test::TempDir dir;
+    const std::string path = dir.path() + "/prefs.sqlite";
+    {
+      test::TestEngine engine({.seed = 1, .dataDir = dir.path(), .assetsDir = {}});
+      Prefs::SetInt(c.key, 0);  // creates the store and the row
+    }
+    auto sql = [&](const std::string& statement) {
+      sqlite3* db = nullptr;
+      sqlite3_open(path.c_str(), &db);
+      sqlite3_stmt* s = nullptr;
+      sqlite3_prepare_v2(db, statement.c_str(), -1, &s, nullptr);
+      std::string out;
+      if (sqlite3_step(s) == SQLITE_ROW && sqlite3_column_text(s, 0))
+        out = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+      sqlite3_finalize(s);
+      sqlite3_close(db);
+      return out;
+    };
+    sql(std::string("UPDATE kv SET v=") + c.stored + " WHERE k='" + c.key + "'");
+    const std::string before = sql(std::string("SELECT typeof(v) || ':' || quote(v) FROM kv WHERE k='") + c.key + "'");
+    {
+      test::TestEngine engine({.seed = 1, .dataDir = dir.path(), .assetsDir = {}});
+      LogCapture log;
+      EXPECT_EQ(c.get(), c.expected);
+      EXPECT_EQ(c.get(), c.expected);
+      EXPECT_EQ(log.CountLevel(LogLevel::Warning), c.warns ? 1 : 0);
+      if (c.warns) {
+        EXPECT_NE(log.texts().front().find(c.key), std::string::npos) << log.texts().front();
+      }
+    }
+    EXPECT_EQ(sql(std::string("SELECT typeof(v) || ':' || quote(v) FROM kv WHERE k='") + c.key + "'"), before)
+        << "a read never writes the value back";
+  }
+  // Play that changes the value writes it as an integer.
+  test::TempDir dir;
+  test::TestEngine engine({.seed = 1, .dataDir = dir.path(), .assetsDir = {}});
+  Prefs::SetString("LevelId", "7.9");
+  PlayerSaver::SetLevelId(PlayerSaver::GetLevelId() + 1);
+  EXPECT_EQ(PlayerSaver::GetLevelId(), 2);
+  EXPECT_EQ(Prefs::GetInt("LevelId", -1), 2);
 }
 
 TEST(SaveDataStoreTest, ValuesSurviveReopeningTheStore) {

@@ -12,6 +12,7 @@
 #include "platform/Resources.h"
 #include "platform/SdlAudio.h"
 #include "platform/World.h"
+#include "support/FaultFolder.h"
 #include "support/TestEngine.h"
 
 namespace isle {
@@ -88,6 +89,31 @@ TEST(BadAssetTest, TruncatedStoreIsSetAsideAndWhatStillReadsIsKept) {
       EXPECT_EQ(again.GetInt("LevelId", 1), 17);
     }
   }
+}
+
+// Damaged and in a folder that cannot be written: it cannot be set aside, so it is
+// left as it is and the game plays on in memory with what still reads from it (read
+// from a copy in the temporary folder, not beside the file).
+TEST(BadAssetTest, TruncatedStoreInAReadOnlyFolderIsLeftAndWhatStillReadsIsPlayed) {
+  test::FaultFolder folder(1024 * 1024);
+  if (!folder.ok()) GTEST_SKIP() << "no file system to make read-only: " << folder.why();
+  const std::string path = folder.path() + "/prefs.sqlite";
+  WriteTruncatedStore(path, 2 * 4096);
+  const std::string before = ReadAll(path);
+  ASSERT_TRUE(folder.SetReadOnly(true));
+  LogCapture log;
+  {
+    PrefsStore store(path);
+    EXPECT_TRUE(log.HasPrefix("Preferences store " + path + " is damaged"));
+    EXPECT_TRUE(store.setAsidePath().empty());
+    EXPECT_EQ(store.GetInt("LevelId", 1), 17);
+    EXPECT_EQ(store.GetString("Name", "Player"), "Ада");
+    EXPECT_TRUE(log.Has("Preferences: 12 values recovered from the damaged store " + path));
+    store.SetInt("Coin", 99);
+    EXPECT_EQ(store.GetInt("Coin", 0), 99);
+  }
+  EXPECT_EQ(ReadAll(path), before);
+  EXPECT_TRUE(folder.SetReadOnly(false));
 }
 
 TEST(BadAssetTest, TwoDamagedStoresInARowAreBothKept) {

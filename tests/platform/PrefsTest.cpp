@@ -34,14 +34,16 @@ TEST(PrefsTest, IntegersAndStringsWithDefaults) {
   EXPECT_FALSE(store.HasKey("n"));
 }
 
-TEST(PrefsTest, ValueOfTheOtherTypeReadsAsDefaultWithAWarning) {
+TEST(PrefsTest, ValueOfTheOtherTypeReadsAsDefaultWithOneWarning) {
   LogCapture log;
   PrefsStore store(":memory:");
-  store.SetString("Coin", "12");
+  store.SetString("Coin", "lots");
   store.SetInt("Name", 3);
-  EXPECT_EQ(store.GetInt("Coin", 0), 0);
-  EXPECT_EQ(store.GetString("Name", "Player"), "Player");
-  EXPECT_EQ(log.CountLevel(LogLevel::Warning), 2);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(store.GetInt("Coin", 0), 0);
+    EXPECT_EQ(store.GetString("Name", "Player"), "Player");
+  }
+  EXPECT_EQ(log.CountLevel(LogLevel::Warning), 2) << "said once, not at every read";
   // A write of the other type replaces the value.
   store.SetInt("Coin", 12);
   EXPECT_EQ(store.GetInt("Coin", 0), 12);

@@ -10,6 +10,7 @@
 #include "platform/analytics/AnalyticsSdk.h"
 #include "platform/analytics/AnalyticsStore.h"
 #include "services/AnalyticsMgr.h"
+#include "support/FaultFolder.h"
 #include "support/TestEngine.h"
 
 namespace isle {
@@ -106,7 +107,9 @@ TEST(AnalyticsMgrTest, TheDataFolderKeepsReportsAcrossRunsAndTheReaderPrintsThem
   EXPECT_NE(err.str().find("no analytics recorded yet"), std::string::npos);
 }
 
-TEST(AnalyticsMgrTest, ABrokenStoreFileFallsBackToMemory) {
+// A file that is not a database is set aside and a fresh store records (the next
+// run reads the report back); it is not left in the way of every later run.
+TEST(AnalyticsMgrTest, ABrokenStoreFileIsSetAsideAndAFreshOneRecords) {
   test::TempDir dir;
   const std::string path = AnalyticsStore::PathIn(dir.path());
   {
@@ -118,12 +121,43 @@ TEST(AnalyticsMgrTest, ABrokenStoreFileFallsBackToMemory) {
   EXPECT_FALSE(AnalyticsStore::ReadFile(path, records, why));
   EXPECT_FALSE(why.empty());
   EXPECT_FALSE(AnalyticsStore::ReadFile(dir.path() + "/missing.sqlite", records, why));
+  {
+    test::TestEngine engine(InFolder(dir.path()));
+    LogCapture log;
+    AnalyticsMgr::OnMissionBegin(5);
+    EXPECT_TRUE(log.HasPrefix("Analytics store " + path + " is damaged (file is not a database); set aside as " +
+                              path + ".damaged-"));
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+  }
+  ASSERT_TRUE(AnalyticsStore::ReadFile(path, records, why)) << why;
+  EXPECT_EQ(Reports(records), std::vector<std::string>{"mission_begin 5 {}"});
+  int setAside = 0;
+  for (const auto& e : std::filesystem::directory_iterator(dir.path()))
+    if (e.path().filename().string().rfind("analytics.sqlite.damaged-", 0) == 0) {
+      ++setAside;
+      EXPECT_EQ(std::filesystem::file_size(e.path()), 4096u) << "kept as it was";
+    }
+  EXPECT_EQ(setAside, 1);
+}
 
-  test::TestEngine engine(InFolder(dir.path()));
+// A sound store in a folder that cannot be written is not damage: it is left as it
+// is and the run records in memory.
+TEST(AnalyticsMgrTest, AStoreInAReadOnlyFolderIsLeftAsItIsAndTheRunRecordsInMemory) {
+  test::FaultFolder folder(1024 * 1024);
+  if (!folder.ok()) GTEST_SKIP() << "no file system to make read-only: " << folder.why();
+  const std::string path = AnalyticsStore::PathIn(folder.path());
+  { AnalyticsStore(path).Write("mission_begin", "1", "{}", 0); }
+  ASSERT_TRUE(folder.SetReadOnly(true));
   LogCapture log;
-  AnalyticsMgr::OnMissionBegin(5);
-  EXPECT_TRUE(log.HasPrefix("Analytics store " + path + " cannot be opened"));
-  EXPECT_EQ(Reports(AnalyticsSdk::Records()), std::vector<std::string>{"mission_begin 5 {}"});
+  AnalyticsStore store(path);
+  EXPECT_TRUE(log.HasPrefix("Analytics store " + path + " cannot be opened (read-only"));
+  EXPECT_TRUE(store.Write("mission_begin", "2", "{}", 0));
+  EXPECT_EQ(Reports(store.ReadAll()), std::vector<std::string>{"mission_begin 2 {}"});
+  std::vector<AnalyticsRecord> records;
+  std::string why;
+  ASSERT_TRUE(AnalyticsStore::ReadFile(path, records, why)) << why;
+  EXPECT_EQ(Reports(records), std::vector<std::string>{"mission_begin 1 {}"});
+  EXPECT_TRUE(folder.SetReadOnly(false));
 }
 
 }  // namespace

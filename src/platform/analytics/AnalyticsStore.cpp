@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "platform/Log.h"
+#include "platform/StoreFiles.h"
 
 namespace isle {
 
@@ -69,30 +70,52 @@ struct AnalyticsStore::Impl {
 };
 
 AnalyticsStore::AnalyticsStore(const std::string& path) : path_(path), impl_(std::make_unique<Impl>()) {
-  if (Open()) return;
-  Log::Error("Analytics store " + path_ + " cannot be opened (" +
-             (impl_->db ? std::string(sqlite3_errmsg(impl_->db)) : std::string("cannot open")) +
-             "); recording in memory");
+  int rc = Open();
+  if (rc == SQLITE_OK) return;
+  std::string why = storefiles::Cause(impl_->db, rc, path_);
   impl_->Close();
+  if (storefiles::IsDamage(rc)) {
+    // A broken file is kept for inspection and a fresh one begins; reports are not
+    // worth salvaging.
+    std::string aside = storefiles::SetAside(path_);
+    if (!aside.empty()) {
+      Log::Error("Analytics store " + path_ + " is damaged (" + why + "); set aside as " + aside +
+                 ", starting a fresh store");
+      if ((rc = Open()) == SQLITE_OK) return;
+      why = storefiles::Cause(impl_->db, rc, path_);
+      impl_->Close();
+    }
+  }
+  Log::Error("Analytics store " + path_ + " cannot be opened (" + why + "); recording in memory");
   path_ = ":memory:";
   Open();
 }
 
 AnalyticsStore::~AnalyticsStore() { impl_->Close(); }
 
-bool AnalyticsStore::Open() {
+int AnalyticsStore::Open() {
   if (path_ != ":memory:") {
+    if (!storefiles::FolderProblem(path_).empty()) return SQLITE_CANTOPEN;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ec);
   }
-  if (sqlite3_open_v2(path_.c_str(), &impl_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
-    return false;
+  int rc = sqlite3_open_v2(path_.c_str(), &impl_->db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  sqlite3_extended_result_codes(impl_->db, 1);
+  if (sqlite3_db_readonly(impl_->db, "main") == 1) return SQLITE_READONLY;
   sqlite3_busy_timeout(impl_->db, 2000);
-  if (sqlite3_exec(impl_->db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr) != SQLITE_OK) return false;
-  if (sqlite3_exec(impl_->db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) return false;
+  if ((rc = sqlite3_exec(impl_->db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return rc;
+  sqlite3_stmt* check = nullptr;
+  if ((rc = sqlite3_prepare_v2(impl_->db, "PRAGMA quick_check", -1, &check, nullptr)) != SQLITE_OK) return rc;
+  rc = sqlite3_step(check);
+  const unsigned char* verdict = rc == SQLITE_ROW ? sqlite3_column_text(check, 0) : nullptr;
+  bool ok = verdict && std::string(reinterpret_cast<const char*>(verdict)) == "ok";
+  sqlite3_finalize(check);
+  if (!ok) return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
+  if ((rc = sqlite3_exec(impl_->db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return rc;
   return sqlite3_prepare_v2(impl_->db,
                             "INSERT INTO analytics(time, game_time, kind, subject, detail) VALUES(?1,?2,?3,?4,?5)",
-                            -1, &impl_->insert, nullptr) == SQLITE_OK;
+                            -1, &impl_->insert, nullptr);
 }
 
 bool AnalyticsStore::Write(const std::string& kind, const std::string& subject, const std::string& detail,
@@ -138,6 +161,16 @@ bool AnalyticsStore::ReadFile(const std::string& path, std::vector<AnalyticsReco
   bool ok = ReadRows(db, out);
   if (!ok) why = std::string("cannot read ") + path + ": " + sqlite3_errmsg(db);
   sqlite3_close(db);
+  if (!ok && !storefiles::LogHoldsCommits(path)) {
+    // A folder that cannot be written cannot hold the lock index: read the file as it lies.
+    sqlite3* still = nullptr;
+    if (sqlite3_open_v2(storefiles::ImmutableUri(path).c_str(), &still, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                        nullptr) == SQLITE_OK) {
+      out.clear();
+      ok = ReadRows(still, out);
+    }
+    sqlite3_close(still);
+  }
   return ok;
 }
 

@@ -23,8 +23,10 @@ struct AnalyticsRecord {
 
 class AnalyticsStore {
  public:
-  // ":memory:" keeps the records in memory. A file that cannot be opened gets an
-  // error line and the store falls back to memory.
+  // ":memory:" keeps the records in memory. A file SQLite reports as not a database
+  // or corrupt is set aside (renamed, error line) and a fresh one begins; a file that
+  // cannot be opened for another reason (full disk, read-only, locked) is left as it
+  // is, with an error line, and the run records in memory.
   explicit AnalyticsStore(const std::string& path);
   ~AnalyticsStore();
   AnalyticsStore(const AnalyticsStore&) = delete;
@@ -47,7 +49,7 @@ class AnalyticsStore {
 
  private:
   struct Impl;
-  bool Open();
+  int Open();  // SQLITE_OK or the failing step's code
   std::string path_;
   std::unique_ptr<Impl> impl_;
 };
