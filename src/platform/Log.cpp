@@ -1,11 +1,13 @@
 #include "platform/Log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <filesystem>
+
+#include "platform/Utf8.h"
 
 namespace isle {
 
@@ -31,7 +33,11 @@ LogState& State() {
   return s;
 }
 
-void Write(LogLevel level, std::string_view text) {
+void Write(LogLevel level, std::string_view raw) {
+  // Lines carry outside text (a saved name, file contents): keep them valid UTF-8.
+  std::string fixed;
+  std::string_view text = raw;
+  if (!IsValidUtf8(raw)) text = fixed = ValidUtf8(raw);
   auto& s = State();
   if (s.consoleOn || s.file) {
     switch (level) {
@@ -58,12 +64,15 @@ void Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-void OpenFile(const std::string& path) {
+void OpenFile(const std::string& path, size_t maxFileBytes, size_t oldFiles) {
   auto& s = State();
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   try {
-    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false);
+    // A log left larger than the limit (by an older build) is moved aside at once.
+    const auto size = std::filesystem::file_size(path, ec);
+    const bool oversized = !ec && size > maxFileBytes;
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, maxFileBytes, oldFiles, oversized);
     sink->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
     auto& sinks = s.logger->sinks();
     if (s.file) sinks.erase(std::remove(sinks.begin(), sinks.end(), s.file), sinks.end());
