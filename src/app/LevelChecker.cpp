@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/GameSetup.h"
+#include "app/NumberArg.h"
 #include "core/GameConst.h"
 #include "core/GameMgr.h"
 #include "core/LevelEnd.h"
@@ -422,7 +423,13 @@ int CheckLevelsMain(int argc, char** argv) {
     } else if (a == "--scene") {
       options.scenes.push_back(next("--scene"));
     } else if (a == "--seeds") {
-      const int n = std::max(1, std::atoi(next("--seeds").c_str()));
+      uint64_t count = 0;
+      std::string error;
+      if (!ParseWholeNumber("--seeds", next("--seeds"), 1, 1000, count, error)) {
+        std::fprintf(stderr, "--check-levels: %s\n", error.c_str());
+        return 2;
+      }
+      const int n = static_cast<int>(count);
       options.robotSeeds.clear();
       options.pilotSeeds.clear();
       for (int s = 1; s <= n; ++s) {
