@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/Utf8.h"
 
@@ -68,11 +69,22 @@ void OpenFile(const std::string& path, size_t maxFileBytes, size_t oldFiles) {
   auto& s = State();
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  // A log left larger than the limit (an older build let it grow) keeps only its
+  // newest lines, so the files stay within their bound from the first line on.
+  if (const auto size = std::filesystem::file_size(path, ec); !ec && size > maxFileBytes) {
+    std::string tail(maxFileBytes / 2, '\0');
+    {
+      std::ifstream in(path, std::ios::binary);
+      in.seekg(static_cast<std::streamoff>(size - tail.size()));
+      in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+      tail.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    }
+    const size_t firstLine = tail.find('\n');
+    tail.erase(0, firstLine == std::string::npos ? tail.size() : firstLine + 1);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << tail;
+  }
   try {
-    // A log left larger than the limit (by an older build) is moved aside at once.
-    const auto size = std::filesystem::file_size(path, ec);
-    const bool oversized = !ec && size > maxFileBytes;
-    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, maxFileBytes, oldFiles, oversized);
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, maxFileBytes, oldFiles);
     sink->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
     auto& sinks = s.logger->sinks();
     if (s.file) sinks.erase(std::remove(sinks.begin(), sinks.end(), s.file), sinks.end());
@@ -81,6 +93,14 @@ void OpenFile(const std::string& path, size_t maxFileBytes, size_t oldFiles) {
   } catch (const spdlog::spdlog_ex& e) {
     s.logger->error("Log file could not be opened: {} ({})", path, e.what());
   }
+}
+
+void CloseFile() {
+  auto& s = State();
+  if (!s.file) return;
+  auto& sinks = s.logger->sinks();
+  sinks.erase(std::remove(sinks.begin(), sinks.end(), s.file), sinks.end());
+  s.file.reset();
 }
 
 void SetConsole(bool on) {

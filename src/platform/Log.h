@@ -21,8 +21,10 @@ void Warning(std::string_view text);
 void Error(std::string_view text);
 // Sends the log to this file too (created with its folder); console only until then.
 // At most maxFileBytes per file and oldFiles older files beside it: 4 MB in all by
-// default.
+// default. A file already larger than the limit keeps only its newest lines.
 void OpenFile(const std::string& path, size_t maxFileBytes = 1024 * 1024, size_t oldFiles = 3);
+// Stops writing to the file (tests; the program keeps its file to the end).
+void CloseFile();
 // Console output off (tests keep the log quiet unless asked).
 void SetConsole(bool on);
 }  // namespace Log

@@ -350,7 +350,11 @@ struct Resources::Impl {
 };
 
 Resources::Resources(std::string assetsDir, World& world)
-    : assetsDir_(std::move(assetsDir)), world_(&world), impl_(std::make_unique<Impl>()) {}
+    : assetsDir_(std::move(assetsDir)), world_(&world), impl_(std::make_unique<Impl>()) {
+  // Absolute, so every line about a file names it in full.
+  std::error_code ec;
+  if (auto abs = std::filesystem::absolute(assetsDir_, ec); !ec && !assetsDir_.empty()) assetsDir_ = abs.string();
+}
 Resources::~Resources() = default;
 
 std::string Resources::AssetPath(const std::string& relative) const {

@@ -161,8 +161,9 @@ TEST(BadInputTest, BrokenRacerTemplateStopsTheGameWithOneLine) {
     for (const auto& l : log.lines())
       if (l.level == LogLevel::Error) line = l.text;
     EXPECT_EQ(line.substr(0, c.error.size()), c.error);
-    if (!c.remove && line.find("could not be loaded") != std::string::npos)
+    if (line.find("could not be loaded") != std::string::npos) {
       EXPECT_NE(line.find(assets.path() + "/templates/" + c.path + ".json: "), std::string::npos) << line;
+    }
     EXPECT_EQ(PlayerSaver::GetLevelId(), 1);
     EXPECT_EQ(PlayerSaver::GetCoin(), 40);
   }
