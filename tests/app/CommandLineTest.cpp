@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "app/Program.h"
@@ -70,6 +71,13 @@ TEST(CommandLine, RunsThatFallShortExitNonzero) {
   EXPECT_NE(r.out.find("level 3: scene \"3\" does not load: invalid JSON"), std::string::npos) << r.out;
   r = RunGame({"--check-levels", "--assets", assets, "--scene", "2", "--no-race"}, dir.path());
   EXPECT_EQ(r.exitCode, 0) << r.out;
+  // A file the racers need only once they are built (their animations).
+  std::ofstream(assets + "/animators/Character.json", std::ios::trunc) << "[";
+  r = RunGame({"--check-levels", "--assets", assets, "--scene", "2", "--no-race"}, dir.path());
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.out.find("level 2: the game stops: Animator controller animators/Character.json could not be loaded"),
+            std::string::npos)
+      << r.out;
 }
 
 // A saved name that is not UTF-8 (a store altered from outside): the level is played
