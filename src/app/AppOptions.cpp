@@ -39,8 +39,9 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
   cli.add_flag("--headless", out.headless, "Run without a window: fixed 1/60 s frames, as fast as possible");
   cli.add_option("--frames", frames, "Stop after N frames (0 to 2147483647)");
   cli.add_option("--seed", seed, "Seed of the engine's random source (0 to 18446744073709551615)");
-  auto* dataOpt = cli.add_option("--data-dir", out.dataDir, "Folder of the saved data, the log and the analytics store")
-                      ->default_str(DefaultDataDir());
+  auto* dataOpt =
+      cli.add_option("--data-dir", out.dataDir, "Folder of the saved data, the log and the analytics store")
+          ->default_str(DefaultDataDir());
   cli.add_option("--level", level, "Save N as the level to play next, then boot (1 to 2147483647)");
   auto* assetsOpt = cli.add_option("--assets", out.assetsDir, "Assets folder")->default_str(ISLE_ASSETS_DIR);
   // Window mode options.
@@ -76,7 +77,8 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     out.frames = static_cast<int>(v);
   }
   if (cli.count("--seed")) {
-    if (!ParseWholeNumber("--seed", seed, 0, std::numeric_limits<uint64_t>::max(), v, error)) return refuse(error);
+    if (!ParseWholeNumber("--seed", seed, 0, std::numeric_limits<uint64_t>::max(), v, error))
+      return refuse(error);
     out.seed = v;
   }
   if (cli.count("--level")) {
@@ -95,7 +97,8 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     out.skill = static_cast<float>(s);
   }
   if (!windowSize.empty() && !ParseWindowSize(windowSize, out.windowWidth, out.windowHeight))
-    return refuse("--window: expected WxH with each side from 64 to 8192 pixels (e.g. 540x960), got " + windowSize);
+    return refuse("--window: expected WxH with each side from 64 to 8192 pixels (e.g. 540x960), got " +
+                  windowSize);
   // An empty folder name would quietly mean the default folder: the real save data.
   if (dataOpt->count() && out.dataDir.empty())
     return refuse("--data-dir: the folder name is empty; name a folder, or leave the option out to use " +

@@ -334,9 +334,9 @@ LevelReport CheckLevel(const std::string& scene, const LevelCheckOptions& option
     // The racers' models and their animations are built in the frames after the
     // preparation; a file they need that is broken stops the game there.
     for (int i = 0; i < 2 && !engine->failed(); ++i) engine->Frame();
-    if (engine->failed() && std::none_of(report.problems.begin(), report.problems.end(), [&](const std::string& p) {
-          return p.find(engine->failure()) != std::string::npos;
-        }))
+    if (engine->failed() &&
+        std::none_of(report.problems.begin(), report.problems.end(),
+                     [&](const std::string& p) { return p.find(engine->failure()) != std::string::npos; }))
       report.problems.push_back("the game stops: " + engine->failure());
     if (GameMgr* mgr = GameMgr::Instance()) report.racers = mgr->GetRoleNum();
   }

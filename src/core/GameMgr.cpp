@@ -165,8 +165,8 @@ void GameMgr::CreateRobot() {
   if (!robot) {
     // A template that could not be built has already stopped the game with its error.
     if (go || !stand)
-      Engine::Current().Fail("GameMgr: robot " + std::to_string(_robotCreateCount) + " could not be created on stand " +
-                             std::to_string(standIndex));
+      Engine::Current().Fail("GameMgr: robot " + std::to_string(_robotCreateCount) +
+                             " could not be created on stand " + std::to_string(standIndex));
   } else {
     robot->roleState = RoleState::WAIT;
     robots.emplace_back(robot);

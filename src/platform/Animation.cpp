@@ -46,7 +46,8 @@ std::shared_ptr<const AnimatorController> AnimationSystem::LoadController(const 
   if (engine_.resources().ReadText(path, text, &why)) c = AnimatorController::Parse(text, path, &why);
   controllers_[path] = c;  // one line per broken file
   if (!c) {
-    const std::string where = Resources::InsideAssets(path) ? " from " + engine_.resources().AssetPath(path) : "";
+    const std::string where =
+        Resources::InsideAssets(path) ? " from " + engine_.resources().AssetPath(path) : "";
     engine_.Fail("Animator controller " + path + " could not be loaded" + where + ": " + why);
   }
   return c;

@@ -62,8 +62,10 @@ bool RaiseInChildren(GameObject* obj, const std::string& event) {
 std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string& text,
                                                               const std::string& label, std::string* why) {
   auto refuse = [&](const std::string& what) -> std::shared_ptr<AnimatorController> {
-    if (why) *why = what;
-    else Log::Error("Animator controller is not valid: " + label + " (" + what + ")");
+    if (why)
+      *why = what;
+    else
+      Log::Error("Animator controller is not valid: " + label + " (" + what + ")");
     return nullptr;
   };
   nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
@@ -96,7 +98,8 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string&
       s.name = js.value("name", std::string());
       s.param = js.value("param", std::string());
       if (!s.param.empty()) {
-        if (!ParseOp(js.value("op", std::string("==")), s.op)) return refuse("state " + s.name + " has an unknown op");
+        if (!ParseOp(js.value("op", std::string("==")), s.op))
+          return refuse("state " + s.name + " has an unknown op");
         const auto& v = js.contains("value") ? js["value"] : nlohmann::json(0);
         s.value = v.is_boolean() ? (v.get<bool>() ? 1.f : 0.f) : v.get<float>();
       }

@@ -57,8 +57,8 @@ struct AnimatorController {
   std::vector<AnimatorState> states;
   // Null when the text is not a controller: with an error line naming label, or with
   // the reason in why when given.
-  static std::shared_ptr<AnimatorController> Parse(const std::string& jsonText,
-                                                   const std::string& label, std::string* why = nullptr);
+  static std::shared_ptr<AnimatorController> Parse(const std::string& jsonText, const std::string& label,
+                                                   std::string* why = nullptr);
 };
 
 class Animator : public Component {

@@ -178,7 +178,8 @@ constexpr int kMaxNodeDepth = 256;
 
 std::string NodeLabel(const json& node) {
   auto it = node.find("name");
-  return it != node.end() && it->is_string() ? "object \"" + it->get<std::string>() + "\"" : "an unnamed object";
+  return it != node.end() && it->is_string() ? "object \"" + it->get<std::string>() + "\""
+                                             : "an unnamed object";
 }
 
 // What keeps a node tree from being built as written ("" when nothing does): the
@@ -207,7 +208,8 @@ std::string StructureProblem(const json& node, int depth = 0) {
 
 // The scene document's problem, "" when it can be built.
 std::string SceneProblem(const json& doc) {
-  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) return "no \"objects\" array";
+  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+    return "no \"objects\" array";
   for (const json& node : doc["objects"])
     if (std::string why = StructureProblem(node); !why.empty()) return why;
   return "";
@@ -353,7 +355,8 @@ Resources::Resources(std::string assetsDir, World& world)
     : assetsDir_(std::move(assetsDir)), world_(&world), impl_(std::make_unique<Impl>()) {
   // Absolute, so every line about a file names it in full.
   std::error_code ec;
-  if (auto abs = std::filesystem::absolute(assetsDir_, ec); !ec && !assetsDir_.empty()) assetsDir_ = abs.string();
+  if (auto abs = std::filesystem::absolute(assetsDir_, ec); !ec && !assetsDir_.empty())
+    assetsDir_ = abs.string();
 }
 Resources::~Resources() = default;
 
@@ -479,7 +482,8 @@ bool Resources::CheckScene(const std::string& name, std::string& why) const {
 bool Resources::LoadScene(const std::string& name, World& world) {
   std::string text, why;
   if (!ReadText("scenes/" + name + ".json", text, &why)) {
-    Log::Error("Scene " + name + " could not be loaded from " + AssetPath("scenes/" + name + ".json") + ": " + why);
+    Log::Error("Scene " + name + " could not be loaded from " + AssetPath("scenes/" + name + ".json") + ": " +
+               why);
     return false;
   }
   return LoadSceneText(text, world, "scene " + name);
@@ -513,8 +517,10 @@ void Resources::ClearCache() {
 }
 
 void Resources::Fail(const std::string& why) {
-  if (failure_) failure_(why);
-  else Log::Error(why);
+  if (failure_)
+    failure_(why);
+  else
+    Log::Error(why);
 }
 
 }  // namespace isle

@@ -35,13 +35,14 @@ void SceneManager::ProcessPending() {
   // A scene that cannot be built is not asked for again: the game cannot go on
   // without it, and the current scene stays until the program ends.
   if (!engine_.resources().CheckScene(name, why)) {
-    engine_.Fail("Scene " + name + " could not be loaded from " + engine_.resources().AssetPath("scenes/" + name + ".json") +
-                 ": " + why);
+    engine_.Fail("Scene " + name + " could not be loaded from " +
+                 engine_.resources().AssetPath("scenes/" + name + ".json") + ": " + why);
     return;
   }
   world.ClearScene();
   engine_.tweens().Clear();
-  if (!engine_.resources().LoadScene(name, world)) engine_.Fail("Scene " + name + " is broken; it was left empty");
+  if (!engine_.resources().LoadScene(name, world))
+    engine_.Fail("Scene " + name + " is broken; it was left empty");
   current_ = name;
   ++loadCount_;
   for (auto& fn : loaded_) fn(name);

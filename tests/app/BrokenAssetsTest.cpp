@@ -5,9 +5,9 @@
 // shows as a failed test (the limit's "levels finished" line), not a stuck one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <functional>
 
 #include "app/Program.h"
@@ -34,15 +34,16 @@ void Edit(const fs::path& path, const std::string& from, const std::string& to) 
 struct Case {
   const char* label;
   std::function<void(const fs::path& assets, const fs::path& data)> breakIt;
-  int levels;                  // --levels K
+  int levels;  // --levels K
   int exitCode;
-  std::string error;           // the error line, with {A} for the assets folder; a
-                               // trailing "*" matches any end
-  std::string standIn;         // a second line saying what stands in ("": none)
+  std::string error;    // the error line, with {A} for the assets folder; a
+                        // trailing "*" matches any end
+  std::string standIn;  // a second line saying what stands in ("": none)
 };
 
 bool Matches(const std::string& line, const std::string& pattern) {
-  if (!pattern.empty() && pattern.back() == '*') return line.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
+  if (!pattern.empty() && pattern.back() == '*')
+    return line.rfind(pattern.substr(0, pattern.size() - 1), 0) == 0;
   return line == pattern;
 }
 
@@ -59,21 +60,29 @@ TEST(BrokenAssets, EachBrokenFileGetsOneLineAndTheGameStopsOrStandsIn) {
       {"a later level scene missing", [](auto& a, auto&) { fs::remove(a / "scenes/2.json"); }, 4, 1,
        "[error] Scene 2 could not be loaded from {A}/scenes/2.json: file not found; the game stops", ""},
       {"boot scene missing", [](auto& a, auto&) { fs::remove(a / "scenes/Boot.json"); }, 1, 1,
-       "[error] Scene Boot could not be loaded from {A}/scenes/Boot.json: file not found; the game stops", ""},
-      {"level scene without a race", [](auto& a, auto&) { WriteFile(a / "scenes/1.json", R"({"objects": []})"); }, 1,
-       1, "[error] Autopilot: no race in scene \"1\"; stopping", "[error] Autoplay: 0 of 1 levels finished"},
+       "[error] Scene Boot could not be loaded from {A}/scenes/Boot.json: file not found; the game stops",
+       ""},
+      {"level scene without a race",
+       [](auto& a, auto&) { WriteFile(a / "scenes/1.json", R"({"objects": []})"); }, 1, 1,
+       "[error] Autopilot: no race in scene \"1\"; stopping", "[error] Autoplay: 0 of 1 levels finished"},
       {"player template missing", [](auto& a, auto&) { fs::remove(a / "templates/model/Player.json"); }, 1, 1,
-       "[error] Template model/Player could not be loaded from {A}/templates/model/Player.json: file not found; "
+       "[error] Template model/Player could not be loaded from {A}/templates/model/Player.json: "
+       "file not found; "
        "the game stops",
        ""},
-      {"player template cut short", [](auto& a, auto&) { WriteFile(a / "templates/model/Player.json", "{"); }, 1, 1,
-       "[error] Template model/Player could not be loaded from {A}/templates/model/Player.json: invalid JSON: *", ""},
+      {"player template cut short", [](auto& a, auto&) { WriteFile(a / "templates/model/Player.json", "{"); },
+       1, 1,
+       "[error] Template model/Player could not be loaded from {A}/templates/model/Player.json: "
+       "invalid JSON: *",
+       ""},
       {"start screen with \"components\": 7",
        [](auto& a, auto&) {
-         WriteFile(a / "templates/ui/StartUI.json", R"({"name": "StartUI", "components": 7, "children": []})");
+         WriteFile(a / "templates/ui/StartUI.json",
+                   R"({"name": "StartUI", "components": 7, "children": []})");
        },
        1, 1,
-       "[error] Template ui/StartUI could not be loaded from {A}/templates/ui/StartUI.json: object \"StartUI\": "
+       "[error] Template ui/StartUI could not be loaded from {A}/templates/ui/StartUI.json: object "
+       "\"StartUI\": "
        "\"components\" is not a list; the game stops",
        ""},
       {"scene naming a template outside the assets folder",
@@ -82,10 +91,13 @@ TEST(BrokenAssets, EachBrokenFileGetsOneLineAndTheGameStopsOrStandsIn) {
          WriteFile(a.parent_path() / "outside/x.json", R"({"name": "Brick", "tag": "Brick"})");
          Edit(a / "scenes/1.json", R"("template": "model/Brick")", R"("template": "../../outside/x")");
        },
-       1, 1, "[error] Template ../../outside/x could not be loaded: the path leaves the assets folder; the game stops",
+       1, 1,
+       "[error] Template ../../outside/x could not be loaded: the path leaves the assets folder; the game "
+       "stops",
        ""},
       {"animator file not JSON", [](auto& a, auto&) { WriteFile(a / "animators/Character.json", "x"); }, 1, 1,
-       "[error] Animator controller animators/Character.json could not be loaded from {A}/animators/Character.json: "
+       "[error] Animator controller animators/Character.json could not be loaded from "
+       "{A}/animators/Character.json: "
        "invalid JSON; the game stops",
        ""},
       {"the player's skin model broken: the first skin stands in",
@@ -107,9 +119,10 @@ TEST(BrokenAssets, EachBrokenFileGetsOneLineAndTheGameStopsOrStandsIn) {
     fs::copy(GameAssetsDir(), assets, fs::copy_options::recursive);
     fs::create_directories(data);
     c.breakIt(assets, data);
-    const ProgramRun r = RunGame({"--headless", "--autoplay", "--skill", "1", "--levels", std::to_string(c.levels),
-                                  "--frames", "40000", "--data-dir", data.string(), "--assets", assets.string()},
-                                 dir.path());
+    const ProgramRun r =
+        RunGame({"--headless", "--autoplay", "--skill", "1", "--levels", std::to_string(c.levels), "--frames",
+                 "40000", "--data-dir", data.string(), "--assets", assets.string()},
+                dir.path());
     EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
     const std::string error = Expand(c.error, assets);
     int found = 0, standIns = 0;
@@ -129,7 +142,8 @@ TEST(BrokenAssets, EachBrokenFileGetsOneLineAndTheGameStopsOrStandsIn) {
       }
     }
     if (c.exitCode != 0 && c.standIn.empty()) {
-      EXPECT_EQ(r.err.find("levels finished"), std::string::npos) << "stopped by the frame limit, not the fault";
+      EXPECT_EQ(r.err.find("levels finished"), std::string::npos)
+          << "stopped by the frame limit, not the fault";
     }
     // The log file in the data folder says the same.
     EXPECT_NE(ReadWhole((data / "isle-pavers.log").string()).find(error.substr(8, 40)), std::string::npos);

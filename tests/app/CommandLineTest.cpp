@@ -33,11 +33,15 @@ TEST(CommandLine, BadOptionsSayWhatIsValidAndExitTwo) {
       {{"--level", "99999999999"}, "--level: 99999999999 is out of range; expected 1 to 2147483647"},
       {{"--levels", "x"}, "--levels: \"x\" is not a whole number; expected 0 to 2147483647"},
       {{"--skill", "2"}, "--skill: \"2\" is not a number from 0 to 1"},
-      {{"--window", "10x10"}, "--window: expected WxH with each side from 64 to 8192 pixels (e.g. 540x960), got 10x10"},
-      {{"--data-dir", ""}, "--data-dir: the folder name is empty; name a folder, or leave the option out to use *"},
-      {{"--assets", ""}, "--assets: the folder name is empty; name a folder, or leave the option out to use *"},
+      {{"--window", "10x10"},
+       "--window: expected WxH with each side from 64 to 8192 pixels (e.g. 540x960), got 10x10"},
+      {{"--data-dir", ""},
+       "--data-dir: the folder name is empty; name a folder, or leave the option out to use *"},
+      {{"--assets", ""},
+       "--assets: the folder name is empty; name a folder, or leave the option out to use *"},
       {{"--bogus"}, "The following argument was not expected: --bogus"},
-      {{"--check-levels", "--seeds", "abc"}, "--check-levels: --seeds: \"abc\" is not a whole number; expected 1 to 1000"},
+      {{"--check-levels", "--seeds", "abc"},
+       "--check-levels: --seeds: \"abc\" is not a whole number; expected 1 to 1000"},
   };
   TempDir dir;
   for (const Case& c : cases) {
@@ -45,8 +49,10 @@ TEST(CommandLine, BadOptionsSayWhatIsValidAndExitTwo) {
     const ProgramRun r = RunGame(c.args, dir.path());
     EXPECT_EQ(r.exitCode, 2);
     const std::string first = r.err.substr(0, r.err.find('\n'));
-    if (c.message.back() == '*') EXPECT_EQ(first.rfind(c.message.substr(0, c.message.size() - 1), 0), 0u) << first;
-    else EXPECT_EQ(first, c.message);
+    if (c.message.back() == '*')
+      EXPECT_EQ(first.rfind(c.message.substr(0, c.message.size() - 1), 0), 0u) << first;
+    else
+      EXPECT_EQ(first, c.message);
     EXPECT_TRUE(r.out.empty());
     // Nothing was started: no save data or log appeared in the default folder.
     EXPECT_FALSE(fs::exists(dir.path() + "/xdg")) << "the default data folder was used";
@@ -66,7 +72,8 @@ TEST(CommandLine, RunsThatFallShortExitNonzero) {
   const std::string assets = dir.path() + "/assets";
   fs::copy(GameAssetsDir(), assets, fs::copy_options::recursive);
   std::ofstream(assets + "/scenes/3.json", std::ios::trunc) << "{\"objects\": ";
-  r = RunGame({"--check-levels", "--assets", assets, "--scene", "2", "--scene", "3", "--no-race"}, dir.path());
+  r = RunGame({"--check-levels", "--assets", assets, "--scene", "2", "--scene", "3", "--no-race"},
+              dir.path());
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.out.find("level 3: scene \"3\" does not load: invalid JSON"), std::string::npos) << r.out;
   r = RunGame({"--check-levels", "--assets", assets, "--scene", "2", "--no-race"}, dir.path());
@@ -75,8 +82,9 @@ TEST(CommandLine, RunsThatFallShortExitNonzero) {
   std::ofstream(assets + "/animators/Character.json", std::ios::trunc) << "[";
   r = RunGame({"--check-levels", "--assets", assets, "--scene", "2", "--no-race"}, dir.path());
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_NE(r.out.find("level 2: the game stops: Animator controller animators/Character.json could not be loaded"),
-            std::string::npos)
+  EXPECT_NE(
+      r.out.find("level 2: the game stops: Animator controller animators/Character.json could not be loaded"),
+      std::string::npos)
       << r.out;
 }
 
@@ -93,8 +101,8 @@ TEST(CommandLine, SavedNameThatIsNotUtf8IsReplacedWhereLinesAreWritten) {
     store.SetString("Name", badName);
     ASSERT_EQ(store.GetString("Name"), badName) << "the store keeps the bytes as text";
   }
-  const ProgramRun r =
-      RunGame({"--headless", "--autoplay", "--levels", "1", "--frames", "40000", "--data-dir", data}, dir.path());
+  const ProgramRun r = RunGame(
+      {"--headless", "--autoplay", "--levels", "1", "--frames", "40000", "--data-dir", data}, dir.path());
   EXPECT_EQ(r.exitCode, 0) << r.err;
   const std::string line = r.out.substr(0, r.out.find('\n'));
   ASSERT_TRUE(IsValidUtf8(line));

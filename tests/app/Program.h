@@ -24,7 +24,8 @@ struct ProgramRun {
     std::string line;
     while (std::getline(in, line)) {
       const size_t cut = line.rfind("] [", 20);
-      lines.push_back(line.size() > 2 && line[0] == '[' && cut != std::string::npos ? line.substr(cut + 2) : line);
+      lines.push_back(line.size() > 2 && line[0] == '[' && cut != std::string::npos ? line.substr(cut + 2)
+                                                                                    : line);
     }
     return lines;
   }
@@ -54,7 +55,8 @@ inline ProgramRun RunGame(const std::vector<std::string>& args, const std::strin
   const std::string outPath = scratch + "/program.out", errPath = scratch + "/program.err";
   const pid_t pid = fork();
   if (pid == 0) {
-    if (!std::freopen(outPath.c_str(), "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr)) _exit(127);
+    if (!std::freopen(outPath.c_str(), "w", stdout) || !std::freopen(errPath.c_str(), "w", stderr))
+      _exit(127);
     setenv("HOME", scratch.c_str(), 1);
     setenv("XDG_DATA_HOME", (scratch + "/xdg").c_str(), 1);
     unsetenv("DISPLAY");

@@ -136,10 +136,12 @@ TEST(BadInputTest, BrokenRacerTemplateStopsTheGameWithOneLine) {
     bool remove;
     std::string error;  // prefix of the one error line
   } cases[] = {
-      {"model/Robot", "truncated", Truncated("model/Robot"), false, "Template model/Robot could not be loaded from "},
+      {"model/Robot", "truncated", Truncated("model/Robot"), false,
+       "Template model/Robot could not be loaded from "},
       {"model/Robot", "not JSON", "robot", false, "Template model/Robot could not be loaded from "},
       {"model/Robot", "missing", "", true, "Template model/Robot could not be loaded from "},
-      {"model/Player", "truncated", Truncated("model/Player"), false, "Template model/Player could not be loaded from "},
+      {"model/Player", "truncated", Truncated("model/Player"), false,
+       "Template model/Player could not be loaded from "},
       {"model/Player", "no racer", R"({"name": "Player"})", false,
        "GameMgr: template model/Player has no Player racer; the game stops"},
   };

@@ -4,8 +4,8 @@
 
 #include "platform/Animation.h"
 #include "platform/Animator.h"
-#include "platform/Resources.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/World.h"
 #include "support/TestEngine.h"
 

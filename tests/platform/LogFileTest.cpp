@@ -63,13 +63,16 @@ TEST(LogFile, BytesThatAreNotUtf8AreReplaced) {
     std::string in, out;
   } cases[] = {
       {"plain", "plain"},
-      {"小明 \xF0\x9F\x9A\x80", "小明 \xF0\x9F\x9A\x80"},             // three- and four-byte characters
-      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},                         // a byte that starts nothing
-      {"\x80", "\xEF\xBF\xBD"},                                   // a lone continuation byte
-      {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},                   // an overlong zero
-      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},   // a surrogate
+      {"小明 \xF0\x9F\x9A\x80", "小明 \xF0\x9F\x9A\x80"},  // three- and four-byte characters
+      {"a\xFF"
+       "b",
+       "a\xEF\xBF\xBD"
+       "b"},                                                                     // a byte that starts nothing
+      {"\x80", "\xEF\xBF\xBD"},                                                  // a lone continuation byte
+      {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},                                  // an overlong zero
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},                  // a surrogate
       {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},  // past U+10FFFF
-      {"end\xE5\xB0", "end\xEF\xBF\xBD\xEF\xBF\xBD"},             // a character cut short
+      {"end\xE5\xB0", "end\xEF\xBF\xBD\xEF\xBF\xBD"},                            // a character cut short
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.in);

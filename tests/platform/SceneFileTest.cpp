@@ -179,7 +179,8 @@ TEST_F(SceneFileTest, SceneWhoseStructureCannotBeFollowedIsRefusedWhole) {
        "test scene could not be loaded: object \"A\": \"children\" is not a list"},
       {R"({"objects": [{"name": "A", "template": 3}]})",
        "test scene could not be loaded: object \"A\": \"template\" is not a text"},
-      {R"({"objects": [{"name": "A"}, 5]})", "test scene could not be loaded: an object entry is not a JSON object"},
+      {R"({"objects": [{"name": "A"}, 5]})",
+       "test scene could not be loaded: an object entry is not a JSON object"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -205,9 +206,11 @@ TEST_F(SceneFileTest, BrokenTemplateStopsTheGameWithOneLineNamingItsFile) {
       {"test/Seven", "Template test/Seven could not be loaded from " + dir +
                          "Seven.json: object \"Seven\": \"components\" is not a list; the game stops"},
       {"test/Cut", "Template test/Cut could not be loaded from " + dir + "Cut.json: invalid JSON: "},
-      {"test/Nothing", "Template test/Nothing could not be loaded from " + dir + "Nothing.json: file not found"},
-      {"../../../../tmp/x", "Template ../../../../tmp/x could not be loaded: the path leaves the assets folder; "
-                            "the game stops"},
+      {"test/Nothing",
+       "Template test/Nothing could not be loaded from " + dir + "Nothing.json: file not found"},
+      {"../../../../tmp/x",
+       "Template ../../../../tmp/x could not be loaded: the path leaves the assets folder; "
+       "the game stops"},
       {"/tmp/x", "Template /tmp/x could not be loaded: the path leaves the assets folder; the game stops"},
   };
   for (const Case& c : cases) {
