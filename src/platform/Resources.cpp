@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "platform/ComponentRegistry.h"
@@ -32,12 +33,20 @@ struct FileContext {
   std::map<int, GameObject*> ids;
   std::vector<PendingRef> refs;
   std::vector<PendingRefList> refLists;
+  // Warnings already given for this file (a template is built many times; it warns
+  // once); null: every warning is given.
+  std::set<std::string>* warned = nullptr;
+
+  void Warn(const std::string& text) {
+    if (warned && !warned->insert(text).second) return;
+    Log::Warning(label + ": " + text);
+  }
 
   void Resolve() {
     auto find = [this](int id) -> GameObject* {
       auto it = ids.find(id);
       if (it == ids.end()) {
-        Log::Warning(label + ": reference to unknown id " + std::to_string(id));
+        Warn("reference to unknown id " + std::to_string(id));
         return nullptr;
       }
       return it->second;
@@ -155,7 +164,7 @@ class JsonReader final : public FieldVisitor {
     return it == data_.end() ? nullptr : &*it;
   }
   void Bad(const char* name) {
-    Log::Warning(ctx_.label + ": field " + type_ + "." + name + " has the wrong type; default kept");
+    ctx_.Warn("field " + type_ + "." + name + " has the wrong type; default kept");
   }
   template <class T>
   void List(const char* name, std::vector<T>& v) {
@@ -226,6 +235,7 @@ struct Resources::Impl {
     bool stopped = false;  // the game was told to stop for it
   };
   std::map<std::string, Broken> broken;
+  std::map<std::string, std::set<std::string>> templateWarnings;  // said once per template
   std::vector<Component*>* toComplete = nullptr;           // of the outermost call
   int depth = 0;
   int nodeDepth = 0;  // objects being built, outermost first
@@ -273,7 +283,7 @@ struct Resources::Impl {
       int layer = -1;
       if (it->is_string()) layer = Layers::NameToLayer(it->get<std::string>());
       else if (it->is_number_integer()) layer = it->get<int>();
-      if (layer < 0 || layer > 31) Log::Warning(ctx.label + ": unknown layer on " + go->name);
+      if (layer < 0 || layer > 31) ctx.Warn("unknown layer on " + go->name);
       else go->layer = layer;
     }
     float f[3];
@@ -290,7 +300,7 @@ struct Resources::Impl {
     if (auto it = node.find("components"); it != node.end() && it->is_array()) {
       for (auto& cj : *it) {
         if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-          Log::Warning(ctx.label + ": component without a type on " + go->name);
+          ctx.Warn("component without a type on " + go->name);
           continue;
         }
         std::string type = cj["type"].get<std::string>();
@@ -305,7 +315,7 @@ struct Resources::Impl {
         if (!target) {
           auto c = ComponentRegistry::Get().Create(type);
           if (!c) {
-            Log::Warning(ctx.label + ": unknown component type " + type + " on " + go->name);
+            ctx.Warn("unknown component type " + type + " on " + go->name);
             continue;
           }
           target = go->AddComponent(std::move(c), false);
@@ -324,11 +334,11 @@ struct Resources::Impl {
   GameObject* BuildNode(Resources& res, World& world, Transform* parent, const json& node,
                         FileContext& ctx) {
     if (!node.is_object()) {
-      Log::Warning(ctx.label + ": an object entry is not a JSON object");
+      ctx.Warn("an object entry is not a JSON object");
       return nullptr;
     }
     if (nodeDepth >= kMaxNodeDepth) {
-      Log::Warning(ctx.label + ": objects nested deeper than " + std::to_string(kMaxNodeDepth) +
+      ctx.Warn("objects nested deeper than " + std::to_string(kMaxNodeDepth) +
                    " levels; the deeper ones are left out");
       return nullptr;
     }
@@ -425,7 +435,8 @@ GameObject* Resources::InstantiateRaw(const std::string& path, Transform* parent
     } else if (++impl_->depth > 16) {
       Fail("Template " + path + " nests too deep (from " + AssetPath("templates/" + path + ".json") + ")");
     } else {
-      FileContext ctx{"template " + path, {}, {}, {}};
+      FileContext ctx{"template " + path + " (" + AssetPath("templates/" + path + ".json") + ")", {}, {}, {}};
+      ctx.warned = &impl_->templateWarnings[path];
       go = impl_->BuildNode(*this, world, parent, *cached, ctx);
       ctx.Resolve();
     }
@@ -486,7 +497,7 @@ bool Resources::LoadScene(const std::string& name, World& world) {
                why);
     return false;
   }
-  return LoadSceneText(text, world, "scene " + name);
+  return LoadSceneText(text, world, "scene " + name + " (" + AssetPath("scenes/" + name + ".json") + ")");
 }
 
 bool Resources::LoadSceneText(const std::string& text, World& world, const std::string& label) {
@@ -514,6 +525,7 @@ bool Resources::LoadSceneText(const std::string& text, World& world, const std::
 void Resources::ClearCache() {
   impl_->templates.clear();
   impl_->broken.clear();
+  impl_->templateWarnings.clear();
 }
 
 void Resources::Fail(const std::string& why) {

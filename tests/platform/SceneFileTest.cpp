@@ -133,6 +133,13 @@ TEST_F(SceneFileTest, WrongFieldTypeKeepsTheDefaultWithAWarning) {
   EXPECT_EQ(a->offset, Vector3());
   EXPECT_FLOAT_EQ(a->speed, 4);
   EXPECT_EQ(log.CountLevel(LogLevel::Warning), 2);
+  // A template warns once, however often it is built, and names its file.
+  Write("templates/test/Odd.json", R"({"name": "Odd", "components": [{"type": "FieldProbe", "count": "x"}]})");
+  log.Clear();
+  for (int i = 0; i < 3; ++i) ASSERT_NE(scene::Instantiate("test/Odd", nullptr), nullptr);
+  EXPECT_EQ(log.texts(), std::vector<std::string>{"template test/Odd (" + assets.path() +
+                                                  "/templates/test/Odd.json): field FieldProbe.count has the "
+                                                  "wrong type; default kept"});
 }
 
 TEST_F(SceneFileTest, TemplatesInstantiateAtAPoseAndSceneNodesOverrideThem) {
