@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
+#include "app/NumberArg.h"
 #include "app/WindowRun.h"
 
 namespace isle::app {
@@ -26,16 +28,22 @@ bool HasDisplay() {
   return (x && *x) || (w && *w) || (sdl && std::string(sdl) == "offscreen");
 }
 
+namespace {
+constexpr uint64_t kIntMax = std::numeric_limits<int>::max();
+}  // namespace
+
 std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
   CLI::App cli{"Isle Pavers: race across the islands, paving your way with bricks.", "islepavers"};
-  int level = 0;
+  // Numbers are taken as text and read here, so a bad one is reported with its range.
+  std::string frames, seed, level, levels, skill;
   cli.add_flag("--headless", out.headless, "Run without a window: fixed 1/60 s frames, as fast as possible");
-  cli.add_option("--frames", out.frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
-  cli.add_option("--seed", out.seed, "Seed of the engine's random source");
-  cli.add_option("--data-dir", out.dataDir, "Folder of the saved data, the log and the analytics store")
-      ->default_str(DefaultDataDir());
-  auto* levelOpt = cli.add_option("--level", level, "Save N as the level to play next, then boot");
-  cli.add_option("--assets", out.assetsDir, "Assets folder")->default_str(ISLE_ASSETS_DIR);
+  cli.add_option("--frames", frames, "Stop after N frames (0 to 2147483647)");
+  cli.add_option("--seed", seed, "Seed of the engine's random source (0 to 18446744073709551615)");
+  auto* dataOpt =
+      cli.add_option("--data-dir", out.dataDir, "Folder of the saved data, the log and the analytics store")
+          ->default_str(DefaultDataDir());
+  cli.add_option("--level", level, "Save N as the level to play next, then boot (1 to 2147483647)");
+  auto* assetsOpt = cli.add_option("--assets", out.assetsDir, "Assets folder")->default_str(ISLE_ASSETS_DIR);
   // Window mode options.
   std::string windowSize;
   cli.add_option("--window", windowSize, "Window size WxH in pixels (default 540x960)");
@@ -43,8 +51,8 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
   cli.add_option("--screenshot", out.screenshot, "Render --frames frames (default 60), save the last as this PNG, exit");
   // Autoplay options.
   cli.add_flag("--autoplay", out.autoplay, "The autopilot plays; prints one JSON line per finished level");
-  cli.add_option("--levels", out.levels, "With --autoplay: end after K finished levels")->check(CLI::NonNegativeNumber);
-  cli.add_option("--skill", out.skill, "With --autoplay: autopilot sharpness from 0 to 1")->check(CLI::Range(0.0, 1.0));
+  cli.add_option("--levels", levels, "With --autoplay: end after K finished levels (0: no limit)");
+  cli.add_option("--skill", skill, "With --autoplay: autopilot sharpness from 0 to 1");
   // Phone-service stand-ins.
   cli.add_option("--ads", out.ads, "Video-ad stand-in settings, e.g. delay=0.5,fill=1,close=0,error=0 (docs/services.md)");
   cli.add_option("--ads-file", out.adsFile, "File of video-ad stand-in settings (same pairs)");
@@ -55,13 +63,49 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return cli.exit(e);
+    const int code = cli.exit(e);  // prints the help, or the error and a hint
+    return code == 0 ? 0 : 2;
   }
-  if (*levelOpt) out.level = level;
-  if (!windowSize.empty() && !ParseWindowSize(windowSize, out.windowWidth, out.windowHeight)) {
-    std::fprintf(stderr, "--window: expected WxH (e.g. 540x960), got %s\n", windowSize.c_str());
+  auto refuse = [](const std::string& error) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
+  };
+  std::string error;
+  uint64_t v = 0;
+  if (cli.count("--frames")) {
+    if (!ParseWholeNumber("--frames", frames, 0, kIntMax, v, error)) return refuse(error);
+    out.frames = static_cast<int>(v);
   }
+  if (cli.count("--seed")) {
+    if (!ParseWholeNumber("--seed", seed, 0, std::numeric_limits<uint64_t>::max(), v, error))
+      return refuse(error);
+    out.seed = v;
+  }
+  if (cli.count("--level")) {
+    if (!ParseWholeNumber("--level", level, 1, kIntMax, v, error)) return refuse(error);
+    out.level = static_cast<int>(v);
+  }
+  if (cli.count("--levels")) {
+    if (!ParseWholeNumber("--levels", levels, 0, kIntMax, v, error)) return refuse(error);
+    out.levels = static_cast<int>(v);
+  }
+  if (cli.count("--skill")) {
+    char* end = nullptr;
+    const double s = std::strtod(skill.c_str(), &end);
+    if (skill.empty() || *end != '\0' || !(s >= 0.0 && s <= 1.0))
+      return refuse("--skill: \"" + skill + "\" is not a number from 0 to 1");
+    out.skill = static_cast<float>(s);
+  }
+  if (!windowSize.empty() && !ParseWindowSize(windowSize, out.windowWidth, out.windowHeight))
+    return refuse("--window: expected WxH with each side from 64 to 8192 pixels (e.g. 540x960), got " +
+                  windowSize);
+  // An empty folder name would quietly mean the default folder: the real save data.
+  if (dataOpt->count() && out.dataDir.empty())
+    return refuse("--data-dir: the folder name is empty; name a folder, or leave the option out to use " +
+                  DefaultDataDir());
+  if (assetsOpt->count() && out.assetsDir.empty())
+    return refuse("--assets: the folder name is empty; name a folder, or leave the option out to use " +
+                  std::string(ISLE_ASSETS_DIR));
   if (out.dataDir.empty()) out.dataDir = DefaultDataDir();
   if (out.assetsDir.empty()) out.assetsDir = ISLE_ASSETS_DIR;
   return std::nullopt;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/GameSetup.h"
+#include "app/NumberArg.h"
 #include "core/GameConst.h"
 #include "core/GameMgr.h"
 #include "core/LevelEnd.h"
@@ -330,6 +331,13 @@ LevelReport CheckLevel(const std::string& scene, const LevelCheckOptions& option
       if (line.level == LogLevel::Error) report.problems.push_back("error while loading: " + line.text);
     auto found = ValidateLoadedLevel(*engine);
     report.problems.insert(report.problems.end(), found.begin(), found.end());
+    // The racers' models and their animations are built in the frames after the
+    // preparation; a file they need that is broken stops the game there.
+    for (int i = 0; i < 2 && !engine->failed(); ++i) engine->Frame();
+    if (engine->failed() &&
+        std::none_of(report.problems.begin(), report.problems.end(),
+                     [&](const std::string& p) { return p.find(engine->failure()) != std::string::npos; }))
+      report.problems.push_back("the game stops: " + engine->failure());
     if (GameMgr* mgr = GameMgr::Instance()) report.racers = mgr->GetRoleNum();
   }
   if (!options.races || !report.loads) return report;
@@ -422,7 +430,13 @@ int CheckLevelsMain(int argc, char** argv) {
     } else if (a == "--scene") {
       options.scenes.push_back(next("--scene"));
     } else if (a == "--seeds") {
-      const int n = std::max(1, std::atoi(next("--seeds").c_str()));
+      uint64_t count = 0;
+      std::string error;
+      if (!ParseWholeNumber("--seeds", next("--seeds"), 1, 1000, count, error)) {
+        std::fprintf(stderr, "--check-levels: %s\n", error.c_str());
+        return 2;
+      }
+      const int n = static_cast<int>(count);
       options.robotSeeds.clear();
       options.pilotSeeds.clear();
       for (int s = 1; s <= n; ++s) {

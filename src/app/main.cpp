@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <string>
 #include <string_view>
 
 #include "app/AppOptions.h"
@@ -81,11 +82,17 @@ int Run(int argc, char** argv) {
     if (!IsShowcaseScreen(opts.showScreen)) return 2;
     InstallScreenShowcase(engine, opts.showScreen);
   }
-  if (!PrepareBoot(engine, opts.level)) {
-    Log::Error("The boot scene could not be loaded from " + opts.assetsDir);
+  // A boot scene that cannot be loaded has stopped the game with a line naming it.
+  if (!PrepareBoot(engine, opts.level)) return 1;
+  const int code = headless ? RunHeadless(engine, opts) : RunWindowed(engine, opts);
+  // A scene, template or data file the game needed was missing or broken.
+  if (engine.failed()) return 1;
+  if (pilot && opts.levels > 0 && pilot->levelsDone() < opts.levels) {
+    Log::Error("Autoplay: " + std::to_string(pilot->levelsDone()) + " of " + std::to_string(opts.levels) +
+               " levels finished");
     return 1;
   }
-  return headless ? RunHeadless(engine, opts) : RunWindowed(engine, opts);
+  return code;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "course/CameraMgr.h"
 #include "course/ShortCut.h"
 #include "platform/Camera.h"
+#include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "platform/Random.h"
@@ -110,7 +111,7 @@ void GameMgr::PrepareGame() {
   _roleNum = ComputeRoleNum();
   int n = _roleNum;
   if (n < 1) {
-    Log::Error("GameMgr: the start line offers no stands; the level cannot be prepared");
+    Engine::Current().Fail("GameMgr: the start line offers no stands; the level cannot be prepared");
     return;
   }
   int r = Random::Range(0, n);
@@ -120,7 +121,8 @@ void GameMgr::PrepareGame() {
   GameObject* go = SpawnRacer("model/Player", levelStart->Stand(_playerStandIndex));
   player = go ? go->GetComponent<Player>() : nullptr;
   if (!player) {
-    Log::Error("GameMgr: template model/Player has no Player racer");
+    // A template that could not be built has already stopped the game with its error.
+    if (go) Engine::Current().Fail("GameMgr: template model/Player has no Player racer");
   } else {
     player->roleState = RoleState::WAIT;
     player->StopParticles();
@@ -161,8 +163,10 @@ void GameMgr::CreateRobot() {
   GameObject* go = stand ? SpawnRacer("model/Robot", stand) : nullptr;
   Robot* robot = go ? go->GetComponent<Robot>() : nullptr;
   if (!robot) {
-    Log::Error("GameMgr: robot " + std::to_string(_robotCreateCount) + " could not be created on stand " +
-               std::to_string(standIndex));
+    // A template that could not be built has already stopped the game with its error.
+    if (go || !stand)
+      Engine::Current().Fail("GameMgr: robot " + std::to_string(_robotCreateCount) +
+                             " could not be created on stand " + std::to_string(standIndex));
   } else {
     robot->roleState = RoleState::WAIT;
     robots.emplace_back(robot);

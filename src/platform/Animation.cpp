@@ -41,14 +41,15 @@ void AnimationSystem::RegisterController(const std::string& path,
 
 std::shared_ptr<const AnimatorController> AnimationSystem::LoadController(const std::string& path) {
   if (auto it = controllers_.find(path); it != controllers_.end()) return it->second;
-  std::string text;
-  if (!engine_.resources().ReadText(path, text)) {
-    Log::Error("Animator controller not found: " + path);
-    controllers_[path] = nullptr;  // one line per missing file
-    return nullptr;
+  std::string text, why;
+  std::shared_ptr<const AnimatorController> c;
+  if (engine_.resources().ReadText(path, text, &why)) c = AnimatorController::Parse(text, path, &why);
+  controllers_[path] = c;  // one line per broken file
+  if (!c) {
+    const std::string where =
+        Resources::InsideAssets(path) ? " from " + engine_.resources().AssetPath(path) : "";
+    engine_.Fail("Animator controller " + path + " could not be loaded" + where + ": " + why);
   }
-  std::shared_ptr<const AnimatorController> c = AnimatorController::Parse(text, path);
-  controllers_[path] = c;
   return c;
 }
 

@@ -21,8 +21,8 @@ class AnimationSystem {
 
   // Frame step 5: animations advance and raise their clip events.
   void Update(float dt);
-  // The controller at a resource path (cached); null with an error line when the
-  // file is missing or broken.
+  // The controller at a resource path (cached); null when the file is missing or
+  // broken, which stops the game (Engine::Fail) with one line naming the file.
   std::shared_ptr<const AnimatorController> LoadController(const std::string& path);
   // A controller built in code, found by LoadController under this path.
   void RegisterController(const std::string& path, std::shared_ptr<const AnimatorController> c);

@@ -60,12 +60,17 @@ bool RaiseInChildren(GameObject* obj, const std::string& event) {
 }  // namespace
 
 std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string& text,
-                                                              const std::string& label) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded() || !j.is_object() || !j.contains("states") || !j["states"].is_array()) {
-    Log::Error("Animator controller is not valid: " + label);
+                                                              const std::string& label, std::string* why) {
+  auto refuse = [&](const std::string& what) -> std::shared_ptr<AnimatorController> {
+    if (why)
+      *why = what;
+    else
+      Log::Error("Animator controller is not valid: " + label + " (" + what + ")");
     return nullptr;
-  }
+  };
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded()) return refuse("invalid JSON");
+  if (!j.is_object() || !j.contains("states") || !j["states"].is_array()) return refuse("no \"states\" list");
   auto c = std::make_shared<AnimatorController>();
   try {
     if (j.contains("parameters") && j["parameters"].is_object()) {
@@ -93,10 +98,8 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string&
       s.name = js.value("name", std::string());
       s.param = js.value("param", std::string());
       if (!s.param.empty()) {
-        if (!ParseOp(js.value("op", std::string("==")), s.op)) {
-          Log::Error("Animator state " + s.name + " has an unknown op: " + label);
-          return nullptr;
-        }
+        if (!ParseOp(js.value("op", std::string("==")), s.op))
+          return refuse("state " + s.name + " has an unknown op");
         const auto& v = js.contains("value") ? js["value"] : nlohmann::json(0);
         s.value = v.is_boolean() ? (v.get<bool>() ? 1.f : 0.f) : v.get<float>();
       }
@@ -109,8 +112,7 @@ std::shared_ptr<AnimatorController> AnimatorController::Parse(const std::string&
       c->states.push_back(std::move(s));
     }
   } catch (const nlohmann::json::exception& e) {
-    Log::Error("Animator controller is not valid: " + label + " (" + e.what() + ")");
-    return nullptr;
+    return refuse(e.what());
   }
   return c;
 }

@@ -55,9 +55,10 @@ struct AnimatorParameter {
 struct AnimatorController {
   std::vector<AnimatorParameter> parameters;
   std::vector<AnimatorState> states;
-  // Null with an error line when the text is not a controller.
-  static std::shared_ptr<AnimatorController> Parse(const std::string& jsonText,
-                                                   const std::string& label);
+  // Null when the text is not a controller: with an error line naming label, or with
+  // the reason in why when given.
+  static std::shared_ptr<AnimatorController> Parse(const std::string& jsonText, const std::string& label,
+                                                   std::string* why = nullptr);
 };
 
 class Animator : public Component {

@@ -37,6 +37,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
   audio_ = std::make_unique<SilentAudio>();
   ui_ = std::make_unique<UISystem>(*this);
   scenes_->AddLoadedListener([this](const std::string& name) { nav_->OnSceneLoaded(name); });
+  resources_->SetFailureHandler([this](const std::string& why) { Fail(why); });
 }
 
 Engine::~Engine() {
@@ -55,6 +56,12 @@ bool Engine::HasCurrent() { return g_current != nullptr; }
 
 void Engine::SetAudio(std::unique_ptr<AudioOutput> audio) {
   if (audio) audio_ = std::move(audio);
+}
+
+void Engine::Fail(const std::string& why) {
+  Log::Error(why + "; the game stops");
+  if (failure_.empty()) failure_ = why;
+  quit_ = true;
 }
 
 void Engine::Post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }

@@ -85,6 +85,13 @@ class Engine {
 
   void Quit() { quit_ = true; }
   bool quitRequested() const { return quit_; }
+  // Ends the run because the game cannot go on (a scene or template it needs is
+  // missing or broken, and nothing can stand in for it): logs why as an error line
+  // that says the game stops, and quits after this frame. The program then exits
+  // nonzero. The first reason is kept.
+  void Fail(const std::string& why);
+  bool failed() const { return !failure_.empty(); }
+  const std::string& failure() const { return failure_; }
   // Paused: frames still read input and deliver posted events, the game stands still.
   void SetPaused(bool p) { paused_ = p; }
   bool paused() const { return paused_; }
@@ -111,6 +118,7 @@ class Engine {
   double fixedAccumulator_ = 0;
   int64_t frameCount_ = 0;
   bool quit_ = false;
+  std::string failure_;
   bool paused_ = false;
   Engine* previous_ = nullptr;
 };

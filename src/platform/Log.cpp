@@ -1,11 +1,14 @@
 #include "platform/Log.h"
 
-#include <spdlog/sinks/basic_file_sink.h>
+#include <spdlog/sinks/rotating_file_sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+
+#include "platform/Utf8.h"
 
 namespace isle {
 
@@ -31,7 +34,11 @@ LogState& State() {
   return s;
 }
 
-void Write(LogLevel level, std::string_view text) {
+void Write(LogLevel level, std::string_view raw) {
+  // Lines carry outside text (a saved name, file contents): keep them valid UTF-8.
+  std::string fixed;
+  std::string_view text = raw;
+  if (!IsValidUtf8(raw)) text = fixed = ValidUtf8(raw);
   auto& s = State();
   if (s.consoleOn || s.file) {
     switch (level) {
@@ -58,12 +65,26 @@ void Info(std::string_view text) { Write(LogLevel::Info, text); }
 void Warning(std::string_view text) { Write(LogLevel::Warning, text); }
 void Error(std::string_view text) { Write(LogLevel::Error, text); }
 
-void OpenFile(const std::string& path) {
+void OpenFile(const std::string& path, size_t maxFileBytes, size_t oldFiles) {
   auto& s = State();
   std::error_code ec;
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+  // A log left larger than the limit (an older build let it grow) keeps only its
+  // newest lines, so the files stay within their bound from the first line on.
+  if (const auto size = std::filesystem::file_size(path, ec); !ec && size > maxFileBytes) {
+    std::string tail(maxFileBytes / 2, '\0');
+    {
+      std::ifstream in(path, std::ios::binary);
+      in.seekg(static_cast<std::streamoff>(size - tail.size()));
+      in.read(tail.data(), static_cast<std::streamsize>(tail.size()));
+      tail.resize(static_cast<size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    }
+    const size_t firstLine = tail.find('\n');
+    tail.erase(0, firstLine == std::string::npos ? tail.size() : firstLine + 1);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << tail;
+  }
   try {
-    auto sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(path, false);
+    auto sink = std::make_shared<spdlog::sinks::rotating_file_sink_mt>(path, maxFileBytes, oldFiles);
     sink->set_pattern("[%Y-%m-%d %H:%M:%S.%e] [%l] %v");
     auto& sinks = s.logger->sinks();
     if (s.file) sinks.erase(std::remove(sinks.begin(), sinks.end(), s.file), sinks.end());
@@ -72,6 +93,14 @@ void OpenFile(const std::string& path) {
   } catch (const spdlog::spdlog_ex& e) {
     s.logger->error("Log file could not be opened: {} ({})", path, e.what());
   }
+}
+
+void CloseFile() {
+  auto& s = State();
+  if (!s.file) return;
+  auto& sinks = s.logger->sinks();
+  sinks.erase(std::remove(sinks.begin(), sinks.end(), s.file), sinks.end());
+  s.file.reset();
 }
 
 void SetConsole(bool on) {

@@ -1,6 +1,10 @@
 #pragma once
 // The debug log: information, warning and error lines to the console (stderr) and
-// to a file in the data folder. Texts are passed through byte for byte.
+// to a file in the data folder. Texts are passed through byte for byte, except
+// bytes that are not UTF-8, which become U+FFFD. The file is bounded: when it
+// reaches its limit it becomes <name>.1.<ext> (the older ones move up by one, the
+// oldest is dropped) and a new file begins.
+#include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -16,7 +20,11 @@ void Info(std::string_view text);
 void Warning(std::string_view text);
 void Error(std::string_view text);
 // Sends the log to this file too (created with its folder); console only until then.
-void OpenFile(const std::string& path);
+// At most maxFileBytes per file and oldFiles older files beside it: 4 MB in all by
+// default. A file already larger than the limit keeps only its newest lines.
+void OpenFile(const std::string& path, size_t maxFileBytes = 1024 * 1024, size_t oldFiles = 3);
+// Stops writing to the file (tests; the program keeps its file to the end).
+void CloseFile();
 // Console output off (tests keep the log quiet unless asked).
 void SetConsole(bool on);
 }  // namespace Log

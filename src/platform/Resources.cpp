@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "platform/ComponentRegistry.h"
@@ -32,12 +33,20 @@ struct FileContext {
   std::map<int, GameObject*> ids;
   std::vector<PendingRef> refs;
   std::vector<PendingRefList> refLists;
+  // Warnings already given for this file (a template is built many times; it warns
+  // once); null: every warning is given.
+  std::set<std::string>* warned = nullptr;
+
+  void Warn(const std::string& text) {
+    if (warned && !warned->insert(text).second) return;
+    Log::Warning(label + ": " + text);
+  }
 
   void Resolve() {
     auto find = [this](int id) -> GameObject* {
       auto it = ids.find(id);
       if (it == ids.end()) {
-        Log::Warning(label + ": reference to unknown id " + std::to_string(id));
+        Warn("reference to unknown id " + std::to_string(id));
         return nullptr;
       }
       return it->second;
@@ -155,7 +164,7 @@ class JsonReader final : public FieldVisitor {
     return it == data_.end() ? nullptr : &*it;
   }
   void Bad(const char* name) {
-    Log::Warning(ctx_.label + ": field " + type_ + "." + name + " has the wrong type; default kept");
+    ctx_.Warn("field " + type_ + "." + name + " has the wrong type; default kept");
   }
   template <class T>
   void List(const char* name, std::vector<T>& v) {
@@ -172,30 +181,98 @@ class JsonReader final : public FieldVisitor {
   std::string type_;
 };
 
-}  // namespace
-
 // Deepest object nesting a file may build; deeper children are left out (a level
 // nests a handful of levels, and each level costs the reader stack).
 constexpr int kMaxNodeDepth = 256;
 
+std::string NodeLabel(const json& node) {
+  auto it = node.find("name");
+  return it != node.end() && it->is_string() ? "object \"" + it->get<std::string>() + "\""
+                                             : "an unnamed object";
+}
+
+// What keeps a node tree from being built as written ("" when nothing does): the
+// structure the reader follows. Field values are checked as they are read.
+std::string StructureProblem(const json& node, int depth = 0) {
+  if (!node.is_object()) return "an object entry is not a JSON object";
+  if (depth >= kMaxNodeDepth) return "";  // cut off when built, with a warning
+  if (auto it = node.find("template"); it != node.end() && !it->is_string())
+    return NodeLabel(node) + ": \"template\" is not a text";
+  if (auto it = node.find("components"); it != node.end()) {
+    if (!it->is_array()) return NodeLabel(node) + ": \"components\" is not a list";
+    for (const json& c : *it) {
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+        return NodeLabel(node) + ": a component without a type";
+      const std::string type = c["type"].get<std::string>();
+      if (!ComponentRegistry::Get().Has(type)) return NodeLabel(node) + ": unknown component type " + type;
+    }
+  }
+  if (auto it = node.find("children"); it != node.end()) {
+    if (!it->is_array()) return NodeLabel(node) + ": \"children\" is not a list";
+    for (const json& child : *it)
+      if (std::string why = StructureProblem(child, depth + 1); !why.empty()) return why;
+  }
+  return "";
+}
+
+// The scene document's problem, "" when it can be built.
+std::string SceneProblem(const json& doc) {
+  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+    return "no \"objects\" array";
+  for (const json& node : doc["objects"])
+    if (std::string why = StructureProblem(node); !why.empty()) return why;
+  return "";
+}
+
+}  // namespace
+
 struct Resources::Impl {
   std::map<std::string, std::shared_ptr<json>> templates;  // parsed once
+  // Templates found broken: the error line, and whether the game was told to stop.
+  struct Broken {
+    std::string error;
+    bool logged = false;   // its error line is out
+    bool stopped = false;  // the game was told to stop for it
+  };
+  std::map<std::string, Broken> broken;
+  std::map<std::string, std::set<std::string>> templateWarnings;  // said once per template
   std::vector<Component*>* toComplete = nullptr;           // of the outermost call
   int depth = 0;
   int nodeDepth = 0;  // objects being built, outermost first
 
-  std::shared_ptr<json> LoadJson(const Resources& r, const std::string& rel, std::string& error) {
+  // A template's parsed and checked text, or null with the reason in error.
+  std::shared_ptr<json> LoadTemplate(const Resources& r, const std::string& rel, std::string& error) {
     std::string text;
-    if (!r.ReadText(rel, text)) {
-      error = "file not found";
-      return nullptr;
-    }
+    if (!r.ReadText(rel, text, &error)) return nullptr;
+    std::shared_ptr<json> doc;
     try {
-      return std::make_shared<json>(json::parse(text));
+      doc = std::make_shared<json>(json::parse(text));
     } catch (const json::exception& e) {
       error = std::string("invalid JSON: ") + e.what();
       return nullptr;
     }
+    error = StructureProblem(*doc);
+    return error.empty() ? doc : nullptr;
+  }
+
+  // The template at path, parsed once; null when it is broken (recorded in broken).
+  std::shared_ptr<json> Template(const Resources& r, const std::string& path) {
+    if (auto it = templates.find(path); it != templates.end()) return it->second;
+    if (broken.count(path)) return nullptr;
+    std::string error;
+    // A resource path is relative to the templates folder and stays in the assets
+    // folder: "/tmp/x" and "../../x" are refused, not looked up.
+    const std::string rel = "templates/" + path + ".json";
+    const bool inside = !std::filesystem::path(path).has_root_directory() && Resources::InsideAssets(rel);
+    auto doc = inside ? LoadTemplate(r, rel, error) : nullptr;
+    if (!inside) error = "the path leaves the assets folder";
+    if (doc) {
+      templates[path] = doc;
+      return doc;
+    }
+    const std::string where = inside ? " from " + r.AssetPath(rel) : "";
+    broken[path] = {"Template " + path + " could not be loaded" + where + ": " + error};
+    return nullptr;
   }
 
   void ApplyNode(Resources& res, World& world, GameObject* go, const json& node, FileContext& ctx,
@@ -206,7 +283,7 @@ struct Resources::Impl {
       int layer = -1;
       if (it->is_string()) layer = Layers::NameToLayer(it->get<std::string>());
       else if (it->is_number_integer()) layer = it->get<int>();
-      if (layer < 0 || layer > 31) Log::Warning(ctx.label + ": unknown layer on " + go->name);
+      if (layer < 0 || layer > 31) ctx.Warn("unknown layer on " + go->name);
       else go->layer = layer;
     }
     float f[3];
@@ -223,7 +300,7 @@ struct Resources::Impl {
     if (auto it = node.find("components"); it != node.end() && it->is_array()) {
       for (auto& cj : *it) {
         if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
-          Log::Warning(ctx.label + ": component without a type on " + go->name);
+          ctx.Warn("component without a type on " + go->name);
           continue;
         }
         std::string type = cj["type"].get<std::string>();
@@ -238,7 +315,7 @@ struct Resources::Impl {
         if (!target) {
           auto c = ComponentRegistry::Get().Create(type);
           if (!c) {
-            Log::Warning(ctx.label + ": unknown component type " + type + " on " + go->name);
+            ctx.Warn("unknown component type " + type + " on " + go->name);
             continue;
           }
           target = go->AddComponent(std::move(c), false);
@@ -257,11 +334,11 @@ struct Resources::Impl {
   GameObject* BuildNode(Resources& res, World& world, Transform* parent, const json& node,
                         FileContext& ctx) {
     if (!node.is_object()) {
-      Log::Warning(ctx.label + ": an object entry is not a JSON object");
+      ctx.Warn("an object entry is not a JSON object");
       return nullptr;
     }
     if (nodeDepth >= kMaxNodeDepth) {
-      Log::Warning(ctx.label + ": objects nested deeper than " + std::to_string(kMaxNodeDepth) +
+      ctx.Warn("objects nested deeper than " + std::to_string(kMaxNodeDepth) +
                    " levels; the deeper ones are left out");
       return nullptr;
     }
@@ -285,19 +362,39 @@ struct Resources::Impl {
 };
 
 Resources::Resources(std::string assetsDir, World& world)
-    : assetsDir_(std::move(assetsDir)), world_(&world), impl_(std::make_unique<Impl>()) {}
+    : assetsDir_(std::move(assetsDir)), world_(&world), impl_(std::make_unique<Impl>()) {
+  // Absolute, so every line about a file names it in full.
+  std::error_code ec;
+  if (auto abs = std::filesystem::absolute(assetsDir_, ec); !ec && !assetsDir_.empty())
+    assetsDir_ = abs.string();
+}
 Resources::~Resources() = default;
 
 std::string Resources::AssetPath(const std::string& relative) const {
   return (std::filesystem::path(assetsDir_) / relative).string();
 }
 
-bool Resources::ReadText(const std::string& relative, std::string& out) const {
-  std::ifstream in(AssetPath(relative), std::ios::binary);
-  if (!in) return false;
+bool Resources::InsideAssets(const std::string& relative) {
+  // By the written path alone: the assets folder may be assembled from links.
+  const std::filesystem::path p = std::filesystem::path(relative).lexically_normal();
+  if (relative.empty() || p.is_absolute() || p.has_root_name() || p.has_root_directory()) return false;
+  return p.empty() || *p.begin() != "..";
+}
+
+bool Resources::ReadText(const std::string& relative, std::string& out, std::string* why) const {
+  auto fail = [why](const char* text) {
+    if (why) *why = text;
+    return false;
+  };
+  if (!InsideAssets(relative)) return fail("the path leaves the assets folder");
+  const std::string path = AssetPath(relative);
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) return fail("a folder, not a file");
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail(std::filesystem::exists(path, ec) ? "file not readable" : "file not found");
   std::ostringstream ss;
   ss << in.rdbuf();
-  if (in.bad()) return false;
+  if (in.bad()) return fail("read error");
   out = ss.str();
   return true;
 }
@@ -307,7 +404,16 @@ void Resources::RegisterTemplate(const std::string& path, Builder builder) {
 }
 
 bool Resources::HasTemplate(const std::string& path) const {
-  return builders_.count(path) || std::filesystem::exists(AssetPath("templates/" + path + ".json"));
+  const std::string rel = "templates/" + path + ".json";
+  return builders_.count(path) || (InsideAssets(rel) && std::filesystem::exists(AssetPath(rel)));
+}
+
+bool Resources::CheckTemplate(const std::string& path) {
+  if (builders_.count(path) || impl_->Template(*this, path)) return true;
+  Impl::Broken& b = impl_->broken[path];
+  if (!b.logged) Log::Error(b.error);
+  b.logged = true;
+  return false;
 }
 
 GameObject* Resources::InstantiateRaw(const std::string& path, Transform* parent, bool complete) {
@@ -319,21 +425,18 @@ GameObject* Resources::InstantiateRaw(const std::string& path, Transform* parent
   if (auto b = builders_.find(path); b != builders_.end()) {
     go = b->second(world, parent);
   } else {
-    // A local handle, not a reference into the cache: a failed load must not leave
-    // one dangling, and the parsed template stays alive while it is being built.
-    std::shared_ptr<json> cached;
-    if (auto it = impl_->templates.find(path); it != impl_->templates.end()) cached = it->second;
-    std::string error;
+    // A local handle, not a reference into the cache: the parsed template stays
+    // alive while it is being built.
+    std::shared_ptr<json> cached = impl_->Template(*this, path);
     if (!cached) {
-      cached = impl_->LoadJson(*this, "templates/" + path + ".json", error);
-      if (cached) impl_->templates[path] = cached;
-    }
-    if (!cached) {
-      Log::Error("Template " + path + " could not be loaded: " + error);
+      Impl::Broken& b = impl_->broken[path];
+      if (!b.stopped) Fail(b.error);
+      b.logged = b.stopped = true;
     } else if (++impl_->depth > 16) {
-      Log::Error("Template " + path + " nests too deep");
+      Fail("Template " + path + " nests too deep (from " + AssetPath("templates/" + path + ".json") + ")");
     } else {
-      FileContext ctx{"template " + path, {}, {}, {}};
+      FileContext ctx{"template " + path + " (" + AssetPath("templates/" + path + ".json") + ")", {}, {}, {}};
+      ctx.warned = &impl_->templateWarnings[path];
       go = impl_->BuildNode(*this, world, parent, *cached, ctx);
       ctx.Resolve();
     }
@@ -372,34 +475,29 @@ GameObject* Resources::Instantiate(const std::string& path, Transform* parent) {
 }
 
 bool Resources::HasScene(const std::string& name) const {
-  return std::filesystem::exists(AssetPath("scenes/" + name + ".json"));
+  const std::string rel = "scenes/" + name + ".json";
+  return InsideAssets(rel) && std::filesystem::exists(AssetPath(rel));
 }
 
 bool Resources::CheckScene(const std::string& name, std::string& why) const {
   std::string text;
-  if (!ReadText("scenes/" + name + ".json", text)) {
-    why = "file not found";
-    return false;
+  if (!ReadText("scenes/" + name + ".json", text, &why)) return false;
+  try {
+    why = SceneProblem(json::parse(text));
+  } catch (const json::exception& e) {
+    why = std::string("invalid JSON: ") + e.what();
   }
-  json doc = json::parse(text, nullptr, false);
-  if (doc.is_discarded()) {
-    why = "invalid JSON";
-    return false;
-  }
-  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-    why = "no \"objects\" array";
-    return false;
-  }
-  return true;
+  return why.empty();
 }
 
 bool Resources::LoadScene(const std::string& name, World& world) {
-  std::string text;
-  if (!ReadText("scenes/" + name + ".json", text)) {
-    Log::Error("Scene " + name + " could not be loaded: file not found");
+  std::string text, why;
+  if (!ReadText("scenes/" + name + ".json", text, &why)) {
+    Log::Error("Scene " + name + " could not be loaded from " + AssetPath("scenes/" + name + ".json") + ": " +
+               why);
     return false;
   }
-  return LoadSceneText(text, world, "scene " + name);
+  return LoadSceneText(text, world, "scene " + name + " (" + AssetPath("scenes/" + name + ".json") + ")");
 }
 
 bool Resources::LoadSceneText(const std::string& text, World& world, const std::string& label) {
@@ -410,8 +508,8 @@ bool Resources::LoadSceneText(const std::string& text, World& world, const std::
     Log::Error(label + " could not be loaded: invalid JSON: " + e.what());
     return false;
   }
-  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array()) {
-    Log::Error(label + " could not be loaded: no \"objects\" array");
+  if (std::string why = SceneProblem(doc); !why.empty()) {
+    Log::Error(label + " could not be loaded: " + why);
     return false;
   }
   std::vector<Component*> local;
@@ -424,6 +522,17 @@ bool Resources::LoadSceneText(const std::string& text, World& world, const std::
   return true;
 }
 
-void Resources::ClearCache() { impl_->templates.clear(); }
+void Resources::ClearCache() {
+  impl_->templates.clear();
+  impl_->broken.clear();
+  impl_->templateWarnings.clear();
+}
+
+void Resources::Fail(const std::string& why) {
+  if (failure_)
+    failure_(why);
+  else
+    Log::Error(why);
+}
 
 }  // namespace isle

@@ -12,7 +12,7 @@ SceneManager::SceneManager(Engine& engine) : engine_(engine) {}
 
 void SceneManager::LoadScene(const std::string& name) {
   if (std::find(buildList_.begin(), buildList_.end(), name) == buildList_.end()) {
-    Log::Error("Scene '" + name + "' is not in the build list; the current scene stays");
+    engine_.Fail("Scene '" + name + "' is not in the build list");
     return;
   }
   pending_ = name;
@@ -20,7 +20,7 @@ void SceneManager::LoadScene(const std::string& name) {
 
 void SceneManager::LoadScene(int buildIndex) {
   if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.size())) {
-    Log::Error("Scene index " + std::to_string(buildIndex) + " is not in the build list; the current scene stays");
+    engine_.Fail("Scene index " + std::to_string(buildIndex) + " is not in the build list");
     return;
   }
   pending_ = buildList_[buildIndex];
@@ -32,15 +32,17 @@ void SceneManager::ProcessPending() {
   pending_.clear();
   World& world = engine_.world();
   std::string why;
+  // A scene that cannot be built is not asked for again: the game cannot go on
+  // without it, and the current scene stays until the program ends.
   if (!engine_.resources().CheckScene(name, why)) {
-    Log::Error("Scene " + name + " could not be loaded: " + why + "; the current scene stays");
+    engine_.Fail("Scene " + name + " could not be loaded from " +
+                 engine_.resources().AssetPath("scenes/" + name + ".json") + ": " + why);
     return;
   }
   world.ClearScene();
   engine_.tweens().Clear();
-  if (!engine_.resources().LoadScene(name, world)) {
-    Log::Error("Scene " + name + " is broken; it was left empty");
-  }
+  if (!engine_.resources().LoadScene(name, world))
+    engine_.Fail("Scene " + name + " is broken; it was left empty");
   current_ = name;
   ++loadCount_;
   for (auto& fn : loaded_) fn(name);

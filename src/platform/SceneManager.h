@@ -14,8 +14,9 @@ class SceneManager {
   explicit SceneManager(Engine& engine);
   void SetBuildList(std::vector<std::string> scenes) { buildList_ = std::move(scenes); }
   const std::vector<std::string>& buildList() const { return buildList_; }
-  // Replaces the current scene after this frame. An unknown name is reported with an
-  // error line and the current scene stays.
+  // Replaces the current scene after this frame. A name not in the build list, or a
+  // scene file that is missing or broken, stops the game (Engine::Fail) with one
+  // error line naming the file; the current scene stays until then.
   void LoadScene(const std::string& name);
   void LoadScene(int buildIndex);
   const std::string& currentScene() const { return current_; }

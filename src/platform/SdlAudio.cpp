@@ -55,7 +55,9 @@ std::string SdlAudio::FilePath(const std::string& path) const {
 bool SdlAudio::LoadClip(const std::string& path) {
   if (auto it = clips_.find(path); it != clips_.end()) return it->second != nullptr;
   Mix_Chunk* chunk = Mix_LoadWAV(FilePath(path).c_str());
-  if (!chunk) Log::Warning("Sound: cannot load " + path + ": " + Mix_GetError());
+  if (!chunk)
+    Log::Warning("Sound: cannot load " + path + " from " + FilePath(path) + ": " + Mix_GetError() +
+                 "; it stays silent");
   clips_[path] = chunk;  // a failed load is remembered and not retried
   return chunk != nullptr;
 }

@@ -87,7 +87,8 @@ std::string AutopilotLevelResult::ToJson() const {
     list.push_back(r);
   }
   j["ranking"] = list;
-  return j.dump();
+  // Names come from the saved data and may hold bytes that are not UTF-8.
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 std::string Autopilot::DebugText() const {

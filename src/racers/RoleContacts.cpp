@@ -344,10 +344,11 @@ void Role::ShowSkin(int skin) {
     return;
   }
   std::string path = "character/" + std::string(GameConst::SkinNames[skin]);
-  if (!Engine::Current().resources().HasTemplate(path)) {
-    // A skin whose model is not shipped yet: race in the first skin rather than
-    // without a model (no basket, no bricks).
-    Log::Error("ShowSkin: no template " + path + "; showing " + std::string(GameConst::SkinNames[0]));
+  if (skin != 0 && !Engine::Current().resources().CheckTemplate(path)) {
+    // A skin whose model is missing or broken (its error line names the file): race
+    // in the first skin rather than without a model (no basket, no bricks). Without
+    // the first skin the game cannot go on.
+    Log::Error("ShowSkin: " + path + " cannot be shown; showing " + std::string(GameConst::SkinNames[0]));
     path = "character/" + std::string(GameConst::SkinNames[0]);
   }
   if (character) scene::Destroy(character->gameObject());

@@ -146,7 +146,8 @@ void BalanceUI::UpdateShowRank() {
     GameObject* row = scene::Instantiate(pfb, &box->transform());
     RankView* view = row ? row->GetComponent<RankView>() : nullptr;
     if (!view) {
-      Log::Error("BalanceUI: row template " + pfb + " has no RankView");
+      // A row template that could not be built has already stopped the game.
+      if (row) Log::Error("BalanceUI: row template " + pfb + " has no RankView");
       return;
     }
     view->ShowRank(rank, name, coin);

@@ -20,10 +20,7 @@ Transform* UIMgr::Push(const std::string& uiName) {
 Transform* UIMgr::Push(const std::string& uiName, Transform* canvas) {
   if (HasUI(uiName)) return nullptr;
   GameObject* go = scene::Instantiate("ui/" + uiName, canvas);
-  if (!go) {
-    Log::Error("UIMgr: screen " + uiName + " could not be created");
-    return nullptr;
-  }
+  if (!go) return nullptr;  // the template's error line has stopped the game
   _uiList.push_back(Unit{uiName, Ref<GameObject>(go)});
   return &go->transform();
 }

@@ -1,6 +1,7 @@
 // Levels played on bad input: saved values at the ends of their range, a start line
 // with fewer than two stands, racer templates that are missing or cut short. Each
-// must log what is wrong, play on as far as it can, and keep what was saved.
+// must log what is wrong, play on as far as it can (or stop, when the level cannot
+// be raced), and keep what was saved.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -124,46 +125,51 @@ struct DamagedLevel {
   bool loaded = false;
 };
 
-TEST(BadInputTest, BrokenRobotTemplateLeavesThePlayerToRaceAlone) {
+// A racer template that is cut short, not JSON, missing, or without its racer: the
+// level cannot be raced as made, so the game stops with one line naming the file
+// (the player's at once, a robot's when the first robot is due), and the saved
+// progress is untouched.
+TEST(BadInputTest, BrokenRacerTemplateStopsTheGameWithOneLine) {
   struct Case {
+    const char* path;
     const char* label;
     std::string text;
     bool remove;
-  } cases[] = {{"truncated", Truncated("model/Robot"), false},
-               {"not JSON", "robot", false},
-               {"missing", "", true}};
+    std::string error;  // prefix of the one error line
+  } cases[] = {
+      {"model/Robot", "truncated", Truncated("model/Robot"), false,
+       "Template model/Robot could not be loaded from "},
+      {"model/Robot", "not JSON", "robot", false, "Template model/Robot could not be loaded from "},
+      {"model/Robot", "missing", "", true, "Template model/Robot could not be loaded from "},
+      {"model/Player", "truncated", Truncated("model/Player"), false,
+       "Template model/Player could not be loaded from "},
+      {"model/Player", "no racer", R"({"name": "Player"})", false,
+       "GameMgr: template model/Player has no Player racer; the game stops"},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    DamagedAssets assets("model/Robot", c.text, c.remove);
+    SCOPED_TRACE(std::string(c.path) + " " + c.label);
+    DamagedAssets assets(c.path, c.text, c.remove);
     LogCapture log;
     DamagedLevel level(assets);
     ASSERT_TRUE(level.loaded);
+    PlayerSaver::SetCoin(40);
     level.eng->Frame();
-    ASSERT_NE(level.mgr().player, nullptr);
-    level.mgr().StartGame();
-    ASSERT_TRUE(level.eng.RunUntil([&] { return level.mgr().gameState == GameState::Play; }, 60 * 10));
-    EXPECT_TRUE(level.mgr().robots.empty());
-    EXPECT_TRUE(log.HasPrefix("Template model/Robot could not be loaded"));
-    EXPECT_TRUE(log.HasPrefix("GameMgr: robot 0 could not be created"));
-    EXPECT_EQ(level.mgr().player->roleState, RoleState::PLAY);
-    level.eng->RunFrames(60);
+    if (level.mgr().player) level.mgr().StartGame();
+    // Frames stop at the failure; the limit turns a hang into a failed test.
+    level.eng->RunFrames(60 * 20);
+    EXPECT_TRUE(level.eng->failed());
+    EXPECT_LT(level.eng->frameCount(), 60 * 20);
+    ASSERT_EQ(log.CountLevel(LogLevel::Error), 1) << log.texts().back();
+    std::string line;
+    for (const auto& l : log.lines())
+      if (l.level == LogLevel::Error) line = l.text;
+    EXPECT_EQ(line.substr(0, c.error.size()), c.error);
+    if (line.find("could not be loaded") != std::string::npos) {
+      EXPECT_NE(line.find(assets.path() + "/templates/" + c.path + ".json: "), std::string::npos) << line;
+    }
+    EXPECT_EQ(PlayerSaver::GetLevelId(), 1);
+    EXPECT_EQ(PlayerSaver::GetCoin(), 40);
   }
-}
-
-TEST(BadInputTest, BrokenPlayerTemplateIsReportedAndTheLevelStillRuns) {
-  DamagedAssets assets("model/Player", Truncated("model/Player"));
-  LogCapture log;
-  DamagedLevel level(assets);
-  ASSERT_TRUE(level.loaded);
-  level.eng->Frame();
-  EXPECT_EQ(level.mgr().player, nullptr);
-  EXPECT_TRUE(log.HasPrefix("Template model/Player could not be loaded"));
-  EXPECT_TRUE(log.Has("GameMgr: template model/Player has no Player racer"));
-  level.mgr().StartGame();
-  ASSERT_TRUE(level.eng.RunUntil([&] { return level.mgr().gameState == GameState::Play; }, 60 * 10));
-  EXPECT_EQ(level.mgr().robots.size(), 3u);
-  level.eng->RunFrames(120);
-  EXPECT_EQ(PlayerSaver::GetLevelId(), 1) << "nothing won, nothing lost";
 }
 
 }  // namespace

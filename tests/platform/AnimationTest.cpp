@@ -5,6 +5,7 @@
 #include "platform/Animation.h"
 #include "platform/Animator.h"
 #include "platform/Log.h"
+#include "platform/Resources.h"
 #include "platform/World.h"
 #include "support/TestEngine.h"
 
@@ -122,12 +123,19 @@ TEST(Animation, BrokenControllersAreRefusedWithALogLine) {
   LogCapture log;
   EXPECT_EQ(AnimatorController::Parse("not json", "broken"), nullptr);
   EXPECT_EQ(AnimatorController::Parse(R"({"states":[{"param":"x","op":"~"}]})", "badop"), nullptr);
+  EXPECT_TRUE(log.Has("Animator controller is not valid: broken (invalid JSON)"));
+  EXPECT_FALSE(te->failed()) << "text that is not a controller is only refused";
+  // A controller file the game needs and cannot read stops the game, once.
   EXPECT_EQ(te->animation().LoadController("anim/Missing.json"), nullptr);
-  EXPECT_TRUE(log.Has("Animator controller not found: anim/Missing.json"));
+  EXPECT_EQ(te->animation().LoadController("anim/Missing.json"), nullptr);
+  EXPECT_EQ(log.Count("Animator controller anim/Missing.json could not be loaded from " +
+                      te->resources().AssetPath("anim/Missing.json") + ": file not found; the game stops"),
+            1);
+  EXPECT_TRUE(te->failed());
   GameObject* g = scene::Create("Model");
   auto* a = g->AddComponent<Animator>();
   a->SetInteger("RoleState", 3);
-  te->RunFrames(3);  // no controller: parameters still work, nothing plays
+  for (int i = 0; i < 3; ++i) te->Frame();  // no controller: parameters still work, nothing plays
   EXPECT_EQ(a->GetInteger("RoleState"), 3);
   EXPECT_EQ(a->currentState(), "");
 }

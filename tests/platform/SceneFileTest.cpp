@@ -133,6 +133,13 @@ TEST_F(SceneFileTest, WrongFieldTypeKeepsTheDefaultWithAWarning) {
   EXPECT_EQ(a->offset, Vector3());
   EXPECT_FLOAT_EQ(a->speed, 4);
   EXPECT_EQ(log.CountLevel(LogLevel::Warning), 2);
+  // A template warns once, however often it is built, and names its file.
+  Write("templates/test/Odd.json", R"({"name": "Odd", "components": [{"type": "FieldProbe", "count": "x"}]})");
+  log.Clear();
+  for (int i = 0; i < 3; ++i) ASSERT_NE(scene::Instantiate("test/Odd", nullptr), nullptr);
+  EXPECT_EQ(log.texts(), std::vector<std::string>{"template test/Odd (" + assets.path() +
+                                                  "/templates/test/Odd.json): field FieldProbe.count has the "
+                                                  "wrong type; default kept"});
 }
 
 TEST_F(SceneFileTest, TemplatesInstantiateAtAPoseAndSceneNodesOverrideThem) {
@@ -160,14 +167,75 @@ TEST_F(SceneFileTest, TemplatesInstantiateAtAPoseAndSceneNodesOverrideThem) {
   EXPECT_TRUE(log.HasPrefix("Template test/Nothing could not be loaded"));
 }
 
-TEST_F(SceneFileTest, UnknownComponentTypeIsLoggedAndSkipped) {
-  ASSERT_TRUE(engine->LoadSceneText(R"({"objects": [
-    {"name": "A", "components": [{"type": "NoSuchThing"}, {"type": "FieldProbe", "count": 2}, {"count": 1}]}]})"));
-  FieldProbe* a = Probe("A");
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(a->count, 2);
-  EXPECT_TRUE(log.HasPrefix("test scene: unknown component type NoSuchThing on A"));
-  EXPECT_TRUE(log.HasPrefix("test scene: component without a type on A"));
+// A structure the reader cannot follow makes the whole file broken: nothing of it is
+// built, and the error names what is wrong.
+TEST_F(SceneFileTest, SceneWhoseStructureCannotBeFollowedIsRefusedWhole) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})",
+       "test scene could not be loaded: object \"A\": unknown component type NoSuchThing"},
+      {R"({"objects": [{"name": "A", "components": [{"count": 1}]}]})",
+       "test scene could not be loaded: object \"A\": a component without a type"},
+      {R"({"objects": [{"name": "A", "components": 7}]})",
+       "test scene could not be loaded: object \"A\": \"components\" is not a list"},
+      {R"({"objects": [{"name": "A", "children": [{"components": {"type": "FieldProbe"}}]}]})",
+       "test scene could not be loaded: an unnamed object: \"components\" is not a list"},
+      {R"({"objects": [{"name": "A", "children": "B"}]})",
+       "test scene could not be loaded: object \"A\": \"children\" is not a list"},
+      {R"({"objects": [{"name": "A", "template": 3}]})",
+       "test scene could not be loaded: object \"A\": \"template\" is not a text"},
+      {R"({"objects": [{"name": "A"}, 5]})",
+       "test scene could not be loaded: an object entry is not a JSON object"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    log.Clear();
+    const size_t before = (*engine)->world().objectCount();
+    EXPECT_FALSE(engine->LoadSceneText(c.text));
+    EXPECT_EQ((*engine)->world().objectCount(), before);
+    EXPECT_EQ(log.texts(), std::vector<std::string>{c.error});
+  }
+}
+
+// Templates: missing, broken or outside the assets folder, each gets one error line
+// naming its file and stops the game; asking again reads nothing and says nothing.
+TEST_F(SceneFileTest, BrokenTemplateStopsTheGameWithOneLineNamingItsFile) {
+  Write("templates/test/Seven.json", R"({"name": "Seven", "components": 7})");
+  Write("templates/test/Cut.json", R"({"name": "Cut", "comp)");
+  Write("outside.json", R"({"name": "Outside"})");
+  const std::string dir = assets.path() + "/templates/test/";
+  struct Case {
+    const char* path;
+    std::string error;
+  } cases[] = {
+      {"test/Seven", "Template test/Seven could not be loaded from " + dir +
+                         "Seven.json: object \"Seven\": \"components\" is not a list; the game stops"},
+      {"test/Cut", "Template test/Cut could not be loaded from " + dir + "Cut.json: invalid JSON: "},
+      {"test/Nothing",
+       "Template test/Nothing could not be loaded from " + dir + "Nothing.json: file not found"},
+      {"../../../../tmp/x",
+       "Template ../../../../tmp/x could not be loaded: the path leaves the assets folder; "
+       "the game stops"},
+      {"/tmp/x", "Template /tmp/x could not be loaded: the path leaves the assets folder; the game stops"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    auto engineOf = std::make_unique<test::TestEngine>(
+        test::TestEngineOptions{.seed = 1, .dataDir = "", .assetsDir = assets.path()});
+    LogCapture one;
+    EXPECT_EQ(scene::Instantiate(c.path, Vector3(), Quaternion()), nullptr);
+    EXPECT_EQ(scene::Instantiate(c.path, nullptr), nullptr);
+    ASSERT_EQ(one.texts().size(), 1u);
+    EXPECT_EQ(one.texts()[0].substr(0, c.error.size()), c.error);
+    EXPECT_TRUE((*engineOf)->failed());
+    // The same template named by a scene node is refused the same way.
+    EXPECT_TRUE(engineOf->LoadSceneText(std::string(R"({"objects": [{"template": ")") + c.path + R"("}]})"));
+    EXPECT_EQ(one.texts().size(), 1u);
+  }
+  // "../outside" climbs out of templates/ but stays in the assets folder: it is read.
+  EXPECT_NE(scene::Instantiate("../outside", nullptr), nullptr);
 }
 
 TEST_F(SceneFileTest, BrokenOrMissingSceneIsRefusedAndTheCurrentSceneStays) {

@@ -42,7 +42,8 @@ AnalyticsStore* Store() {
 
 void Record(const std::string& kind, const std::string& subject, const nlohmann::json& detail) {
   if (AnalyticsStore* store = Store())
-    store->Write(kind, subject, detail.dump(), Engine::Current().time());
+    store->Write(kind, subject, detail.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
+                 Engine::Current().time());
 }
 
 }  // namespace
