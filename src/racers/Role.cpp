@@ -112,7 +112,9 @@ void Role::RoleUpdate() {
         }
         break;
       case PlayState::JUMP:
-        if (onRoad || onPave) {
+        // Landing is coming down on top: a racer still rising from its jump has not
+        // landed on the brick or road it took off from.
+        if ((onRoad || onPave) && !Rising()) {
           Log::Info("跳完了，在路上或者砖块上:" + t.position().ToString());
           playState = PlayState::RUN;
           if (!isPropAccel) ShowAnimator(_bricks.empty() ? CharacterState::RUN_EMPTY : CharacterState::RUN_BRICK);
@@ -319,6 +321,11 @@ void Role::PaveBrick() {
     RoleFeedback::Vibrate();
     RoleFeedback::PlayGetBrick();
   }
+}
+
+bool Role::Rising() const {
+  const Rigidbody* rb = body();
+  return rb && rb->velocity().y > RisingSpeed;
 }
 
 void Role::Jump() {

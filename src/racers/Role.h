@@ -139,6 +139,9 @@ class Role : public Behaviour {
   void UpdateProps(float dt);
   void PaveBrick();
   void Jump();
+  // Moving up faster than RisingSpeed (just after a jump's push).
+  bool Rising() const;
+  static constexpr float RisingSpeed = 0.5f;  // metres per second
   void CollectBrick(GameObject* brick);
   void ShowAnimator(CharacterState state);
   Transform* BasketTransform() const;

@@ -3,6 +3,7 @@
 // player's single revive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/GameConst.h"
@@ -166,6 +167,23 @@ TEST(OnTop, JumpEndsOnTopNotAgainstAWall) {
   ASSERT_TRUE(g.RunUntil([&] { return q->playState == PlayState::RUN; }, 120));
   EXPECT_TRUE(landed.HasPrefix("跳完了，在路上或者砖块上:"));
   EXPECT_NEAR(q->transform()->position().y, 0, 0.2f);
+
+  // Taking off from a paved brick is no landing on it: one push, then the racer comes
+  // down (on the brick, for another hop, or in the water), not a stack of pushes.
+  RacerFixture h(GapScene());
+  Player* r = h.player();
+  h.Play();
+  ASSERT_TRUE(scene::Instantiate("model/PaveBrick", Vector3(0, 0, 30), Quaternion::identity()));
+  r->transform()->setPosition(Vector3(0, 0, 28.2f));
+  r->playState = PlayState::PAVE_ROAD;
+  LogCapture jumps;
+  float top = 0;
+  for (int i = 0; i < 20; ++i) {
+    h.Run(1);
+    top = std::max(top, r->transform()->position().y);
+  }
+  EXPECT_EQ(jumps.Count("没有砖块，需要跳起"), 1);
+  EXPECT_LT(top, 0.5f);
 }
 
 // A racer sinking along a shore while touching the side wall: the revive point stays
