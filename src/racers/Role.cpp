@@ -74,7 +74,8 @@ void Role::RoleUpdate() {
     const Vector3 p = t.position();
     // Standing on top, not merely touching: a side wall beside a sinking or falling
     // racer is neither road to run on, a place to land, nor a revive point.
-    const bool onRoad = IsOnTopOf(p, GroundType::Road);
+    float roadTop = 0;
+    const bool onRoad = IsOnTopOf(p, GroundType::Road, &roadTop);
     const bool onPave = IsOnTopOf(p, GroundType::PaveBrick);
     isOnRoad = onRoad;
     isOnPaveBrick = onPave;
@@ -122,7 +123,9 @@ void Role::RoleUpdate() {
         break;
     }
     _lastBrickPaveTime += dt;
-    if (onRoad) _lastRoadPosition = t.position();
+    // The revive point stands on the road's surface, also when the racer has sunk a
+    // little into it this frame.
+    if (onRoad) _lastRoadPosition = Vector3(p.x, std::max(p.y, roadTop), p.z);
   }
 
   if (roleState != RoleState::END) {
@@ -198,12 +201,18 @@ bool Role::IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vecto
   return found > 0;
 }
 
-bool Role::IsOnTopOf(Vector3 p, GroundType groundType) {
+bool Role::IsOnTopOf(Vector3 p, GroundType groundType, float* top) {
   const std::vector<Collider*>* hits = ProbeAt(p, groundType, true);
   if (!hits) return false;
-  for (Collider* c : *hits)
-    if (p.y >= c->bounds().max.y - OnTopTolerance) return true;
-  return false;
+  bool on = false;
+  for (Collider* c : *hits) {
+    const float y = c->bounds().max.y;
+    if (p.y < y - OnTopTolerance) continue;
+    if (!top) return true;
+    *top = on ? std::max(*top, y) : y;
+    on = true;
+  }
+  return on;
 }
 
 namespace {

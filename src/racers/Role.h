@@ -89,7 +89,8 @@ class Role : public Behaviour {
   // Standing on top of ground of the type: the probe at p finds a collider whose top
   // is at most OnTopTolerance above p (the racer's feet). A racer touching an island's
   // side wall below its top, sinking or falling beside it, is not on top of it.
-  bool IsOnTopOf(Vector3 p, GroundType groundType);
+  // top, when given, receives the highest such top (world height).
+  bool IsOnTopOf(Vector3 p, GroundType groundType, float* top = nullptr);
   // How far the feet may sit below a top and still stand on it, world units: a racer
   // coming down on a road or brick sinks into it by up to about this for a frame or
   // two before the contact pushes it out.
@@ -132,7 +133,7 @@ class Role : public Behaviour {
   Rigidbody* body() const;
 
   std::vector<Ref<GameObject>> _bricks;  // carried bricks, top of the stack last
-  Vector3 _lastRoadPosition;             // position in the last frame on road
+  Vector3 _lastRoadPosition;             // position in the last frame on top of road, on its surface
 
  private:
   void TriggerHurt();

@@ -85,9 +85,12 @@ TEST(Paving, ReviveReturnsWithTwentyBricksAndASecondFallEndsTheGame) {
   f.Run(30);
   EXPECT_NEAR(p->transform()->position().y, hung.y, 1e-4f);
 
+  EXPECT_EQ(p->playState, PlayState::JUMP) << "it died in its jump";
   p->OnRevive();
   EXPECT_TRUE(p->isRevive);
   EXPECT_EQ(p->roleState, RoleState::PLAY);
+  EXPECT_EQ(p->playState, PlayState::RUN) << "back on the road, running, not falling on";
+  EXPECT_GE(p->transform()->position().y, 0.0f) << "on the road's surface";
   EXPECT_EQ(p->BrickCount(), 20);
   EXPECT_LT(p->transform()->position().z, 20.5f) << "back on the last road position";
   EXPECT_GT(p->transform()->position().z, 15.0f);
@@ -200,7 +203,7 @@ TEST(OnTop, RevivePointIsOnTopOfTheRoad) {
   ASSERT_TRUE(f.RunUntil([&] { return p->roleState == RoleState::WAIT_REVIVE; }, 400));
   p->OnRevive();
   const Vector3 at = p->transform()->position();
-  EXPECT_GE(at.y, -0.1f) << at.ToString();
+  EXPECT_GE(at.y, 0.0f) << "on the surface " << at.ToString();
   EXPECT_LT(at.x, 5.0f + 0.45f) << at.ToString();
 }
 
