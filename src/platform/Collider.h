@@ -30,6 +30,12 @@ struct Collision {
   Vector3 normal;              // contact normal in world space, pointing from the other side to this one
 };
 
+// A world-space axis-aligned box (metres).
+struct Bounds {
+  Vector3 min, max;
+  Vector3 center() const { return (min + max) * 0.5f; }
+};
+
 class Collider : public Component {
  public:
   ~Collider() override;
@@ -41,6 +47,11 @@ class Collider : public Component {
   // The rigid body this collider moves with: one on its own object or the nearest ancestor.
   Rigidbody* attachedRigidbody() const;
   const std::string& tag() const;
+  // The world box around the shape as the physics world places it: the shape sized
+  // by the object's lossy scale, turned by its rotation, at its scaled centre. Read
+  // from the fields and the transform now (no physics step needed); collision margins
+  // not included. A collider without an object has an empty box at the origin.
+  Bounds bounds() const;
   // Creation order, used to order query results and contact pairs deterministically.
   unsigned long long id() const { return id_; }
   // 1 box, 2 capsule, 3 convex mesh: lets the physics world skip type casts per step.

@@ -10,6 +10,7 @@
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
+#include "platform/ads/AdOverlay.h"
 #include "platform/SceneManager.h"
 #include "platform/ui/UISystem.h"
 
@@ -71,12 +72,16 @@ void Engine::Frame(float dt) {
   // 1. Input, and events posted for the main thread.
   for (auto& hook : preFrame_) hook();
   input_.BeginFrame();
-  ui_->Update();  // widgets take the pointer before anything reads it
+  // Widgets take the pointer before anything reads it; a video covers them.
+  if (!videoOnScreen_) ui_->Update();
   auto posted = std::move(posted_);
   posted_.clear();
   for (auto& fn : posted) fn();
   audio_->Update(deltaTime_);
-  if (!paused_) {
+  // A video shown by this frame's events holds the game from this frame on; one
+  // closed by them lets this frame run.
+  videoOnScreen_ = AdOverlay::AnyOnScreen();
+  if (!paused_ && !videoOnScreen_) {
     time_ += deltaTime_;
     // 2. First-frame hooks.
     world_->RunStarts();

@@ -95,6 +95,15 @@ class Engine {
   // Paused: frames still read input and deliver posted events, the game stands still.
   void SetPaused(bool p) { paused_ = p; }
   bool paused() const { return paused_; }
+  // A full-screen or rewarded video of the ad stand-in is on screen (platform/ads,
+  // AdOverlay), from its "shown" until it is closed. As on a phone, where the video
+  // takes the whole device, the game stands still behind it: frames still deliver
+  // posted events (the ad clock, which runs on them, keeps counting, so the video
+  // ends), but the widgets get no pointer and steps 2-7 do not run, so the game's
+  // clock, physics, behaviours, tweens and animations wait. Decided each frame after
+  // the posted events. This is not the pause: the pause overlay neither shows nor
+  // ends it, and a video that is only requested or loading holds nothing.
+  bool videoOnScreen() const { return videoOnScreen_; }
 
  private:
   EngineOptions options_;
@@ -120,6 +129,7 @@ class Engine {
   bool quit_ = false;
   std::string failure_;
   bool paused_ = false;
+  bool videoOnScreen_ = false;
   Engine* previous_ = nullptr;
 };
 

@@ -58,6 +58,42 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider* c, Vector3 scale) {
   return hull;
 }
 
+Bounds Collider::bounds() const {
+  Bounds b;
+  const Transform* t = gameObject() ? &gameObject()->transform() : nullptr;
+  if (!t) return b;
+  const Vector3 scale = t->lossyScale();
+  const Vector3 s{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
+  const Quaternion r = t->rotation();
+  const Vector3 c = t->position() + r * Vector3::Scale(CenterOf(this), scale);
+  bool first = true;
+  auto add = [&](Vector3 local) {
+    const Vector3 w = c + r * local;
+    if (first) {
+      b.min = b.max = w;
+      first = false;
+      return;
+    }
+    b.min = Vector3(std::min(b.min.x, w.x), std::min(b.min.y, w.y), std::min(b.min.z, w.z));
+    b.max = Vector3(std::max(b.max.x, w.x), std::max(b.max.y, w.y), std::max(b.max.z, w.z));
+  };
+  auto addBox = [&](Vector3 h) {
+    for (int i = 0; i < 8; ++i) add(Vector3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z));
+  };
+  if (shapeKind() == 1) {
+    addBox(Vector3::Scale(static_cast<const BoxCollider*>(this)->size, s) * 0.5f);
+  } else if (shapeKind() == 2) {
+    auto* cap = static_cast<const CapsuleCollider*>(this);
+    const float radius = std::fabs(cap->radius) * std::max(s.x, s.z);
+    addBox(Vector3(radius, std::max(std::fabs(cap->height) * s.y * 0.5f, radius), radius));
+  } else {
+    auto* m = static_cast<const MeshCollider*>(this);
+    if (m->vertices.empty()) addBox(s * 0.5f);
+    for (const Vector3& v : m->vertices) add(Vector3::Scale(v, s));
+  }
+  return b;
+}
+
 btTransform PoseOf(const Transform& t, Vector3 centerLocal) {
   Quaternion r = t.rotation();
   Vector3 p = t.position() + r * Vector3::Scale(centerLocal, t.lossyScale());

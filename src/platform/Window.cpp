@@ -245,7 +245,8 @@ void GameWindow::Render(Engine& engine) {
   ImGui::PushFont(m.fonts->font());
   m.painter->Paint(engine, m.scene->view(), float(ww), float(wh));
   m.AdPanel();
-  if (engine.paused()) m.PausePanel(engine);
+  // A video holds the screen: the pause overlay (and its Resume) waits until it closes.
+  if (engine.paused() && !AdOverlay::AnyOnScreen()) m.PausePanel(engine);
   ImGui::PopFont();
   ImGui::Render();
   ImDrawData* dd = ImGui::GetDrawData();

@@ -11,7 +11,8 @@
 //   window->SaveScreenshot("shot.png");   // optional: the frame just drawn
 //   window->Present();                    // swap buffers, measure the frame time
 //
-// Keys: Escape pauses and resumes (a small pause overlay with Resume and Quit);
+// Keys: Escape pauses and resumes (a small pause overlay with Resume and Quit; not
+// while a video is on screen, which holds the game by itself);
 // losing focus pauses; F1 shows the debug lines; arrows and A/D steer.
 // With no X server, SDL_VIDEODRIVER=offscreen draws through EGL (screenshots work).
 #include <memory>

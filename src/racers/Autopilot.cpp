@@ -16,6 +16,7 @@
 #include "platform/NavMeshAgent.h"
 #include "platform/Navigation.h"
 #include "platform/SceneManager.h"
+#include "platform/ads/AdClock.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/RectTransform.h"
 #include "racers/Player.h"
@@ -78,6 +79,9 @@ std::string AutopilotLevelResult::ToJson() const {
   j["coinsAfter"] = coinsAfter;
   j["frames"] = frames;
   j["seconds"] = std::round(seconds * 1000.0) / 1000.0;
+  j["revives"] = revives;
+  if (secondsAfterRevive >= 0) j["secondsAfterRevive"] = std::round(secondsAfterRevive * 1000.0) / 1000.0;
+  else j["secondsAfterRevive"] = nullptr;
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const Entry& e : ranking) {
     nlohmann::ordered_json r;
@@ -131,6 +135,7 @@ void Autopilot::BeginLevel(Engine& engine, GameMgr* mgr) {
   levelStartTime_ = engine.time();
   tapCooldown_ = 10;
   reviveTaps_ = 0;
+  reviveAt_ = -1;
   okTaps_ = 0;
   tapRelease_ = false;
   path_.clear();
@@ -158,6 +163,8 @@ void Autopilot::Tick(Engine& engine) {
   }
   engine.input().Feed(idle);
   if (done()) return;
+  // A video holds the screen (and the game): watch it, touch nothing.
+  if (engine.videoOnScreen()) return;
 
   GameMgr* mgr = GameMgr::Instance();
   if (!mgr) {
@@ -213,6 +220,11 @@ void Autopilot::Tick(Engine& engine) {
   // Racing.
   if (!player) return;
   const bool ranked = mgr->GetPlayerRank().has_value();
+  // The revive happens in a frame's first step; the time after it runs until the
+  // player is ranked (the finish, or last place at its death).
+  if (player->isRevive && reviveAt_ < 0) reviveAt_ = engine.time();
+  if (reviveAt_ >= 0 && ranked && current_.secondsAfterRevive < 0)
+    current_.secondsAfterRevive = engine.time() - reviveAt_;
   if ((ranked && (player->roleState == RoleState::END || player->roleState == RoleState::DIE || mgr->isOver)) ||
       (ui && ui->HasUI("BalanceUI"))) {
     current_.frames = engine.frameCount() - levelStartFrame_;
@@ -230,7 +242,11 @@ void Autopilot::Tick(Engine& engine) {
   if (player->roleState == RoleState::WAIT_REVIVE) {
     pointerDown_ = false;
     if (ui && ui->HasUI("ReviveUI")) {
-      if (tapCooldown_ == 0 && reviveTaps_ < 3 && TapButton(engine, "ReviveUI", "OnReviveClick")) ++reviveTaps_;
+      // One video at a time: tap again only when the last request came to nothing
+      // (no video loading or due on the ad clock).
+      if (tapCooldown_ == 0 && reviveTaps_ < 3 && AdClock::pendingCount() == 0 &&
+          TapButton(engine, "ReviveUI", "OnReviveClick"))
+        ++reviveTaps_;
     } else if (!ui || !ui->HasUI("ReviveUI")) {
       // No offer on screen (no template, or it went without a decision): the level is lost.
       if (tapCooldown_ == 0) {
@@ -521,6 +537,7 @@ void Autopilot::Report(Engine& engine, GameMgr* mgr) {
   current_.racers = mgr->GetRoleNum();
   current_.win = mgr->isWin;
   current_.rank = pr ? pr->rank : 0;
+  if (Player* player = mgr->player.get()) current_.revives = player->isRevive ? 1 : 0;
   std::vector<Rank> ranks = mgr->ranks;
   std::stable_sort(ranks.begin(), ranks.end(), [](const Rank& a, const Rank& b) { return a.rank < b.rank; });
   for (const Rank& r : ranks) current_.ranking.push_back({r.rank, r.name, r.isPlayer});

@@ -53,6 +53,8 @@ struct AutopilotLevelResult {
   int coinsAfter = 0;
   int64_t frames = 0;
   double seconds = 0;
+  int revives = 0;                   // 1 when the player's racer was revived
+  double secondsAfterRevive = -1;    // raced after the revive until finish or death; -1: none
   struct Entry {
     int rank;
     std::string name;
@@ -120,6 +122,7 @@ class Autopilot {
   double levelStartTime_ = 0;
   int tapCooldown_ = 0;          // frames before the next widget tap
   int reviveTaps_ = 0;
+  double reviveAt_ = -1;         // game time of the revive, seconds; -1 before it
   int framesWithoutRace_ = 0;    // consecutive frames with no match controller
   int okTaps_ = 0;               // taps on the result screen's OK so far
   bool tapRelease_ = false;      // the next frame releases the pointer at tapPos_

@@ -157,6 +157,9 @@ void Player::OnRevive() {
   if (isRevive) return;
   isRevive = true;
   roleState = RoleState::PLAY;
+  // Back on the road, running: a racer that died in a jump does not go on falling
+  // with its new bricks (the next frame's probe sends it paving when off the road).
+  playState = PlayState::RUN;
   transform()->setPosition(GetLastRoadPosition());
   transform()->setForward(HeadingForward());
   // The body of the death is destroyed at the end of that frame; a revive in the same

@@ -72,8 +72,11 @@ void Role::RoleUpdate() {
   Transform& t = *transform();
   if (mgr && mgr->gameState == GameState::Play) {
     const Vector3 p = t.position();
-    const bool onRoad = IsOnGround(p, 0, GroundType::Road, nullptr);
-    const bool onPave = IsOnGround(p, 0, GroundType::PaveBrick, nullptr);
+    // Standing on top, not merely touching: a side wall beside a sinking or falling
+    // racer is neither road to run on, a place to land, nor a revive point.
+    float roadTop = 0;
+    const bool onRoad = IsOnTopOf(p, GroundType::Road, &roadTop);
+    const bool onPave = IsOnTopOf(p, GroundType::PaveBrick);
     isOnRoad = onRoad;
     isOnPaveBrick = onPave;
 
@@ -110,7 +113,9 @@ void Role::RoleUpdate() {
         }
         break;
       case PlayState::JUMP:
-        if (onRoad || onPave) {
+        // Landing is coming down on top: a racer still rising from its jump has not
+        // landed on the brick or road it took off from.
+        if ((onRoad || onPave) && !Rising()) {
           Log::Info("跳完了，在路上或者砖块上:" + t.position().ToString());
           playState = PlayState::RUN;
           if (!isPropAccel) ShowAnimator(_bricks.empty() ? CharacterState::RUN_EMPTY : CharacterState::RUN_BRICK);
@@ -118,7 +123,9 @@ void Role::RoleUpdate() {
         break;
     }
     _lastBrickPaveTime += dt;
-    if (onRoad) _lastRoadPosition = t.position();
+    // The revive point stands on the road's surface, also when the racer has sunk a
+    // little into it this frame.
+    if (onRoad) _lastRoadPosition = Vector3(p.x, std::max(p.y, roadTop), p.z);
   }
 
   if (roleState != RoleState::END) {
@@ -132,6 +139,41 @@ void Role::RoleUpdate() {
 
 // ---------------------------------------------------------------- ground probe
 
+namespace {
+// The probe's layer mask and tag of a ground type; mask 0 for none of the three.
+unsigned GroundMask(GroundType groundType, const char** tag) {
+  // The layer table is fixed, so the masks are looked up by name once.
+  static const unsigned kRoadMask = ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "PaveBrick", "UI"});
+  static const unsigned kPaveMask = ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "Road", "UI"});
+  static const unsigned kShortCutMask = ~Layers::GetMask({"Default", "Role", "Hell", "PaveBrick", "Road", "UI"});
+  switch (groundType) {
+    case GroundType::Road:
+      *tag = "Road";
+      return kRoadMask;
+    case GroundType::PaveBrick:
+      *tag = "PaveBrick";
+      return kPaveMask;
+    case GroundType::ShortCut:
+      *tag = "ShortCut";
+      return kShortCutMask;
+  }
+  *tag = "";
+  return 0;
+}
+}  // namespace
+
+const std::vector<Collider*>* Role::ProbeAt(Vector3 q, GroundType groundType, bool remember) {
+  const char* tag = "";
+  const unsigned mask = GroundMask(groundType, &tag);
+  if (mask == 0) return nullptr;
+  const Vector3 up = transform()->up();
+  const float height = _capsuleCollider ? _capsuleCollider->height : 2.0f;
+  Vector3 bottom = q + up * _capsuleRadius - up * _overLapCapsuleOffset;
+  Vector3 top = q + up * height - up * _capsuleRadius;
+  Debug::DrawLine(bottom, top, Color(1, 0, 0, 1));
+  return &ProbeCapsule(remember ? static_cast<int>(groundType) : -1, bottom, top, _capsuleRadius, mask);
+}
+
 bool Role::IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vector<GameObject*>* onObjects) {
   Vector3 points[4];
   int count = 0;
@@ -143,46 +185,34 @@ bool Role::IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vecto
     points[count++] = p - Vector3(0, 0, raidus);
     points[count++] = p - Vector3(raidus, 0, 0);
   }
-  // The layer table is fixed, so the masks are looked up by name once.
-  static const unsigned kRoadMask = ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "PaveBrick", "UI"});
-  static const unsigned kPaveMask = ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "Road", "UI"});
-  static const unsigned kShortCutMask = ~Layers::GetMask({"Default", "Role", "Hell", "PaveBrick", "Road", "UI"});
-  unsigned mask = 0;
   const char* tag = "";
-  switch (groundType) {
-    case GroundType::Road:
-      mask = kRoadMask;
-      tag = "Road";
-      break;
-    case GroundType::PaveBrick:
-      mask = kPaveMask;
-      tag = "PaveBrick";
-      break;
-    case GroundType::ShortCut:
-      mask = kShortCutMask;
-      tag = "ShortCut";
-      break;
-  }
-  if (mask == 0) return false;
-
-  const Vector3 up = transform()->up();
-  const float height = _capsuleCollider ? _capsuleCollider->height : 2.0f;
+  if (GroundMask(groundType, &tag) == 0) return false;
   size_t found = 0;
   for (int i = 0; i < count; ++i) {
-    const Vector3& q = points[i];
-    Vector3 bottom = q + up * _capsuleRadius - up * _overLapCapsuleOffset;
-    Vector3 top = q + up * height - up * _capsuleRadius;
     // Only a single-point probe is remembered: the four-point form would evict it.
-    const std::vector<Collider*>& hits =
-        ProbeCapsule(count == 1 ? static_cast<int>(groundType) : -1, bottom, top, _capsuleRadius, mask);
-    Debug::DrawLine(bottom, top, Color(1, 0, 0, 1));
-    found += hits.size();
+    const std::vector<Collider*>* hits = ProbeAt(points[i], groundType, count == 1);
+    if (!hits) return false;
+    found += hits->size();
     if (onObjects) {
-      for (Collider* c : hits)
+      for (Collider* c : *hits)
         if (c->gameObject()->tag == tag) onObjects->push_back(c->gameObject());
     }
   }
   return found > 0;
+}
+
+bool Role::IsOnTopOf(Vector3 p, GroundType groundType, float* top) {
+  const std::vector<Collider*>* hits = ProbeAt(p, groundType, true);
+  if (!hits) return false;
+  bool on = false;
+  for (Collider* c : *hits) {
+    const float y = c->bounds().max.y;
+    if (p.y < y - OnTopTolerance) continue;
+    if (!top) return true;
+    *top = on ? std::max(*top, y) : y;
+    on = true;
+  }
+  return on;
 }
 
 namespace {
@@ -300,6 +330,11 @@ void Role::PaveBrick() {
     RoleFeedback::Vibrate();
     RoleFeedback::PlayGetBrick();
   }
+}
+
+bool Role::Rising() const {
+  const Rigidbody* rb = body();
+  return rb && rb->velocity().y > RisingSpeed;
 }
 
 void Role::Jump() {

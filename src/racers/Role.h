@@ -86,6 +86,15 @@ class Role : public Behaviour {
   // at p (four points raidus around p when raidus is not 0). Objects tagged as the
   // ground type are appended to onObjects when it is given.
   bool IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vector<GameObject*>* onObjects);
+  // Standing on top of ground of the type: the probe at p finds a collider whose top
+  // is at most OnTopTolerance above p (the racer's feet). A racer touching an island's
+  // side wall below its top, sinking or falling beside it, is not on top of it.
+  // top, when given, receives the highest such top (world height).
+  bool IsOnTopOf(Vector3 p, GroundType groundType, float* top = nullptr);
+  // How far the feet may sit below a top and still stand on it, world units: a racer
+  // coming down on a road or brick sinks into it by up to about this for a frame or
+  // two before the contact pushes it out.
+  static constexpr float OnTopTolerance = 0.1f;
   // Agent speed = roleVelocity x speed; the model's animation speed = speed.
   void SetSpeed(float speed);
   // One brick into the basket (two with the extra-brick buff, half of the time).
@@ -124,13 +133,16 @@ class Role : public Behaviour {
   Rigidbody* body() const;
 
   std::vector<Ref<GameObject>> _bricks;  // carried bricks, top of the stack last
-  Vector3 _lastRoadPosition;             // position in the last frame on road
+  Vector3 _lastRoadPosition;             // position in the last frame on top of road, on its surface
 
  private:
   void TriggerHurt();
   void UpdateProps(float dt);
   void PaveBrick();
   void Jump();
+  // Moving up faster than RisingSpeed (just after a jump's push).
+  bool Rising() const;
+  static constexpr float RisingSpeed = 0.5f;  // metres per second
   void CollectBrick(GameObject* brick);
   void ShowAnimator(CharacterState state);
   Transform* BasketTransform() const;
@@ -155,6 +167,9 @@ class Role : public Behaviour {
     unsigned long long transforms = 0, structure = 0, activity = 0, destroys = 0;
     std::vector<Collider*> hits;
   };
+  // The colliders the probe capsule at q overlaps for a ground type (none: a type
+  // without a mask); remember: keep the answer for repeats within the frame.
+  const std::vector<Collider*>* ProbeAt(Vector3 q, GroundType groundType, bool remember);
   // The colliders the probe capsule overlaps, queried or reused.
   const std::vector<Collider*>& ProbeCapsule(int slot, Vector3 bottom, Vector3 top, float radius, unsigned mask);
   ProbeMemo _probeMemo[3];

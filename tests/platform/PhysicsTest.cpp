@@ -71,6 +71,39 @@ TEST(Physics, BodyMovedByPositionKeepsFallingWhereThereIsNoFloor) {
   EXPECT_LT(body->transform().position().y, -1.0f);
 }
 
+// A collider's world box is where Bullet puts the shape: scaled, turned, at its
+// centre. A ray down just inside its edge hits the shape, just outside misses it.
+TEST(Physics, ColliderBoundsAreWhereTheShapeIs) {
+  test::TestEngine te;
+  GameObject* g = scene::Create("Turned");
+  g->transform().setPosition({1, 0, 3});
+  g->transform().setLocalScale({2, 1, 1});
+  g->transform().setEulerAngles({0, 90, 0});
+  auto* box = g->AddComponent<BoxCollider>();
+  box->size = {1, 1, 4};
+  box->center = {0, -0.5f, 0};
+  GameObject* c = scene::Create("Capsule");
+  c->transform().setPosition({10, 0, 0});
+  auto* cap = c->AddComponent<CapsuleCollider>();
+  cap->radius = 0.4f;
+  cap->height = 1.8f;
+  struct Case {
+    Collider* collider;
+    Vector3 min, max;
+  } cases[] = {{box, {-1, -1, 2}, {3, 0, 4}}, {cap, {9.6f, 0, -0.4f}, {10.4f, 1.8f, 0.4f}}};
+  for (const Case& k : cases) {
+    const Bounds b = k.collider->bounds();
+    SCOPED_TRACE(k.collider->gameObject()->name);
+    EXPECT_LT(Vector3::Distance(b.min, k.min), 1e-4f) << b.min.ToString();
+    EXPECT_LT(Vector3::Distance(b.max, k.max), 1e-4f) << b.max.ToString();
+  }
+  const Vector3 down{0, -1, 0};
+  EXPECT_TRUE(Physics::Raycast({2.95f, 5, 3.5f}, down, 10, Physics::AllLayers));
+  EXPECT_FALSE(Physics::Raycast({3.05f, 5, 3.5f}, down, 10, Physics::AllLayers));
+  EXPECT_TRUE(Physics::Raycast({1, 5, 3.95f}, down, 10, Physics::AllLayers));
+  EXPECT_FALSE(Physics::Raycast({1, 5, 4.05f}, down, 10, Physics::AllLayers));
+}
+
 TEST(Physics, TriggerEnterAndExitReachBothSidesOnce) {
   test::TestEngine te;
   GameObject* zone = Box("Zone", {3, 1, 0}, {1, 2, 1}, 0, true);

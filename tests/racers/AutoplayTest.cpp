@@ -58,6 +58,9 @@ TEST(Autoplay, PlaysTheTestTrackAndReportsOneLine) {
   bool playerListed = false;
   for (auto& r : j["ranking"]) playerListed = playerListed || r["player"].get<bool>();
   EXPECT_TRUE(playerListed);
+  // The revive: 0 or 1, and the seconds raced after it (null without one).
+  ASSERT_TRUE(j.contains("revives") && j.contains("secondsAfterRevive"));
+  EXPECT_EQ(j["secondsAfterRevive"].is_null(), j["revives"] == 0);
 
   // Golden: the same seed prints the same line.
   if (std::getenv("ISLE_UPDATE_GOLDEN")) {

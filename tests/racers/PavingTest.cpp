@@ -3,6 +3,7 @@
 // player's single revive.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/GameConst.h"
@@ -84,9 +85,12 @@ TEST(Paving, ReviveReturnsWithTwentyBricksAndASecondFallEndsTheGame) {
   f.Run(30);
   EXPECT_NEAR(p->transform()->position().y, hung.y, 1e-4f);
 
+  EXPECT_EQ(p->playState, PlayState::JUMP) << "it died in its jump";
   p->OnRevive();
   EXPECT_TRUE(p->isRevive);
   EXPECT_EQ(p->roleState, RoleState::PLAY);
+  EXPECT_EQ(p->playState, PlayState::RUN) << "back on the road, running, not falling on";
+  EXPECT_GE(p->transform()->position().y, 0.0f) << "on the road's surface";
   EXPECT_EQ(p->BrickCount(), 20);
   EXPECT_LT(p->transform()->position().z, 20.5f) << "back on the last road position";
   EXPECT_GT(p->transform()->position().z, 15.0f);
@@ -103,6 +107,104 @@ TEST(Paving, ReviveReturnsWithTwentyBricksAndASecondFallEndsTheGame) {
   EXPECT_FALSE(f.mgr()->isWin);
   ASSERT_TRUE(f.mgr()->GetPlayerRank().has_value());
   EXPECT_EQ(f.mgr()->GetPlayerRank()->rank, f.mgr()->GetRoleNum());
+}
+
+// "Standing on top": the probe capsule also touches an island's side wall beside and
+// below its top, which is neither road to stand on nor a place to land.
+TEST(OnTop, ProbeTouchingTheSideWallBelowTheTopIsNotOnTop) {
+  RacerFixture f(GapScene());  // road x -5..5, z -10..20, top at 0
+  Player* p = f.player();
+  ASSERT_TRUE(p);
+  // A paved brick (top at 0) over the gap.
+  GameObject* brick = scene::Instantiate("model/PaveBrick", Vector3(0, 0, 26), Quaternion::identity());
+  ASSERT_TRUE(brick);
+  struct Case {
+    Vector3 at;
+    GroundType ground;
+    bool touches, onTop;
+  } cases[] = {
+      {{0, 0, 10}, GroundType::Road, true, true},          // standing on the island
+      {{0, 0.15f, 10}, GroundType::Road, true, true},      // just above it, coming down
+      {{0, -0.08f, 10}, GroundType::Road, true, true},     // sunk a little into it
+      {{5.3f, -0.02f, 10}, GroundType::Road, true, true},  // over the edge, still level
+      {{5.3f, -0.3f, 10}, GroundType::Road, true, false},  // beside the side wall, below the top
+      {{0, -0.6f, 20.3f}, GroundType::Road, true, false},  // against the end wall, falling
+      {{0, 0, 26}, GroundType::PaveBrick, true, true},     // on a paved brick
+      {{0.8f, -0.4f, 26}, GroundType::PaveBrick, true, false},  // beside the brick, below it
+      {{0, 0, 28.5f}, GroundType::PaveBrick, false, false},     // over water
+  };
+  for (const Case& c : cases) {
+    p->transform()->setPosition(c.at);
+    SCOPED_TRACE(c.at.ToString());
+    EXPECT_EQ(p->IsOnGround(c.at, 0, c.ground, nullptr), c.touches);
+    EXPECT_EQ(p->IsOnTopOf(c.at, c.ground), c.onTop);
+  }
+}
+
+// A brickless racer that jumps and comes down against the far island's wall stays in
+// the jump and falls into the water; it does not "land" on the wall and jump again.
+TEST(OnTop, JumpEndsOnTopNotAgainstAWall) {
+  RacerFixture f(GapScene());
+  Player* p = f.player();
+  ASSERT_TRUE(p);
+  f.Play();
+  // Below the far island's top, touching its end wall (z 32), sliding along it.
+  p->transform()->setPosition(Vector3(0, -0.2f, 31.75f));
+  p->transform()->setForward(Vector3(1, 0, 0));
+  ASSERT_TRUE(scene::Find("PlayerForward"));
+  scene::Find("PlayerForward")->transform().setForward(Vector3(1, 0, 0));
+  p->playState = PlayState::JUMP;
+  LogCapture log;
+  ASSERT_TRUE(f.RunUntil([&] { return p->roleState != RoleState::PLAY; }, 300));
+  EXPECT_EQ(p->roleState, RoleState::WAIT_REVIVE);
+  EXPECT_EQ(p->playState, PlayState::JUMP);
+  EXPECT_FALSE(log.HasPrefix("跳完了"));
+
+  // Coming down on top of the island ends a jump.
+  RacerFixture g(GapScene());
+  Player* q = g.player();
+  g.Play();
+  q->transform()->setPosition(Vector3(0, 1.5f, 40));
+  q->playState = PlayState::JUMP;
+  LogCapture landed;
+  ASSERT_TRUE(g.RunUntil([&] { return q->playState == PlayState::RUN; }, 120));
+  EXPECT_TRUE(landed.HasPrefix("跳完了，在路上或者砖块上:"));
+  EXPECT_NEAR(q->transform()->position().y, 0, 0.2f);
+
+  // Taking off from a paved brick is no landing on it: one push, then the racer comes
+  // down (on the brick, for another hop, or in the water), not a stack of pushes.
+  RacerFixture h(GapScene());
+  Player* r = h.player();
+  h.Play();
+  ASSERT_TRUE(scene::Instantiate("model/PaveBrick", Vector3(0, 0, 30), Quaternion::identity()));
+  r->transform()->setPosition(Vector3(0, 0, 28.2f));
+  r->playState = PlayState::PAVE_ROAD;
+  LogCapture jumps;
+  float top = 0;
+  for (int i = 0; i < 20; ++i) {
+    h.Run(1);
+    top = std::max(top, r->transform()->position().y);
+  }
+  EXPECT_EQ(jumps.Count("没有砖块，需要跳起"), 1);
+  EXPECT_LT(top, 0.5f);
+}
+
+// A racer sinking along a shore while touching the side wall: the revive point stays
+// the last place it stood on top of the road, not a spot under the surface.
+TEST(OnTop, RevivePointIsOnTopOfTheRoad) {
+  RacerFixture f(GapScene());
+  Player* p = f.player();
+  ASSERT_TRUE(p);
+  f.Play();
+  // Running along the island's edge (+z), then pushed over it, beside the wall.
+  p->transform()->setPosition(Vector3(4.7f, 0, 0));
+  f.Run(10);
+  p->transform()->setPosition(Vector3(5.3f, -0.15f, p->transform()->position().z));
+  ASSERT_TRUE(f.RunUntil([&] { return p->roleState == RoleState::WAIT_REVIVE; }, 400));
+  p->OnRevive();
+  const Vector3 at = p->transform()->position();
+  EXPECT_GE(at.y, 0.0f) << "on the surface " << at.ToString();
+  EXPECT_LT(at.x, 5.0f + 0.45f) << at.ToString();
 }
 
 TEST(Paving, CloudCrossesWithoutBricksOrJumping) {

@@ -270,6 +270,7 @@ TEST_F(BalanceUITest, TrebleAfterOkReachesTheSavedBalanceInTheNextLevel) {
   BalanceUI* b = Open(2);
   int coins = PlayerSaver::GetCoin();
   LogCapture log;
+  ConfigureAds(2.5f);  // the video comes after the next level has loaded (it holds the game)
   b->OnAdCLick();
   b->OnOkCLick();
   b->OnOkCLick();  // a second tap loads nothing more

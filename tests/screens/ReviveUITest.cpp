@@ -4,7 +4,12 @@
 
 #include "platform/Log.h"
 #include "platform/Rigidbody.h"
+#include "platform/ads/AdOverlay.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/Tween.h"
+#include "racers/Robot.h"
 #include "racers/Player.h"
 #include "screens/BalanceUI.h"
 #include "screens/ReviveUI.h"
@@ -90,6 +95,66 @@ TEST_F(ReviveUITest, RevivePaidThroughTheAdServiceWhileTheCountdownRuns) {
   revive->OnReviveClick();
   ASSERT_TRUE(s->RunUntil([&] { return player->isRevive; }, 200));
   EXPECT_FALSE(s->ui().HasUI("ReviveUI"));
+}
+
+// A video that loads for 4 s and plays for 3 s, against a 5 s offer: the countdown
+// runs while the video loads and stands still, with the whole game, while it is on
+// screen, so the revive still pays. Neither the pause nor a tap on the covered offer
+// ends the hold.
+TEST_F(ReviveUITest, GameStandsStillWhileTheVideoIsOnScreenNotWhileItLoads) {
+  ConfigureAds(4.0f, 3.0f);
+  // A robot stands still here (no navigation mesh); a falling body and a timer move.
+  Robot* robot = s->mgr().robots.empty() ? nullptr : s->mgr().robots.front().get();
+  ASSERT_TRUE(robot);
+  bool timer = false;
+  s->engine().tweens().DelayedCall(5.0f, [&] { timer = true; });
+  revive->OnReviveClick();
+  s->Frame(60);  // loading: the game and the countdown run
+  EXPECT_NEAR(revive->takeTime, 1.0f, 0.02f);
+  EXPECT_FALSE(s->engine().videoOnScreen());
+  ASSERT_TRUE(s->RunUntil([&] { return s->engine().videoOnScreen(); }, 240));
+  EXPECT_TRUE(AdOverlay::Current().rewarded);
+  const float taken = revive->takeTime;
+  EXPECT_NEAR(taken, 4.0f, 0.05f);
+  const double time = s->engine().time();
+  robot->transform()->setPosition(Vector3(0, 30, 0));
+  const Vector3 robotAt = robot->transform()->position();
+
+  // The covered refuse button gets no tap; pausing and resuming does not end the hold.
+  Button* refuse = nullptr;
+  for (Button* b : revive->gameObject()->GetComponentsInChildren<Button>())
+    if (b->onClickCall == "OnNoReviveClick") refuse = b;
+  ASSERT_TRUE(refuse);
+  InputSample press;
+  press.pointer = RectTransform::Of(refuse->gameObject())->ComputeScreenRect().center();
+  press.pointerDown = true;
+  s->engine().input().Feed(press);
+  s->Frame();
+  press.pointerDown = false;
+  s->engine().input().Feed(press);
+  s->Frame();
+  s->engine().SetPaused(true);
+  s->Frame(10);
+  s->engine().SetPaused(false);
+  s->Frame(150);  // 2.7 s into the video in all
+
+  EXPECT_TRUE(s->engine().videoOnScreen());
+  EXPECT_FLOAT_EQ(revive->takeTime, taken);
+  EXPECT_EQ(s->engine().time(), time);
+  EXPECT_EQ(robot->transform()->position(), robotAt);
+  EXPECT_FALSE(timer);
+  EXPECT_TRUE(s->ui().HasUI("ReviveUI"));
+  EXPECT_EQ(player->roleState, RoleState::WAIT_REVIVE);
+
+  // The reward revives the racer; the closed video lets the game run on.
+  ASSERT_TRUE(s->RunUntil([&] { return player->isRevive; }, 40));
+  EXPECT_FALSE(s->ui().HasUI("ReviveUI"));
+  EXPECT_FALSE(s->engine().videoOnScreen());
+  s->Frame(30);
+  EXPECT_NEAR(s->engine().time() - time, 0.5, 0.02);
+  EXPECT_LT(robot->transform()->position().y, robotAt.y);
+  s->Frame(40);
+  EXPECT_TRUE(timer);
 }
 
 TEST_F(ReviveUITest, RevivePaidAfterRefusalDoesNothing) {

@@ -290,6 +290,7 @@ TEST_F(StoreUITest, CloseAnimatesThenPopsAndMovesCameraBack) {
 
 TEST_F(StoreUITest, VideoDrawAfterTheStoreClosedGoesIntoTheCollection) {
   Open({0}, {0, 1});
+  ConfigureAds(1.5f);  // the video comes after the store has closed (it holds the game)
   store->OnPageUnCheck(1);
   store->OnAdClick();
   store->OnCloseClick();

@@ -43,6 +43,8 @@ AdOverlayState AdOverlay::Current() {
   return s;
 }
 
+bool AdOverlay::AnyOnScreen() { return Front() != nullptr; }
+
 bool AdOverlay::Close() {
   auto v = Front();
   if (!v) return false;

@@ -24,6 +24,9 @@ class AdOverlay {
  public:
   AdOverlay() = delete;
   static AdOverlayState Current();
+  // Whether any video is on screen, from its "shown" until it is closed (the engine
+  // holds the game meanwhile, Engine::videoOnScreen).
+  static bool AnyOnScreen();
   // Closes the video shown by Current(); false when there is none.
   static bool Close();
   // Called by a video when it starts playing.

@@ -19,7 +19,10 @@ void WindowInput::Handle(const SDL_Event& e, Engine& engine, int w, int h) {
   switch (e.type) {
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
-      if (e.key.keysym.sym == SDLK_ESCAPE) TogglePause(engine);
+      // Escape belongs to the video while one is on screen, not to the game's pause.
+      if (e.key.keysym.sym == SDLK_ESCAPE) {
+        if (!engine.videoOnScreen()) TogglePause(engine);
+      }
       else if (e.key.keysym.sym == SDLK_BACKSPACE) UiBackspace(engine);
       else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) UiSubmit(engine);
       break;
