@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 #include "core/GameConst.h"
 #include "core/GameMgr.h"
@@ -118,11 +119,21 @@ void Player::Steer(float dt) {
     // of a frame is the ramp's integral over it, whatever the frame rate.
     const float axis = Input::SteerAxis();
     const int side = axis > FLT_MIN ? 1 : (axis < -FLT_MIN ? -1 : 0);
-    if (side != _keySide) _keyHeldSeconds = 0;
+    if (side != _keySide) {
+      if (_keySide != 0) {
+        char line[128];
+        std::snprintf(line, sizeof line, "Player: steering key held %.2f s (%d frames), heading turned %.1f degrees",
+                      _keyHeldSeconds, _keyHeldFrames, KeySteerDegrees(_keyHeldSeconds));
+        Log::Info(line);
+      }
+      _keyHeldSeconds = 0;
+      _keyHeldFrames = 0;
+    }
     _keySide = side;
     if (side != 0) {
       const float turn = KeySteerDegrees(_keyHeldSeconds + dt) - KeySteerDegrees(_keyHeldSeconds);
       _keyHeldSeconds += dt;
+      ++_keyHeldFrames;
       heading.Rotate(Vector3(0, axis * turn, 0));
     }
   }

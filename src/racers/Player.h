@@ -63,6 +63,7 @@ class Player : public Role {
   Ref<GameObject> _forward;   // the heading object "PlayerForward"; only its rotation is used
   int _keySide = 0;           // steering key held: -1 left, 1 right, 0 none
   float _keyHeldSeconds = 0;  // how long it has been held
+  int _keyHeldFrames = 0;     // frames it has been held (logged on release)
 };
 
 }  // namespace isle
