@@ -69,6 +69,7 @@ void Engine::Post(std::function<void()> fn) { posted_.push_back(std::move(fn)); 
 
 void Engine::Frame(float dt) {
   deltaTime_ = std::clamp(dt, 0.0f, 0.1f);
+  tweens_.BeginFrame();
   // 1. Input, and events posted for the main thread.
   for (auto& hook : preFrame_) hook();
   input_.BeginFrame();

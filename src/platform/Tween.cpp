@@ -12,6 +12,9 @@ struct Tween::State {
   bool killed = false;
   bool done = false;
   float elapsed = 0;
+  // The frame it was made in, when made before that frame's tween step; that step
+  // runs it without ageing it. -1: made after a tween step or outside the frame loop.
+  int64_t bornFrame = -1;
   // Advances by dt; returns true when finished.
   std::function<bool(State&, float)> step;
   std::function<void()> onComplete;
@@ -27,6 +30,7 @@ Tween& Tween::OnComplete(std::function<void()> fn) {
 }
 
 Tween TweenClock::Add(std::shared_ptr<Tween::State> s) {
+  if (beforeUpdate_ && !updating_) s->bornFrame = frame_;
   if (updating_) added_.push_back(s);
   else tweens_.push_back(s);
   return Tween(std::move(s));
@@ -126,8 +130,14 @@ Tween TweenClock::MoveLocal(GameObject* obj, Vector3 target, float seconds) {
             target, seconds, Ref<Object>(obj));
 }
 
+void TweenClock::BeginFrame() {
+  ++frame_;
+  beforeUpdate_ = true;
+}
+
 void TweenClock::Update(float dt) {
   time_ += dt;
+  beforeUpdate_ = false;
   updating_ = true;
   for (size_t i = 0; i < tweens_.size(); ++i) {
     auto s = tweens_[i];
@@ -136,7 +146,9 @@ void TweenClock::Update(float dt) {
       s->killed = true;  // its target is gone: drop silently
       continue;
     }
-    s->elapsed += dt;
+    // A tween made earlier in this frame starts at this frame's time: it is due now
+    // only with no delay, and a delay of d runs on the first frame at or after d.
+    if (s->bornFrame != frame_) s->elapsed += dt;
     if (s->step(*s, dt) && !s->killed) {
       s->done = true;
       if (s->onComplete) s->onComplete();

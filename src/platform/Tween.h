@@ -3,6 +3,7 @@
 // object to a position, and value tweens through a getter and a setter. Every move
 // and value tween eases out quadratically and plays at once. A tween tied to an
 // object that is gone is dropped silently.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -62,6 +63,9 @@ class TweenClock {
   Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end,
            float seconds, Ref<Object> owner = {});
 
+  // Frame step 1 begins: tweens made from now until this frame's Update were made at
+  // this frame's time, so that Update does not age them (they age from the next frame).
+  void BeginFrame();
   void Update(float dt);
   void Clear();
   size_t activeCount() const { return tweens_.size(); }
@@ -74,6 +78,8 @@ class TweenClock {
   std::vector<std::shared_ptr<Tween::State>> added_;
   float time_ = 0;
   bool updating_ = false;
+  int64_t frame_ = 0;     // frames begun (BeginFrame calls)
+  bool beforeUpdate_ = false;  // between this frame's BeginFrame and its Update
 };
 
 // Ease-out quadratic: 1 - (1 - t)^2.

@@ -1,7 +1,9 @@
 #include "racers/Player.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 
 #include "core/GameConst.h"
 #include "core/GameMgr.h"
@@ -26,10 +28,14 @@ using GameSaveData::PlayerSaver;
 
 ISLE_COMPONENT(Player)
 
-namespace {
-// Keyboard steering, degrees per second at full axis (desktop players).
-constexpr float kKeySteerDegreesPerSecond = 150.0f;
-}  // namespace
+float Player::KeySteerDegrees(float held) {
+  // The rate grows linearly from KeySteerStartRate to KeySteerFullRate over
+  // KeySteerRampSeconds; this is its integral over the first `held` seconds.
+  if (held <= 0) return 0;
+  const float ramp = std::min(held, KeySteerRampSeconds);
+  const float growth = (KeySteerFullRate - KeySteerStartRate) / KeySteerRampSeconds;
+  return KeySteerStartRate * ramp + 0.5f * growth * ramp * ramp + KeySteerFullRate * (held - ramp);
+}
 
 void Player::Reflect(FieldVisitor& v) {
   Role::Reflect(v);
@@ -108,8 +114,28 @@ void Player::Steer(float dt) {
       _lastInputPos = Vector3(m.x, m.y, 0);
       if (std::fabs(dx) > FLT_MIN) heading.Rotate(Vector3(0, dx * DragDegreesPerPixel, 0));
     }
+    // A key held turns slowly at first and faster the longer it is held, so a tap
+    // makes a small correction; letting go, or the other key, starts over. The turn
+    // of a frame is the ramp's integral over it, whatever the frame rate.
     const float axis = Input::SteerAxis();
-    if (std::fabs(axis) > FLT_MIN) heading.Rotate(Vector3(0, axis * kKeySteerDegreesPerSecond * dt, 0));
+    const int side = axis > FLT_MIN ? 1 : (axis < -FLT_MIN ? -1 : 0);
+    if (side != _keySide) {
+      if (_keySide != 0) {
+        char line[128];
+        std::snprintf(line, sizeof line, "Player: steering key held %.2f s (%d frames), heading turned %.1f degrees",
+                      _keyHeldSeconds, _keyHeldFrames, KeySteerDegrees(_keyHeldSeconds));
+        Log::Info(line);
+      }
+      _keyHeldSeconds = 0;
+      _keyHeldFrames = 0;
+    }
+    _keySide = side;
+    if (side != 0) {
+      const float turn = KeySteerDegrees(_keyHeldSeconds + dt) - KeySteerDegrees(_keyHeldSeconds);
+      _keyHeldSeconds += dt;
+      ++_keyHeldFrames;
+      heading.Rotate(Vector3(0, axis * turn, 0));
+    }
   }
 
   Vector3 f = Vector3::Lerp(t.forward(), HeadingForward(), TurnFactor * dt).normalized();

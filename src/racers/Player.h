@@ -9,8 +9,8 @@
 //   2. the shared racer step (ground, props, paving, finish);
 //   3. in Play: the permanent prop cycle (rewarded video), then, while racing or
 //      sprinting, the speed on road, the drag steering (a drag of 1080 px turns the
-//      heading 120 degrees), the turn towards the heading (6 x dt of the rest per
-//      frame) and the move forward at the agent's speed; held at height 0 while paving;
+//      heading 120 degrees) or the steering keys (slow at first, faster while held),
+//      the turn towards the heading (6 x dt of the rest per frame) and the move forward at the agent's speed; held at height 0 while paving;
 //   4. the name label faces the camera.
 // Contacts: the shared handling, then "End" runs the finish.
 #include "platform/ComponentRegistry.h"
@@ -33,6 +33,14 @@ class Player : public Role {
   static constexpr float DragDegreesPerPixel = 120.0f / 1080.0f;
   // Turn rate of the facing towards the heading, per second.
   static constexpr float TurnFactor = 6.0f;
+  // Keyboard steering (arrows, A/D): the heading turns at KeySteerStartRate degrees
+  // a second when a key goes down, rising to KeySteerFullRate after
+  // KeySteerRampSeconds of holding it. A 0.1 s tap turns about 3 degrees.
+  static constexpr float KeySteerStartRate = 20.0f;
+  static constexpr float KeySteerFullRate = 150.0f;
+  static constexpr float KeySteerRampSeconds = 0.6f;
+  // Degrees the heading turns while a key is held for `held` seconds.
+  static float KeySteerDegrees(float held);
   // Bricks given by a revive.
   static constexpr int ReviveBricks = 20;
 
@@ -53,6 +61,9 @@ class Player : public Role {
 
   Vector3 _lastInputPos;      // pointer position of the previous frame of the press, pixels
   Ref<GameObject> _forward;   // the heading object "PlayerForward"; only its rotation is used
+  int _keySide = 0;           // steering key held: -1 left, 1 right, 0 none
+  float _keyHeldSeconds = 0;  // how long it has been held
+  int _keyHeldFrames = 0;     // frames it has been held (logged on release)
 };
 
 }  // namespace isle

@@ -100,6 +100,10 @@ void BalanceUI::OnStart() {
   ShowBarWidth(0);
   if (curLevelTxt) curLevelTxt->text = std::to_string(h);
   if (nxtLevelTxt) nxtLevelTxt->text = std::to_string(h + 1);
+
+  // The list as it stands now: racers who reached their podiums before the screen
+  // opened (during the winner's sprint) are not rebuilt by their own arrival.
+  UpdateShowRank();
 }
 
 void BalanceUI::ShowBarWidth(float percent) {

@@ -7,7 +7,7 @@
 //
 // Init (right after the push): the level number reported.
 // Set-up: theme pictures, win or loss panel with its sound and analytics report,
-// the chapter texts and the empty bar.
+// the chapter texts and the empty bar, then the rank list as it stands.
 // Per frame: the bar grows by 0.98 percentage points until it reaches its target,
 // showing each mark as the fill passes it and tinting the end mark at 100 %.
 #include <string>

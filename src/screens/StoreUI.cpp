@@ -42,10 +42,16 @@ Player* WaitingRacer() {
   GameMgr* mgr = GameMgr::Instance();
   return mgr ? mgr->player.get() : nullptr;
 }
-// Puts a skin or brick style in use on the player's racer (it shows at once).
+// Puts a skin or brick style in use (saved at once) on the player's racer. The racer
+// changes its model at once only while it waits at the start line: a new model
+// replaces the old one with the bricks in its basket, so a racer that is already
+// running (a video draw that paid late) wears the new skin from the next start.
 void WearSkin(int id) {
   Global::Instance().UseSkin(id);
-  if (Player* p = WaitingRacer()) p->ShowSkin(id);
+  Player* p = WaitingRacer();
+  if (!p) return;
+  if (p->roleState == RoleState::WAIT) p->ShowSkin(id);
+  else Log::Info("StoreUI: skin " + std::to_string(id) + " is worn from the next start");
 }
 void UseBrickStyle(int id) {
   Global::Instance().UseBrick(id);

@@ -2,6 +2,11 @@
 // kills, and tweens whose target is gone.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
+#include "platform/Collider.h"
+#include "platform/Rigidbody.h"
 #include "platform/Tween.h"
 #include "support/TestEngine.h"
 
@@ -118,6 +123,77 @@ TEST_F(TweenTest, TweenStartedFromACallbackRunsFromTheNextFrame) {
   });
   engine->RunFrames(3);
   EXPECT_EQ(frames, (std::vector<int64_t>{0, 1}));
+}
+
+// A delayed call runs on the first frame whose time is at least its delay after the
+// frame that made it, whichever step of that frame made it: the same frame's tween
+// step only for no delay from before that step.
+TEST(TweenTiming, DelayedCallRunsOnTheFirstFrameAtOrAfterItsDelay) {
+  struct Hooks : Behaviour {
+    std::function<void(const char*)> hook;
+    void OnStart() override { hook("start"); }
+    void OnUpdate() override { hook("update"); }
+    void OnLateUpdate() override { hook("late"); }
+    void OnDestroyed() override { hook("destroyed"); }
+    void OnTriggerEnter(Collider&) override { hook("trigger"); }
+  };
+  struct Case {
+    const char* step;  // the step that makes the call
+    float delay;
+    int frames;  // frames from the one that made it to the one it runs in
+  } cases[] = {
+      {"preframe", 0.04f, 3}, {"posted", 0.04f, 3}, {"start", 0.04f, 3},  {"trigger", 0.04f, 3},
+      {"update", 0.04f, 3},   {"update", 0.05f, 3}, {"update", 0.051f, 4}, {"update", 0, 0},
+      {"tween", 0.04f, 3},    {"tween", 0, 1},      {"late", 0.04f, 3},    {"late", 0, 1},
+      {"destroyed", 0.04f, 3},
+  };
+  for (const Case& c : cases) {
+    const std::string step = c.step;
+    int64_t madeFrame = -1, ranFrame = -1;
+    float ranTime = -1;
+    Behaviour* h = nullptr;
+    std::function<void(const std::string&)> make;
+    test::TestEngine engine;  // after what its hooks capture: they may run while it shuts down
+    make = [&](const std::string& from) {
+      if (from != step || madeFrame >= 0) return;
+      madeFrame = Time::frameCount();
+      Tweens().DelayedCall(c.delay, [&] {
+        ranFrame = Time::frameCount();
+        ranTime = Time::time();
+      });
+    };
+    auto* hooks = scene::Create("hooks")->AddComponent<Hooks>();
+    h = hooks;
+    hooks->hook = [&](const char* from) {
+      make(from);
+      if (std::string(from) == "update" && Time::frameCount() == 2 && step == "destroyed")
+        scene::Destroy(h->gameObject());
+    };
+    if (step == "trigger") {
+      h->gameObject()->AddComponent<BoxCollider>()->isTrigger = true;
+      h->gameObject()->AddComponent<Rigidbody>()->useGravity = false;
+      scene::Create("block")->AddComponent<BoxCollider>();  // overlapping from the start
+    }
+    engine->AddPreFrameHook([&] {
+      if (Time::frameCount() == 2) make("preframe");
+    });
+    engine->AddPreFrameHook([&] {
+      if (Time::frameCount() == 2) engine->Post([&] { make("posted"); });
+    });
+    Tweens().DelayedCall(0.02f, [&] { make("tween"); });
+    engine->RunFrames(12);
+    ASSERT_GE(madeFrame, 0) << c.step;
+    EXPECT_EQ(ranFrame - madeFrame, c.frames) << c.step << " " << c.delay;
+    // Frame k's time (from its first-frame step on) is (k + 1) frame times.
+    const float dt = engine->deltaTime();
+    const float madeTime = static_cast<float>(madeFrame + 1) * dt;
+    EXPECT_GE(ranTime - madeTime + 1e-5f, c.delay) << c.step << " " << c.delay;
+    // Not later than needed: the frame before was too early, or its tween step had
+    // already passed when the call was made.
+    const bool afterTweenStep = step == "tween" || step == "late" || step == "destroyed";
+    if (ranFrame - 1 >= madeFrame + (afterTweenStep ? 1 : 0))
+      EXPECT_LT(ranTime - dt - madeTime + 1e-5f, c.delay) << c.step << " " << c.delay;
+  }
 }
 
 }  // namespace

@@ -157,5 +157,49 @@ TEST(Steering, DragOf540PixelsTurnsTheHeading60Degrees) {
   EXPECT_NEAR(Yaw(p->HeadingForward()), 60, 0.01f);
 }
 
+// The steering keys: a tap makes a small correction, a hold ramps up to the full
+// rate, the same at any frame rate and for either key; the heading stays on release.
+TEST(Steering, SteeringKeysTurnSlowlyAtFirstAndRampUpWhileHeld) {
+  struct Case {
+    float held, dt, axis;
+    float minDegrees, maxDegrees;  // heading turned over the whole hold
+  } cases[] = {
+      {0.1f, 1 / 60.0f, 1, 1, 10},          {0.1f, 1 / 60.0f, -1, -10, -1},     {0.1f, 0.05f, 1, 1, 10},
+      {0.1f, 0.1f, 1, 1, 10},               {0.25f, 1 / 60.0f, 1, 5, 20},       {0.5f, 1 / 60.0f, 1, 25, 60},
+      {2.0f, 1 / 60.0f, 1, 240, 280},       {2.0f, 0.1f, -1, -280, -240},
+  };
+  for (const Case& c : cases) {
+    RacerSceneBuilder b;
+    b.Stand(0, 0).Stand(6, 0).Road(-50, 80, 100).End({0, 0, 70}).Podium(-2, 75).Podium(2, 75);
+    RacerFixture f(b.Text());
+    Player* p = f.player();
+    ASSERT_TRUE(p);
+    f.Play();
+    InputSample s;
+    s.steerAxis = c.axis;
+    f.engine().input().Feed(s);
+    const int frames = static_cast<int>(std::lround(c.held / c.dt));
+    float turned = 0, lastFrame = 0;
+    Vector3 before = p->HeadingForward();
+    for (int i = 0; i < frames; ++i) {
+      f.engine().Frame(c.dt);
+      const Vector3 now = p->HeadingForward();
+      lastFrame = Mathf::DeltaAngle(Yaw(before), Yaw(now));
+      turned += lastFrame;
+      before = now;
+    }
+    const std::string what = std::to_string(c.held) + " s at dt " + std::to_string(c.dt);
+    EXPECT_GE(turned, c.minDegrees) << what;
+    EXPECT_LE(turned, c.maxDegrees) << what;
+    EXPECT_NEAR(turned, c.axis * Player::KeySteerDegrees(c.held), 0.05f) << what;
+    // A long hold ends at the full rate of 150 degrees a second.
+    if (c.held > 1) EXPECT_NEAR(lastFrame, c.axis * 150 * c.dt, 1e-3f) << what;
+    s.steerAxis = 0;
+    f.engine().input().Feed(s);
+    f.engine().Frame(c.dt);
+    EXPECT_NEAR(Mathf::DeltaAngle(Yaw(before), Yaw(p->HeadingForward())), 0, 1e-3f) << what;
+  }
+}
+
 }  // namespace
 }  // namespace isle::test

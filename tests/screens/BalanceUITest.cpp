@@ -5,8 +5,11 @@
 
 #include <algorithm>
 
+#include "core/LevelEnd.h"
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
+#include "platform/World.h"
+#include "racers/Character.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
@@ -208,6 +211,46 @@ TEST_F(BalanceUITest, RankListFillsWithPlaceholdersAndThePlayerRow) {
   EXPECT_EQ(rows[1].rank, "#2");
   EXPECT_EQ(rows[1].name, before[2]);
   EXPECT_EQ(rows[1].coin, "+52");
+}
+
+TEST_F(BalanceUITest, WinnerSeesTheRobotsThatReachedTheirPodiumsDuringTheSprint) {
+  Start();  // 5 racers
+  GameMgr& mgr = s->mgr();
+  for (int i = 0; i < 5; ++i) {
+    GameObject* stand = scene::Create("Podium" + std::to_string(i));
+    stand->transform().setPosition({2.0f * static_cast<float>(i), 0, 50});
+    mgr.levelEnd->stands.push_back(stand);
+  }
+  Player* p = mgr.player.get();
+  p->RunToEndStand();
+  ASSERT_EQ(p->roleState, RoleState::END_SPRINT);
+  Robot* second = mgr.robots[1].get();
+  Robot* third = mgr.robots[3].get();
+  second->RunToEndStand();
+  third->RunToEndStand();
+  auto onPodium = [](Robot* r) {
+    return r->character && r->character->GetAnimatorState() == static_cast<int>(CharacterState::VICTORY);
+  };
+  // Both arrive while the winner is still sprinting: no result screen to tell yet.
+  ASSERT_TRUE(s->RunUntil([&] { return onPodium(second) && onPodium(third); }, 900));
+  EXPECT_FALSE(s->ui().HasUI("BalanceUI"));
+  p->GamePlayerEnd();
+  s->Frame();
+  BalanceUI* b = OpenScreen<BalanceUI>("BalanceUI");
+  ASSERT_TRUE(b);
+  std::vector<Row> rows = Rows(b);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[0].kind, "MyRankItem");
+  EXPECT_EQ(rows[0].rank, "#1");
+  EXPECT_EQ(rows[1].kind, "RankItem");
+  EXPECT_EQ(rows[1].rank, "#2");
+  EXPECT_EQ(rows[1].name, "R1");
+  EXPECT_EQ(rows[1].coin, "+52");
+  EXPECT_EQ(rows[2].rank, "#3");
+  EXPECT_EQ(rows[2].name, "R3");
+  EXPECT_EQ(rows[2].coin, "+45");
+  EXPECT_EQ(rows[3].rank, "#?");
+  EXPECT_EQ(rows[4].rank, "#?");
 }
 
 TEST_F(BalanceUITest, PlacesPastThePlaceholdersShowNoName) {

@@ -8,6 +8,7 @@
 #include "core/GameConst.h"
 #include "course/CameraMgr.h"
 #include "platform/Log.h"
+#include "platform/SceneManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -306,6 +307,42 @@ TEST_F(StoreUITest, VideoDrawAfterTheStoreClosedGoesIntoTheCollection) {
   EXPECT_EQ(Global::Instance().curBrick, drawn);
   EXPECT_EQ(s->mgr().player->brickIndex, drawn);
   EXPECT_EQ(Count("ADaward1"), 1);
+}
+
+TEST_F(StoreUITest, LateVideoSkinKeepsTheCarriedBricksAndIsWornAtTheNextStart) {
+  Open();
+  ConfigureAds(6.0f, 0.5f);  // a slow video: it pays once the race is on
+  store->OnAdClick();
+  store->OnCloseClick();
+  ASSERT_TRUE(s->RunUntil([&] { return !s->ui().HasUI("StoreUI"); }, 60));
+  s->ui().Pop();  // the start screen
+  ASSERT_TRUE(s->Play());
+  ASSERT_EQ(PlayerSaver::GetAdDraw(), 0);
+  Player* p = s->mgr().player.get();
+  for (int i = 0; i < 8; ++i) p->AddBrick();
+  std::vector<Ref<GameObject>> carried = p->GetBricks();
+  const std::string before = RacerSkin();
+  LogCapture log;
+  ASSERT_TRUE(s->RunUntil([] { return PlayerSaver::GetAdDraw() == 1; }, 600));
+  s->Frame();  // destroyed objects are gone at the frame's end
+  // Saved at once and in use, but the running racer keeps its model and its bricks.
+  const int drawn = Global::Instance().curSkin;
+  EXPECT_NE(drawn, 0);
+  EXPECT_EQ(PlayerSaver::GetCurSkin(), drawn);
+  EXPECT_EQ(Global::Instance().OwnSkinCount(), 2);
+  EXPECT_EQ(RacerSkin(), before);
+  EXPECT_EQ(p->BrickCount(), 8);
+  for (const Ref<GameObject>& b : carried) EXPECT_TRUE(b) << "a carried brick was destroyed";
+  EXPECT_TRUE(log.Has("StoreUI: skin " + std::to_string(drawn) + " is worn from the next start"));
+
+  // The next start screen: the level loads again and its racer wears the new skin.
+  GameMgr* level = &s->mgr();
+  s->engine().scenes().SetBuildList({"Boot", "1", "2", "3"});
+  s->engine().scenes().LoadScene("3");
+  ASSERT_TRUE(s->RunUntil(
+      [&] { return GameMgr::Instance() && GameMgr::Instance() != level && GameMgr::Instance()->player; }, 120));
+  s->Frame();
+  EXPECT_EQ(RacerSkin(), GameConst::SkinNames[static_cast<size_t>(drawn)]);
 }
 
 }  // namespace
