@@ -191,8 +191,9 @@ TEST(TweenTiming, DelayedCallRunsOnTheFirstFrameAtOrAfterItsDelay) {
     // Not later than needed: the frame before was too early, or its tween step had
     // already passed when the call was made.
     const bool afterTweenStep = step == "tween" || step == "late" || step == "destroyed";
-    if (ranFrame - 1 >= madeFrame + (afterTweenStep ? 1 : 0))
+    if (ranFrame - 1 >= madeFrame + (afterTweenStep ? 1 : 0)) {
       EXPECT_LT(ranTime - dt - madeTime + 1e-5f, c.delay) << c.step << " " << c.delay;
+    }
   }
 }
 

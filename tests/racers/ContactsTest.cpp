@@ -193,7 +193,9 @@ TEST(Steering, SteeringKeysTurnSlowlyAtFirstAndRampUpWhileHeld) {
     EXPECT_LE(turned, c.maxDegrees) << what;
     EXPECT_NEAR(turned, c.axis * Player::KeySteerDegrees(c.held), 0.05f) << what;
     // A long hold ends at the full rate of 150 degrees a second.
-    if (c.held > 1) EXPECT_NEAR(lastFrame, c.axis * 150 * c.dt, 1e-3f) << what;
+    if (c.held > 1) {
+      EXPECT_NEAR(lastFrame, c.axis * 150 * c.dt, 1e-3f) << what;
+    }
     s.steerAxis = 0;
     f.engine().input().Feed(s);
     f.engine().Frame(c.dt);
