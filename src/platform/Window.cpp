@@ -241,6 +241,14 @@ void GameWindow::Render(Engine& engine) {
 
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
+  // The overlays (video close button, pause menu) hit-test where the window's own events
+  // put the pointer, as the game does. The backend's global-pointer reading depends on
+  // the window position the system reports, which can be stale (seen without a window
+  // manager), and then no overlay button can be pressed.
+  float px = 0, py = 0;
+  if (m.input.PointerInWindow(&px, &py)) {
+    ImGui::GetIO().MousePos = ImVec2(px, py);
+  }
   ImGui::NewFrame();
   ImGui::PushFont(m.fonts->font());
   m.painter->Paint(engine, m.scene->view(), float(ww), float(wh));

@@ -93,6 +93,31 @@ TEST_F(WindowInput, MouseDragIsThePointerWithTheOriginBottomLeft) {
   EXPECT_EQ(in.screenSize(), Vector2(540, 960));
 }
 
+TEST_F(WindowInput, AClickBetweenTwoFramesIsHeldOneFrameThenReleased) {
+  // A quick click or tap: press and release both arrive before the next frame.
+  InputState& in = te_->input();
+  for (bool touch : {false, true}) {
+    if (touch) {
+      Finger(SDL_FINGERDOWN, 0.25f, 0.5f);
+      Finger(SDL_FINGERUP, 0.25f, 0.5f);
+    } else {
+      Mouse(SDL_MOUSEBUTTONDOWN, 135, 480);
+      SDL_Event up{};
+      up.type = SDL_MOUSEBUTTONUP;
+      up.button.button = SDL_BUTTON_LEFT;
+      up.button.x = 135, up.button.y = 480;
+      SDL_PushEvent(&up);
+    }
+    Step();
+    EXPECT_TRUE(in.GetMouseButtonDown()) << (touch ? "tap" : "click");
+    EXPECT_EQ(in.mousePosition(), Vector2(135, 480));
+    Step();
+    EXPECT_TRUE(in.GetMouseButtonUp()) << (touch ? "tap" : "click");
+    Step();
+    EXPECT_FALSE(in.GetMouseButton());
+  }
+}
+
 TEST_F(WindowInput, FirstFingerIsThePointer) {
   InputState& in = te_->input();
   Finger(SDL_FINGERDOWN, 0.5f, 0.25f);

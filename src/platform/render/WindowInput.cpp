@@ -16,6 +16,12 @@ void WindowInput::TogglePause(Engine& engine) {
 }
 
 void WindowInput::Handle(const SDL_Event& e, Engine& engine, int w, int h) {
+  const float x0 = x_, y0 = y_;
+  HandleEvent(e, engine, w, h);
+  pointerSeen_ = pointerSeen_ || x_ != x0 || y_ != y0 || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN;
+}
+
+void WindowInput::HandleEvent(const SDL_Event& e, Engine& engine, int w, int h) {
   switch (e.type) {
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
@@ -42,6 +48,7 @@ void WindowInput::Handle(const SDL_Event& e, Engine& engine, int w, int h) {
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
+      pressSinceFeed_ = pressSinceFeed_ || mouseDown_;
       x_ = float(e.button.x), y_ = float(e.button.y);
       break;
     case SDL_MOUSEMOTION:
@@ -51,6 +58,7 @@ void WindowInput::Handle(const SDL_Event& e, Engine& engine, int w, int h) {
     case SDL_FINGERDOWN:
       if (fingerDown_) break;  // the first finger steers; others are ignored
       fingerDown_ = true;
+      pressSinceFeed_ = true;
       finger_ = e.tfinger.fingerId;
       x_ = e.tfinger.x * w, y_ = e.tfinger.y * h;
       break;
@@ -70,7 +78,8 @@ void WindowInput::Handle(const SDL_Event& e, Engine& engine, int w, int h) {
 
 void WindowInput::Feed(Engine& engine, int w, int h, bool overlayHasPointer) {
   InputSample s;
-  s.pointerDown = (mouseDown_ || fingerDown_) && !engine.paused() && !overlayHasPointer;
+  s.pointerDown = (mouseDown_ || fingerDown_ || pressSinceFeed_) && !engine.paused() && !overlayHasPointer;
+  pressSinceFeed_ = false;
   s.pointer = {x_, float(h) - y_};
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
   if (!UiHasTextFocus(engine)) {

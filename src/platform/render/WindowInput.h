@@ -20,15 +20,27 @@ class WindowInput {
   // Feeds this frame's sample to the engine. A paused game, or an overlay that holds
   // the pointer, gets no press.
   void Feed(Engine& engine, int w, int h, bool overlayHasPointer);
+  // Where the last mouse or finger event put the pointer, in window pixels with the
+  // origin top-left; false before any such event.
+  bool PointerInWindow(float* x, float* y) const {
+    *x = x_, *y = y_;
+    return pointerSeen_;
+  }
   // The pause was ended from the overlay.
   void ClearPause() { pausedByUser_ = pausedByFocus_ = false; }
 
  private:
+  void HandleEvent(const SDL_Event& e, Engine& engine, int w, int h);
   void TogglePause(Engine& engine);
   bool mouseDown_ = false;
   bool fingerDown_ = false;
+  // A press seen since the last sample. A click whose press and release arrive between
+  // two frames (a quick tap, a touchpad click) still reaches the game as one frame held,
+  // then released the next, so buttons see it.
+  bool pressSinceFeed_ = false;
   SDL_FingerID finger_ = 0;
   float x_ = 0, y_ = 0;  // window pixels, origin top-left
+  bool pointerSeen_ = false;
   bool pausedByUser_ = false;
   bool pausedByFocus_ = false;
 };
