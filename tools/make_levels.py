@@ -40,15 +40,12 @@ METRES_PER_BRICK = 3.0
 MAX_ISLAND = 50.0      # longest island
 START_ISLAND = 44      # longest start island: the first gap comes within 5 s of the start
 MIN_FIRST_GAP = 8.0    # first gap from level 4: longer than a brickless hop (about 6.5)
-BAY_GAP = 9.0          # water of a bay
 ARM_OFF = 4.0          # water between an island and a bay's arm
 JOIN_LEN = 4.0         # length along the course of the road joining a bay's arm
 SHORTCUT_BEFORE = 5.0  # a shortcut strip starts this far before the bay's water
 SHORTCUT_AFTER = 1.5   # and ends this far on the far island
 SHORTCUT_WIDTH = 10.0  # strip width, at most the island's
 FLANK_CLEAR = 1.4      # from a player's stand to the nearest column of the start spawner
-MAIN_COLS = 4          # columns of the start spawner
-MAIN_ROWS = 8          # and its rows: a racer running through one column gathers 8
 RIM = 3.5              # road beside the start spawner: room to turn
 BRICK_PITCH_X = 1.2    # spawner columns
 BRICK_PITCH_Z = 1.0    # spawner rows
@@ -160,6 +157,11 @@ def tree(x, z, height, rnd, side):
             ]}
 
 
+def racers(n):
+    """The racers of level n (the match controller's count, capped by the stands)."""
+    return min((n - 1) // 2 + 4, 8 if n < 15 else 10)
+
+
 def params(n):
     """What level n asks of the racers."""
     p = {}
@@ -168,10 +170,13 @@ def params(n):
     p["length"] = 190 + 9 * n                                       # start line to finish, units
     p["line_rows"] = 6 if n <= 2 else 4 + n // 8                    # rows of the spawner on the line
     p["line_cols"] = 5 if n <= 2 else 4
-    p["side"] = n >= 3                                              # a second spawner beside the line
+    p["start_cols"] = 2 if n <= 3 else 4                            # columns of the start spawner
+    p["start_rows"] = 4 + racers(n)                                 # and rows: enough for the whole field
+    p["side"] = True                                              # a second spawner beside the line
     p["loop"] = 3.0 + 0.2 * n                                       # spawner refill interval, s
-    p["pickups"] = 0 if n < 3 else 2 if n == 3 else 1 + n // 7
+    p["pickups"] = 1 if n < 3 else 2 if n == 3 else 1 + n // 7
     p["bays"] = 0 if n < 4 else 1 if n < 12 else 2
+    p["bay_gap"] = round((12.0 - 0.17 * (n - 4)) * 2) / 2           # water of a bay, units
     p["balls"] = 0 if n < 5 else 1 if n < 9 else 1 + (n - 5) // 5
     p["ball_speed"] = 3.5 + 0.12 * n
     p["doors"] = 0 if n < 6 else 1 if n < 16 else 2
@@ -211,8 +216,9 @@ def build_level(n):
     # through it.
     count = p["stands"]
     player_x1 = count - 3
-    main_x = player_x1 + FLANK_CLEAR + (MAIN_COLS - 1) * BRICK_PITCH_X / 2
-    width = 2 * max(count + 1, main_x + MAIN_COLS * BRICK_PITCH_X / 2 + RIM)
+    cols = p["start_cols"]
+    main_x = player_x1 + FLANK_CLEAR + (cols - 1) * BRICK_PITCH_X / 2
+    width = 2 * max(count + 1, main_x + cols * BRICK_PITCH_X / 2 + RIM)
     fin_width = 20 if p["stands"] == 8 else 24
     # Island length: what the course length leaves after the gaps and the finish
     # island, at most MAX_ISLAND; the start island is shorter still, so that the first
@@ -244,8 +250,9 @@ def build_level(n):
             glen = max(glen, MIN_FIRST_GAP)  # more than a brickless hop clears
         is_bay = g in bays
         if is_bay:
-            # Short enough that a robot with a handful of bricks dares the shortcut.
-            glen = BAY_GAP
+            # The shorter the bay, the fewer bricks a robot needs to dare the shortcut:
+            # rarely in the early levels, often in the late ones.
+            glen = p["bay_gap"]
         gaps.append((z, z + glen, is_bay))
         z += glen
         last = g == p["gaps"] - 1
@@ -328,7 +335,8 @@ def build_level(n):
     # ---- spawners, pickups, doors and balls on the islands
     makers = 0
     makers += 1
-    spawner(sc, "BrickMaker%d" % makers, main_x, start.z1 - 2 - MAIN_ROWS * BRICK_PITCH_Z / 2, MAIN_COLS, MAIN_ROWS,
+    rows = p["start_rows"]
+    spawner(sc, "BrickMaker%d" % makers, main_x, start.z1 - 2 - rows * BRICK_PITCH_Z / 2, cols, rows,
             p["loop"])
     for g, (z0, z1, is_bay) in enumerate(gaps):
         a, b = islands[g], islands[g + 1]
@@ -365,9 +373,11 @@ def build_level(n):
     mids = islands[1:-1] or islands[:1]
     for k in range(p["pickups"]):
         isl = mids[k % len(mids)] if n != 3 else islands[k % 2]
-        kind = kinds[(k + n) % 3] if n != 3 else kinds[k % 2 * 2]
+        # The first two levels have one pair of shoes: whoever takes it pulls ahead.
+        kind = kinds[0] if n <= 2 else kinds[(k + n) % 3] if n != 3 else kinds[k % 2 * 2]
         side = 1 if (k + n) % 2 else -1
-        px = isl.x + side * min(isl.width / 2 - 2, 3.5)
+        # In the first two levels close to the racing line: the tutorial shows them.
+        px = isl.x + side * (0.0 if n <= 2 else min(isl.width / 2 - 2, 3.5))
         pz = isl.z0 + (isl.z1 - isl.z0) * (0.35 if k % 2 == 0 else 0.55)
         sc.add({"name": kind.split("/")[1], "template": kind, "pos": vec(px, 0, pz)})
 

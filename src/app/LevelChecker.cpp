@@ -285,7 +285,7 @@ bool RaceIdle(const std::string& scene, int level, uint64_t seed, const LevelChe
 
 // One race with the autopilot playing the player's racer; true when it won.
 bool RacePilot(const std::string& scene, int level, uint64_t seed, const LevelCheckOptions& options,
-               RaceFigures& out) {
+               RaceFigures& out, int& rank) {
   auto engine = MakeEngine(options, seed, level);
   AutopilotOptions ao;
   ao.seed = seed;
@@ -301,10 +301,16 @@ bool RacePilot(const std::string& scene, int level, uint64_t seed, const LevelCh
   const int maxFrames = static_cast<int>((ao.levelTimeLimit + 30.0f) * 60.0f);
   for (int frame = 0; frame < maxFrames && !pilot->done() && !engine->quitRequested(); ++frame) {
     if (mgr->gameState == GameState::Play) watch.Step(*engine, *mgr);
+    if (std::getenv("ISLE_TRACE") && std::atoi(std::getenv("ISLE_TRACE")) == (int)seed && frame % 15 == 0 && mgr->player) {
+      Vector3 p = mgr->player->transform()->position();
+      std::fprintf(stderr, "t %.2f player (%.1f %.1f %.1f) bricks %d state %d play %d %s\n", engine->time(), p.x, p.y, p.z,
+                   mgr->player->BrickCount(), (int)mgr->player->roleState, (int)mgr->player->playState, pilot->DebugText().c_str());
+    }
     engine->Frame();
   }
   watch.Collect(*engine, *mgr, out);
-  return !pilot->results().empty() && pilot->results().front().rank == 1;
+  rank = pilot->results().empty() ? 0 : pilot->results().front().rank;
+  return rank == 1;
 }
 
 // A lone winner crosses the finish line at x (world) and runs straight on with no
@@ -580,6 +586,11 @@ LevelReport CheckLevel(const std::string& scene, const LevelCheckOptions& option
     report.robotsFinished += f.robotsFinished;
     times.insert(times.end(), f.robotTimes.begin(), f.robotTimes.end());
     report.idleRanks.push_back(f.playerRank);
+    if (std::getenv("ISLE_TRACE")) {
+      std::fprintf(stderr, "race %d finishes:", (int)seed);
+      for (double t : f.finishTimes) std::fprintf(stderr, " %.2f", t);
+      std::fprintf(stderr, "\n");
+    }
     if (f.finishTimes.size() >= 2) {
       const double spread = f.finishTimes.back() - f.finishTimes.front();
       if (report.finishSpread < 0 || spread < report.finishSpread) report.finishSpread = spread;
@@ -590,7 +601,9 @@ LevelReport CheckLevel(const std::string& scene, const LevelCheckOptions& option
   for (uint64_t seed : options.pilotSeeds) {
     RaceFigures f;
     ++report.pilotRaces;
-    if (RacePilot(scene, report.level, seed, options, f)) ++report.pilotWins;
+    int rank = 0;
+    if (RacePilot(scene, report.level, seed, options, f, rank)) ++report.pilotWins;
+    report.pilotRanks.push_back(rank);
     add(f);
   }
   report.shortcutsNeverTaken = report.shortcuts - static_cast<int>(taken.size());
@@ -620,6 +633,7 @@ std::string ReportJson(const LevelReport& r) {
   j["finishSpreadSeconds"] = r.finishSpread < 0 ? nlohmann::ordered_json() : nlohmann::ordered_json(round1(r.finishSpread));
   j["autopilotRaces"] = r.pilotRaces;
   j["autopilotWins"] = r.pilotWins;
+  j["autopilotRanks"] = r.pilotRanks;
   j["idleBestRank"] = r.idleBestRank();
   j["idleRanks"] = r.idleRanks;
   j["offWorld"] = r.offWorld;

@@ -25,7 +25,7 @@ struct LevelCheckOptions {
   std::string assetsDir;                      // empty: the game's assets folder
   std::vector<std::string> scenes;            // empty: "1" to "25"
   std::vector<uint64_t> robotSeeds{1, 2, 3};  // races of the robots and an idle player
-  std::vector<uint64_t> pilotSeeds{1, 2, 3};  // races with the autopilot playing
+  std::vector<uint64_t> pilotSeeds{1, 2, 3, 4, 5};  // races with the autopilot playing
   float raceSeconds = 110;  // simulated seconds after the countdown before a race is cut
   float pilotSkill = 0.8f;  // the autopilot's sharpness, 0 to 1
   bool races = true;        // false: validate only
@@ -49,6 +49,7 @@ struct LevelReport {
   std::vector<int> idleRanks;         // the idle player's place per race (racers when it fell)
   int pilotRaces = 0;                 // autopilot races run
   int pilotWins = 0;                  // of them, races the autopilot won
+  std::vector<int> pilotRanks;        // the autopilot's place per race (0: no result)
   int offWorld = 0;                   // finished racers that ended below the ground, all races
   int bricklessCrossings = 0;         // brickless jump chains that reached road again, all races
   int shortcuts = 0;                  // shortcut strips of the level
