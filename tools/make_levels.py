@@ -170,11 +170,12 @@ def params(n):
     p["length"] = 190 + 9 * n                                       # start line to finish, units
     p["line_rows"] = 6 if n <= 2 else 4 + n // 8                    # rows of the spawner on the line
     p["line_cols"] = 5 if n <= 2 else 4
-    p["start_cols"] = 2 if n <= 3 else 4                            # columns of the start spawner
-    p["start_rows"] = 4 + racers(n)                                 # and rows: enough for the whole field
+    p["start_cols"] = 4                                             # columns of the start spawners
+    p["start_rows"] = 4 + racers(n) // 2                            # and rows of each of the two
     p["side"] = True                                              # a second spawner beside the line
     p["loop"] = 3.0 + 0.2 * n                                       # spawner refill interval, s
-    p["pickups"] = 1 if n < 3 else 2 if n == 3 else 1 + n // 7
+    p["line_shoes"] = 1 if n < 10 else 2 if n < 18 else 3          # shoes on the racing line
+    p["pickups"] = 0 if n < 3 else 2 if n == 3 else 1 + n // 7
     p["bays"] = 0 if n < 4 else 1 if n < 12 else 2
     p["bay_gap"] = round((12.0 - 0.17 * (n - 4)) * 2) / 2           # water of a bay, units
     p["balls"] = 0 if n < 5 else 1 if n < 9 else 1 + (n - 5) // 5
@@ -335,8 +336,13 @@ def build_level(n):
     # ---- spawners, pickups, doors and balls on the islands
     makers = 0
     makers += 1
+    # Two of them one behind the other on the racing line: whoever comes late to the
+    # first still finds bricks on the second.
     rows = p["start_rows"]
     spawner(sc, "BrickMaker%d" % makers, main_x, start.z1 - 2 - rows * BRICK_PITCH_Z / 2, cols, rows,
+            p["loop"])
+    makers += 1
+    spawner(sc, "BrickMaker%d" % makers, main_x, start.z1 - 5 - rows * BRICK_PITCH_Z * 1.5, cols, rows,
             p["loop"])
     for g, (z0, z1, is_bay) in enumerate(gaps):
         a, b = islands[g], islands[g + 1]
@@ -371,14 +377,17 @@ def build_level(n):
 
     kinds = ["model/PropShoes", "model/PropCloud", "model/PropBrickBuff"]
     mids = islands[1:-1] or islands[:1]
+    # Shoes on the racing line of the first islands after the start: the racer that
+    # takes a pair pulls ahead, so a race never ends in a dead heat; later levels
+    # have more of them, so more rivals pull ahead.
+    for isl in mids[:p["line_shoes"]]:
+        sc.add({"name": "PropShoes", "template": kinds[0], "pos": vec(isl.x, 0, isl.z0 + (isl.z1 - isl.z0) * 0.3)})
     for k in range(p["pickups"]):
         isl = mids[k % len(mids)] if n != 3 else islands[k % 2]
-        # The first two levels have one pair of shoes: whoever takes it pulls ahead.
-        kind = kinds[0] if n <= 2 else kinds[(k + n) % 3] if n != 3 else kinds[k % 2 * 2]
+        kind = kinds[(k + n) % 3] if n != 3 else kinds[k % 2 * 2]
         side = 1 if (k + n) % 2 else -1
-        # In the first two levels close to the racing line: the tutorial shows them.
-        px = isl.x + side * (0.0 if n <= 2 else min(isl.width / 2 - 2, 3.5))
-        pz = isl.z0 + (isl.z1 - isl.z0) * (0.35 if k % 2 == 0 else 0.55)
+        px = isl.x + side * min(isl.width / 2 - 2, 3.5)
+        pz = isl.z0 + (isl.z1 - isl.z0) * (0.45 if k % 2 == 0 else 0.65)
         sc.add({"name": kind.split("/")[1], "template": kind, "pos": vec(px, 0, pz)})
 
     # Portal doors: a door at the side of an island, its exit on the island after next gap.

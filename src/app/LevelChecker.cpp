@@ -301,11 +301,6 @@ bool RacePilot(const std::string& scene, int level, uint64_t seed, const LevelCh
   const int maxFrames = static_cast<int>((ao.levelTimeLimit + 30.0f) * 60.0f);
   for (int frame = 0; frame < maxFrames && !pilot->done() && !engine->quitRequested(); ++frame) {
     if (mgr->gameState == GameState::Play) watch.Step(*engine, *mgr);
-    if (std::getenv("ISLE_TRACE") && std::atoi(std::getenv("ISLE_TRACE")) == (int)seed && frame % 15 == 0 && mgr->player) {
-      Vector3 p = mgr->player->transform()->position();
-      std::fprintf(stderr, "t %.2f player (%.1f %.1f %.1f) bricks %d state %d play %d %s\n", engine->time(), p.x, p.y, p.z,
-                   mgr->player->BrickCount(), (int)mgr->player->roleState, (int)mgr->player->playState, pilot->DebugText().c_str());
-    }
     engine->Frame();
   }
   watch.Collect(*engine, *mgr, out);
@@ -586,12 +581,9 @@ LevelReport CheckLevel(const std::string& scene, const LevelCheckOptions& option
     report.robotsFinished += f.robotsFinished;
     times.insert(times.end(), f.robotTimes.begin(), f.robotTimes.end());
     report.idleRanks.push_back(f.playerRank);
-    if (std::getenv("ISLE_TRACE")) {
-      std::fprintf(stderr, "race %d finishes:", (int)seed);
-      for (double t : f.finishTimes) std::fprintf(stderr, " %.2f", t);
-      std::fprintf(stderr, "\n");
-    }
-    if (f.finishTimes.size() >= 2) {
+    // A race counts for the spread when at least half the field finished: two
+    // survivors of a hard level that arrive together are no pack.
+    if (f.finishTimes.size() >= 2 && 2 * static_cast<int>(f.finishTimes.size()) >= report.racers) {
       const double spread = f.finishTimes.back() - f.finishTimes.front();
       if (report.finishSpread < 0 || spread < report.finishSpread) report.finishSpread = spread;
     }

@@ -25,7 +25,7 @@ struct LevelCheckOptions {
   std::string assetsDir;                      // empty: the game's assets folder
   std::vector<std::string> scenes;            // empty: "1" to "25"
   std::vector<uint64_t> robotSeeds{1, 2, 3};  // races of the robots and an idle player
-  std::vector<uint64_t> pilotSeeds{1, 2, 3, 4, 5};  // races with the autopilot playing
+  std::vector<uint64_t> pilotSeeds{1, 2, 3, 4, 5, 6, 7, 8};  // races with the autopilot playing
   float raceSeconds = 110;  // simulated seconds after the countdown before a race is cut
   float pilotSkill = 0.8f;  // the autopilot's sharpness, 0 to 1
   bool races = true;        // false: validate only
@@ -45,7 +45,8 @@ struct LevelReport {
   int robotsStarted = 0;              // robots over all those races
   int robotsFinished = 0;             // of them, robots that reached the finish
   double medianRaceTime = 0;          // seconds from the start signal to a robot's finish
-  double finishSpread = -1;           // smallest first-to-last finisher gap of those races, s
+  double finishSpread = -1;           // smallest first-to-last finisher gap of those races in which
+                                      // at least half the field finished, s
   std::vector<int> idleRanks;         // the idle player's place per race (racers when it fell)
   int pilotRaces = 0;                 // autopilot races run
   int pilotWins = 0;                  // of them, races the autopilot won
