@@ -169,8 +169,8 @@ def params(n):
     p["gap"] = 7.0 if n == 1 else min(17.0, 7.0 + 0.42 * (n - 1))  # mean gap length, units
     p["length"] = 190 + 9 * n                                       # start line to finish, units
     p["line_rows"] = 6 if n <= 2 else 4 + n // 8                    # rows of the spawner on the line
-    p["line_cols"] = 5 if n <= 2 else 4
-    p["start_cols"] = 4                                             # columns of the start spawners
+    p["line_cols"] = 5 if n <= 2 or racers(n) >= 10 else 4
+    p["start_cols"] = 6 if n <= 3 else 4                            # columns of the start spawners
     p["start_rows"] = 4 + racers(n) // 2                            # and rows of each of the two
     p["side"] = True                                              # a second spawner beside the line
     p["loop"] = 3.0 + 0.2 * n                                       # spawner refill interval, s
@@ -373,7 +373,7 @@ def build_level(n):
             sx = max(a.x0 + 3, min(a.x1 - 3, lx + side * rnd.uniform(4.5, 6.0)))
             sz = max(a.z0 + 4, z0 - rnd.uniform(12, 18))
             makers += 1
-            spawner(sc, "BrickMaker%d" % makers, sx, sz, 3, max(2, 4 - n // 8), p["loop"] + 1)
+            spawner(sc, "BrickMaker%d" % makers, sx, sz, 3, 3, p["loop"] + 1)
 
     kinds = ["model/PropShoes", "model/PropCloud", "model/PropBrickBuff"]
     mids = islands[1:-1] or islands[:1]
