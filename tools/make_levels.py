@@ -40,6 +40,7 @@ METRES_PER_BRICK = 3.0
 MAX_ISLAND = 50.0      # longest island
 START_ISLAND = 44      # longest start island: the first gap comes within 5 s of the start
 MIN_FIRST_GAP = 8.0    # first gap from level 4: longer than a brickless hop (about 6.5)
+MAX_FIRST_GAP = 12.0   # and at most this
 ARM_OFF = 4.0          # water between an island and a bay's arm
 JOIN_LEN = 4.0         # length along the course of the road joining a bay's arm
 SHORTCUT_BEFORE = 5.0  # a shortcut strip starts this far before the bay's water
@@ -248,7 +249,9 @@ def build_level(n):
             glen = max(6.0, p["gap"] + rnd.uniform(-2.0, 2.0))
         glen = round(glen * 2) / 2
         if g == 0 and n >= 4:
-            glen = max(glen, MIN_FIRST_GAP)  # more than a brickless hop clears
+            # More than a brickless hop clears, and no more than the start spawners
+            # give everybody bricks for.
+            glen = min(max(glen, MIN_FIRST_GAP), MAX_FIRST_GAP)
         is_bay = g in bays
         if is_bay:
             # The shorter the bay, the fewer bricks a robot needs to dare the shortcut:
