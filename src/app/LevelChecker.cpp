@@ -182,7 +182,6 @@ class RaceWatch {
         e.player = role->IsPlayerRole();
         e.rank = role->rank;
         e.role = role;
-        lastFinish_ = now;
       }
       if (role->roleState == RoleState::PLAY) {
         if (e.seen && Flat(p, e.last) > kTeleport) e.chainSpoilt = true;
@@ -202,8 +201,6 @@ class RaceWatch {
       e.lastPlay = role->playState;
     }
   }
-
-  double lastFinish() const { return lastFinish_; }
 
   // The race is over at engine time now: the figures. Finished racers count as off
   // the world when they stand below the ground at least settle seconds after their
@@ -246,7 +243,6 @@ class RaceWatch {
     int rank = 0;
   };
   double t0_;
-  double lastFinish_ = -1;
   int brickless_ = 0;
   std::map<Role*, Entry> entries_;
 };
@@ -518,6 +514,7 @@ LevelReport CheckLevel(const std::string& scene, const LevelCheckOptions& option
   LevelReport report;
   report.scene = scene;
   report.level = LevelNumber(scene);
+  std::vector<float> sprintXs;  // where the straight sprints cross the finish line
   {
     auto engine = MakeEngine(options, 1, report.level);
     std::string why;
@@ -547,22 +544,19 @@ LevelReport CheckLevel(const std::string& scene, const LevelCheckOptions& option
     if (GameMgr* mgr = GameMgr::Instance()) report.racers = mgr->GetRoleNum();
     report.shortcuts = static_cast<int>(engine->world().FindObjectsOfType<ShortCut>().size());
     report.firstStopSeconds = FirstStopSeconds(*engine);
-  }
-  if (!report.loads) return report;
-  if (options.sprints) {
-    auto engine = MakeEngine(options, 1, report.level);
-    if (LoadAndPrepare(*engine, scene)) {
+    if (options.sprints) {
       if (const GameObject* line = FinishLine(engine->world())) {
         const BoxCollider* box = line->GetComponent<BoxCollider>();
         const float cx = line->transform().position().x;
         const float half = box ? 0.5f * box->size.x * line->transform().lossyScale().x : 0.0f;
         // The outermost crossing points a racer's footprint still has on the line.
         const float reach = std::max(0.0f, half - kRacerRadius);
-        for (float x : {cx - reach, cx, cx + reach})
-          report.sprintBlocks.push_back(SprintStraight(scene, report.level, x, options));
+        sprintXs = {cx - reach, cx, cx + reach};
       }
     }
   }
+  if (!report.loads) return report;
+  for (float x : sprintXs) report.sprintBlocks.push_back(SprintStraight(scene, report.level, x, options));
   if (!options.races) return report;
 
   std::vector<double> times;
@@ -736,7 +730,10 @@ int RunLevelChecks(const LevelCheckOptions& options, std::FILE* out) {
                       r.shortcuts);
       if (!r.sprintBlocks.empty()) {
         std::string parts;
-        for (int b : r.sprintBlocks) parts += (parts.empty() ? "" : "/") + std::to_string(b);
+        for (int b : r.sprintBlocks) {
+          if (!parts.empty()) parts += '/';
+          parts += std::to_string(b);
+        }
         std::snprintf(sprint, sizeof sprint, "%d (%s)", r.straightSprintBlocks(), parts.c_str());
       }
       if (r.firstStopSeconds >= 0) std::snprintf(first, sizeof first, "%.1f", r.firstStopSeconds);
