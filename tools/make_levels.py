@@ -36,6 +36,25 @@ LEVEL_COUNT = 25
 # Paving: a racer paving at 12 units/s lays a 4-unit brick about every 3 units.
 METRES_PER_BRICK = 3.0
 
+# Layout values (units).
+MAX_ISLAND = 50.0      # longest island
+START_ISLAND = 44      # longest start island: the first gap comes within 5 s of the start
+MIN_FIRST_GAP = 8.0    # first gap from level 4: longer than a brickless hop (about 6.5)
+MAX_FIRST_GAP = 12.0   # and at most this
+ARM_OFF = 4.0          # water between an island and a bay's arm
+JOIN_LEN = 4.0         # length along the course of the road joining a bay's arm
+SHORTCUT_BEFORE = 5.0  # a shortcut strip starts this far before the bay's water
+SHORTCUT_AFTER = 1.5   # and ends this far on the far island
+SHORTCUT_WIDTH = 10.0  # strip width, at most the island's
+FLANK_CLEAR = 1.4      # from a player's stand to the nearest column of the start spawner
+RIM = 3.5              # road beside the start spawner: room to turn
+BRICK_PITCH_X = 1.2    # spawner columns
+BRICK_PITCH_Z = 1.0    # spawner rows
+RACER_RADIUS = 0.4     # a racer's footprint
+SCORE_LEN = 3.0        # a score block along the course
+SCORE_WATER = 2.0      # water between two score blocks
+SCORE_LAST_WIDTH = 4.0 # the last (narrowest) score block
+
 
 def r2(v):
     """Rounds to 2 decimals and drops -0.0 so the files stay stable and tidy."""
@@ -118,7 +137,7 @@ def spawner(sc, name, x, z, cols, rows, loop_time):
     for r in range(rows):
         for c in range(cols):
             bricks.append({"name": "Brick", "template": "model/Brick",
-                           "pos": vec((c - (cols - 1) / 2) * 1.2, 0, (r - (rows - 1) / 2) * 1.0)})
+                           "pos": vec((c - (cols - 1) / 2) * BRICK_PITCH_X, 0, (r - (rows - 1) / 2) * BRICK_PITCH_Z)})
     return sc.add({"name": name, "pos": vec(x, 0, z),
                    "components": [{"type": "BrickMaker", "loopTime": r2(loop_time)}],
                    "children": bricks})
@@ -139,22 +158,32 @@ def tree(x, z, height, rnd, side):
             ]}
 
 
+def racers(n):
+    """The racers of level n (the match controller's count, capped by the stands)."""
+    return min((n - 1) // 2 + 4, 8 if n < 15 else 10)
+
+
 def params(n):
     """What level n asks of the racers."""
     p = {}
-    p["gaps"] = 1 if n == 1 else 2 if n <= 4 else 3 if n <= 9 else 4 if n <= 16 else 5
+    p["gaps"] = 2 if n <= 4 else 3 if n <= 9 else 4 if n <= 16 else 5
     p["gap"] = 7.0 if n == 1 else min(17.0, 7.0 + 0.42 * (n - 1))  # mean gap length, units
     p["length"] = 190 + 9 * n                                       # start line to finish, units
-    p["line_rows"] = 6 if n <= 2 else max(2, 5 - n // 6)            # rows of the spawner on the line
-    p["line_cols"] = 5 if n <= 2 else 4
-    p["side"] = n >= 3                                              # a second spawner beside the line
+    p["line_rows"] = 6 if n <= 2 else 4 + n // 8                    # rows of the spawner on the line
+    p["line_cols"] = 5 if n <= 2 or racers(n) >= 10 else 4
+    p["start_cols"] = 6 if n <= 3 else 4                            # columns of the start spawners
+    p["start_rows"] = 4 + racers(n) // 2                            # and rows of each of the two
+    p["side"] = True                                              # a second spawner beside the line
     p["loop"] = 3.0 + 0.2 * n                                       # spawner refill interval, s
+    p["line_shoes"] = 1 if n < 10 else 2 if n < 18 else 3          # shoes on the racing line
     p["pickups"] = 0 if n < 3 else 2 if n == 3 else 1 + n // 7
     p["bays"] = 0 if n < 4 else 1 if n < 12 else 2
+    p["bay_gap"] = round((12.0 - 0.17 * (n - 4)) * 2) / 2           # water of a bay, units
     p["balls"] = 0 if n < 5 else 1 if n < 9 else 1 + (n - 5) // 5
     p["ball_speed"] = 3.5 + 0.12 * n
     p["doors"] = 0 if n < 6 else 1 if n < 16 else 2
     p["stands"] = 8 if n < 15 else 10
+    p["bay_rows"] = 5 if n < 12 else 4                              # rows of the spawner before a bay
     return p
 
 
@@ -182,10 +211,22 @@ def build_level(n):
 
     # ---- the islands along +z
     islands = []
-    width = 20 if p["stands"] == 8 else 24
-    # Island length: what the course length leaves after the gaps and the finish island.
-    island_len = max(40.0, (p["length"] - 36 - p["gaps"] * p["gap"]) / p["gaps"])
-    start = Island("StartIsland", 0, -8, -8 + round(island_len + rnd.choice([-4, 0, 4])), width)
+    # Stands lie 2 units apart around x = 0; the player stands on one of the first
+    # count - 1. The start spawner lies right of the straight runs from the player's
+    # stands, so a player who does not steer gathers no brick and falls at the first
+    # gap; the first gap's lane lies straight behind it, so the racing line runs
+    # through it.
+    count = p["stands"]
+    player_x1 = count - 3
+    cols = p["start_cols"]
+    main_x = player_x1 + FLANK_CLEAR + (cols - 1) * BRICK_PITCH_X / 2
+    width = 2 * max(count + 1, main_x + cols * BRICK_PITCH_X / 2 + RIM)
+    fin_width = 20 if p["stands"] == 8 else 24
+    # Island length: what the course length leaves after the gaps and the finish
+    # island, at most MAX_ISLAND; the start island is shorter still, so that the first
+    # spawner and the first gap come soon after the start.
+    island_len = min(MAX_ISLAND, max(40.0, (p["length"] - 36 - p["gaps"] * p["gap"]) / p["gaps"]))
+    start = Island("StartIsland", 0, -8, -8 + min(START_ISLAND, round(island_len + rnd.choice([-4, 0, 4]))), width)
     islands.append(start)
     bays = set()
     if p["bays"]:
@@ -207,20 +248,27 @@ def build_level(n):
         else:
             glen = max(6.0, p["gap"] + rnd.uniform(-2.0, 2.0))
         glen = round(glen * 2) / 2
+        if g == 0 and n >= 4:
+            # More than a brickless hop clears, and no more than the start spawners
+            # give everybody bricks for.
+            glen = min(max(glen, MIN_FIRST_GAP), MAX_FIRST_GAP)
         is_bay = g in bays
         if is_bay:
-            glen = max(glen, 12.0 + 0.3 * n)
-            glen = round(glen * 2) / 2
+            # The shorter the bay, the fewer bricks a robot needs to dare the shortcut:
+            # rarely in the early levels, often in the late ones.
+            glen = p["bay_gap"]
         gaps.append((z, z + glen, is_bay))
         z += glen
         last = g == p["gaps"] - 1
         nx = 0.0 if last else r2(rnd.choice([-4, -2, 0, 2, 4]))
-        if abs(nx - x) > 4:
+        if g == 0:
+            nx = r2(main_x)  # the first island lies straight behind the main start spawner
+        elif abs(nx - x) > 4:
             nx = x + (4 if nx > x else -4)
-        iw = 20 if last else rnd.choice([14, 16, 18])
+        iw = fin_width if last else rnd.choice([14, 16, 18])
         if is_bay:
             # Narrow islands on both sides of a bay keep the arm well to the side.
-            iw = 14
+            iw = fin_width if last else 14
             nx = islands[-1].x
         ilen = 36 if last else round(island_len + rnd.choice([-4, 0, 4]))
         islands.append(Island("FinishIsland" if last else "Island%d" % (g + 1), nx, z, z + ilen, iw))
@@ -235,34 +283,33 @@ def build_level(n):
         a, b = islands[g], islands[g + 1]
         lo, hi = max(a.x0, b.x0), min(a.x1, b.x1)
         if not is_bay:
-            lx = (lo + hi) / 2
+            lx = (lo + hi) / 2 if g > 0 else main_x
             sc.add(lane("Lane%d" % (g + 1), lx, z0 - 1, z1 + 1, min(5, hi - lo - 1)))
         else:
             side = 1 if (g + n) % 2 == 0 else -1
             bay_list.append((g, side))
             # The arm: a strip of land at one side, joined to both islands by connectors.
             edge = a.x1 if side > 0 else a.x0
-            arm0 = edge + side * 8
+            arm0 = edge + side * ARM_OFF
             arm1 = arm0 + side * 6
             ax0, ax1 = min(arm0, arm1), max(arm0, arm1)
-            sc.add(road("Arm%d" % (g + 1), ax0, ax1, z0 - 8, z1 + 8))
-            for label, isl_edge, jz0, jz1 in (("A", edge, z0 - 8, z0),
+            sc.add(road("Arm%d" % (g + 1), ax0, ax1, z0 - JOIN_LEN, z1 + 8))
+            for label, isl_edge, jz0, jz1 in (("A", edge, z0 - JOIN_LEN, z0),
                                                ("B", b.x1 if side > 0 else b.x0, z1, z1 + 8)):
                 cx0, cx1 = min(isl_edge, arm1) - 0.5, max(isl_edge, arm1) + 0.5
                 sc.add(road("ArmJoin%s%d" % (label, g + 1), cx0, cx1, jz0, jz1))
-            # The shortcut straight across: from where the road line turns towards the arm
-            # to the middle of the next island.
-            px = edge - side * 2.5
-            pz = z0 - 7
-            qx = b.x
-            qz = z1 + 3
-            dx, dz = qx - px, qz - pz
-            length = math.hypot(dx, dz)
-            yaw = math.degrees(math.atan2(dx, dz))
+            # The shortcut straight across the water on the arm's side: it starts on the
+            # island where the robots' road line turns towards the arm (the short join
+            # makes every line to the arm cross it) and ends just beyond the far edge.
+            # A robot needs more than (length - 10) / 0.7 bricks to take it.
+            sw = min(a.width, SHORTCUT_WIDTH)
+            px = edge - side * sw / 2
+            pz0, pz1 = z0 - SHORTCUT_BEFORE, z1 + SHORTCUT_AFTER
+            length = pz1 - pz0
             sc.add({
                 "name": "ShortCut%d" % (g + 1), "template": "model/ShortCut",
-                "pos": vec((px + qx) / 2, 0, (pz + qz) / 2), "rot": vec(0, yaw, 0),
-                "scale": vec(1.5, 1, length / 7.0),
+                "pos": vec(px, 0, (pz0 + pz1) / 2), "rot": vec(0, 0, 0),
+                "scale": vec(sw / 4.0, 1, length / 7.0),
                 "components": [{"type": "NavMeshSurface", "area": 4, "center": vec(0, -0.1, 0),
                                 "size": vec(4, 0.2, 7)}],
             })
@@ -291,17 +338,36 @@ def build_level(n):
 
     # ---- spawners, pickups, doors and balls on the islands
     makers = 0
+    makers += 1
+    # Two of them one behind the other on the racing line: whoever comes late to the
+    # first still finds bricks on the second.
+    rows = p["start_rows"]
+    spawner(sc, "BrickMaker%d" % makers, main_x, start.z1 - 2 - rows * BRICK_PITCH_Z / 2, cols, rows,
+            p["loop"])
+    makers += 1
+    spawner(sc, "BrickMaker%d" % makers, main_x, start.z1 - 5 - rows * BRICK_PITCH_Z * 1.5, cols, rows,
+            p["loop"])
     for g, (z0, z1, is_bay) in enumerate(gaps):
         a, b = islands[g], islands[g + 1]
         lo, hi = max(a.x0, b.x0), min(a.x1, b.x1)
         lx = (lo + hi) / 2 if not is_bay else a.x
         rows, cols = p["line_rows"], p["line_cols"]
+        if g == 0:
+            continue  # the start spawners serve the first gap
         if is_bay:
-            rows = max(2, rows - 1)
-        # On the racing line, a few units before the gap.
-        makers += 1
-        # Just before the gap, where the racing lines have closed in on the lane.
-        spawner(sc, "BrickMaker%d" % makers, lx, z0 - 2 - rows / 2, cols, rows, p["loop"])
+            # On the arm's side, on the shortcut strip's start: a robot that walks
+            # through it stands on the strip with its bricks.
+            side = next(sd for gg, sd in bay_list if gg == g)
+            edge = a.x1 if side > 0 else a.x0
+            rows = p["bay_rows"]
+            makers += 1
+            spawner(sc, "BrickMaker%d" % makers, edge - side * (1.2 + (cols - 1) * BRICK_PITCH_X / 2),
+                    z0 - 1 - rows * BRICK_PITCH_Z / 2, cols, rows, p["loop"])
+        else:
+            # On the racing line, just before the gap, where the racing lines have
+            # closed in on the lane.
+            makers += 1
+            spawner(sc, "BrickMaker%d" % makers, lx, z0 - 2 - rows / 2, cols, rows, p["loop"])
         if n == 1:
             makers += 1
             spawner(sc, "BrickMaker%d" % makers, lx, z0 - 18, cols, 4, p["loop"])
@@ -310,16 +376,21 @@ def build_level(n):
             sx = max(a.x0 + 3, min(a.x1 - 3, lx + side * rnd.uniform(4.5, 6.0)))
             sz = max(a.z0 + 4, z0 - rnd.uniform(12, 18))
             makers += 1
-            spawner(sc, "BrickMaker%d" % makers, sx, sz, 3, max(2, 4 - n // 8), p["loop"] + 1)
+            spawner(sc, "BrickMaker%d" % makers, sx, sz, 3, 3, p["loop"] + 1)
 
     kinds = ["model/PropShoes", "model/PropCloud", "model/PropBrickBuff"]
     mids = islands[1:-1] or islands[:1]
+    # Shoes on the racing line of the first islands after the start: the racer that
+    # takes a pair pulls ahead, so a race never ends in a dead heat; later levels
+    # have more of them, so more rivals pull ahead.
+    for isl in mids[:p["line_shoes"]]:
+        sc.add({"name": "PropShoes", "template": kinds[0], "pos": vec(isl.x, 0, isl.z0 + (isl.z1 - isl.z0) * 0.3)})
     for k in range(p["pickups"]):
         isl = mids[k % len(mids)] if n != 3 else islands[k % 2]
         kind = kinds[(k + n) % 3] if n != 3 else kinds[k % 2 * 2]
         side = 1 if (k + n) % 2 else -1
         px = isl.x + side * min(isl.width / 2 - 2, 3.5)
-        pz = isl.z0 + (isl.z1 - isl.z0) * (0.35 if k % 2 == 0 else 0.55)
+        pz = isl.z0 + (isl.z1 - isl.z0) * (0.45 if k % 2 == 0 else 0.65)
         sc.add({"name": kind.split("/")[1], "template": kind, "pos": vec(px, 0, pz)})
 
     # Portal doors: a door at the side of an island, its exit on the island after next gap.
@@ -379,33 +450,43 @@ def build_level(n):
         "children": [{"name": "Tile%d" % t, "pos": vec(-fin.width / 2 + (t + 0.5) * tile_w, 0, 0),
                       "components": [box_mesh((tile_w, 0.03, 1.2), (0, 0.015, 0), material="finish")]}
                      for t in range(tiles)]})
-    for i in range(p["stands"]):
+    # The podiums stand in one row across the island, 6 units past the line, with
+    # road under every racer's footprint: places 1, 2, 3 ... alternate left and right
+    # of the middle, nearest first.
+    count = p["stands"]
+    half = fin.width / 2 - RACER_RADIUS - 0.6
+    pitch = min(2.4, 2 * half / (count - 1))
+    slots = sorted(range(count), key=lambda j: (abs(j - (count - 1) / 2), j))
+    for i in range(count):
         pid = sc.new_id()
         podium_ids.append(pid)
-        # Places 1, 2, 3 ... alternate left and right of the sprint line, nearest first.
-        side = -1 if i % 2 == 0 else 1
-        px = side * (3 + (i // 2) * 1.8)
+        px = (slots[i] - (count - 1) / 2) * pitch
         height = max(0.05, 0.6 - 0.12 * i)
         children.append({"name": "Podium%d" % i, "id": pid, "pos": vec(px, 0, 6), "rot": vec(0, 180, 0),
                          "children": [{"name": "Block", "components": [
                              box_mesh((1.5, height, 1.5), (0, -height / 2 + 0.02, 0),
                                       color=(1.0, 0.85, 0.3, 1) if i == 0 else (0.85, 0.87, 0.9, 1) if i == 1
                                       else (0.8, 0.55, 0.3, 1) if i == 2 else (0.6, 0.75, 0.9, 1))]}]})
+    # The score blocks: a funnel over the water from the island's far edge. The first
+    # is as wide as the finish line and joins the island, so a winner running straight
+    # on from anywhere on the line reaches it; each next one is narrower, down to
+    # SCORE_LAST_WIDTH around the middle, with a short hop of water between two.
     blocks = 10
-    first = fin.z1 - end_z + 2.5  # score blocks start beyond the island's far edge
+    first = fin.z1 - end_z + SCORE_LEN / 2 - 0.05
     palette = [(1, 0.35, 0.3, 1), (1, 0.6, 0.2, 1), (1, 0.85, 0.2, 1), (0.55, 0.85, 0.3, 1),
                (0.3, 0.8, 0.7, 1), (0.3, 0.6, 0.95, 1), (0.55, 0.45, 0.95, 1), (0.85, 0.4, 0.9, 1),
                (0.95, 0.4, 0.6, 1), (1, 1, 1, 1)]
     for i in range(blocks):
         sid, vid = sc.new_id(), sc.new_id()
         score_ids.append(sid)
+        bw = fin.width - (fin.width - SCORE_LAST_WIDTH) * i / (blocks - 1)
         children.append({
             "name": "Score%d" % i, "id": sid, "tag": "EndScore", "layer": "Road",
-            "pos": vec(0, 0, first + i * 5),
+            "pos": vec(0, 0, first + i * (SCORE_LEN + SCORE_WATER)),
             "components": [
                 {"type": "ScoreEnd", "visualPoint": {"ref": vid}},
-                {"type": "BoxCollider", "center": vec(0, -0.5, 0), "size": vec(4, 1, 3)},
-                box_mesh((4, 1, 3), (0, -0.5, 0), color=palette[i])],
+                {"type": "BoxCollider", "center": vec(0, -0.5, 0), "size": vec(bw, 1, SCORE_LEN)},
+                box_mesh((bw, 1, SCORE_LEN), (0, -0.5, 0), color=palette[i])],
             "children": [
                 {"name": "View%d" % i, "id": vid, "pos": vec(0, 6, -8), "rot": vec(30, 0, 0)},
                 {"name": "Label", "pos": vec(0, 1.2, 0), "components": [

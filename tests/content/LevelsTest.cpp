@@ -1,6 +1,7 @@
 // The level content: the committed scenes and skins are what the generators write,
 // every level scene passes the level checker's layout checks, the checker catches
-// broken layouts, and robots finish the first level.
+// broken layouts (stands and podiums off the road, score blocks out of a straight
+// sprint's reach, racers that end below the ground), and the first level races.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -78,16 +79,89 @@ TEST(Levels, EverySceneValidates) {
   }
 }
 
-TEST(Levels, RobotsFinishTheFirstLevel) {
+TEST(Levels, TheFirstLevelRaces) {
   app::LevelCheckOptions options;
   options.robotSeeds = {1};
   options.pilotSeeds = {};
   app::LevelReport r = app::CheckLevel("1", options);
+  EXPECT_TRUE(r.ok()) << (r.problems.empty() ? "" : r.problems.front());
   EXPECT_EQ(r.robotRaces, 1);
   EXPECT_EQ(r.robotsStarted, 3);
   EXPECT_GT(r.robotsFinished, 0);
   EXPECT_GT(r.medianRaceTime, 5.0);
   EXPECT_LT(r.medianRaceTime, 60.0);
+  EXPECT_EQ(r.offWorld, 0);
+  // The idle player gathers no brick and falls at the first gap: last place.
+  EXPECT_EQ(r.idleRanks, std::vector<int>{r.racers});
+  // Straight on from the left edge and the right edge a winner reaches the first
+  // block; from the middle of the line all ten.
+  EXPECT_EQ(r.sprintBlocks, (std::vector<int>{1, 10, 1}));
+  EXPECT_GE(r.firstStopSeconds, 0.0);
+  EXPECT_LE(r.firstStopSeconds, 5.0);
+
+  // The machine-readable line carries the figures under their names.
+  const auto j = nlohmann::json::parse(app::ReportJson(r));
+  for (const char* key : {"level", "racers", "robotsRaced", "robotsFinishing", "medianRaceSeconds",
+                          "finishSpreadSeconds", "autopilotWins", "idleBestRank", "offWorld", "bricklessCrossings",
+                          "shortcutTakes", "straightSprintBlocks"})
+    EXPECT_TRUE(j.contains(key)) << key;
+  EXPECT_EQ(j["level"], 1);
+  EXPECT_EQ(j["robotsRaced"], 3);
+  EXPECT_EQ(j["idleBestRank"], r.racers);
+  EXPECT_EQ(j["straightSprintBlocks"], 1);
+  EXPECT_EQ(app::ReportJson(r).find('\n'), std::string::npos);
+}
+
+// The whole checker on edited copies of level 1 in a copy of the assets folder.
+class BrokenAssets : public ::testing::Test {
+ public:
+  TempDir tmp;
+  nlohmann::json level;
+  void SetUp() override {
+    fs::copy(GameAssetsDir(), tmp.path(), fs::copy_options::recursive);
+    level = nlohmann::json::parse(ReadAll(fs::path(tmp.path()) / "scenes" / "1.json"));
+  }
+  // The children of the finish area whose names start with prefix.
+  std::vector<nlohmann::json*> FinishChildren(const std::string& prefix) {
+    std::vector<nlohmann::json*> out;
+    for (auto& o : level["objects"])
+      if (o.value("name", "") == "LevelEnd")
+        for (auto& c : o["children"])
+          if (c.value("name", "").rfind(prefix, 0) == 0) out.push_back(&c);
+    return out;
+  }
+  app::LevelReport Check(int robotSeeds) {
+    std::ofstream(fs::path(tmp.path()) / "scenes" / "1.json") << level.dump();
+    app::LevelCheckOptions options;
+    options.assetsDir = tmp.path();
+    options.robotSeeds.clear();
+    for (int s = 1; s <= robotSeeds; ++s) options.robotSeeds.push_back(static_cast<uint64_t>(s));
+    options.pilotSeeds = {};
+    options.races = robotSeeds > 0;
+    return app::CheckLevel("1", options);
+  }
+};
+
+TEST_F(BrokenAssets, ScoreBlocksBesideTheSprintAreReachedByNoStraightRun) {
+  for (nlohmann::json* b : FinishChildren("Score")) (*b)["pos"][0] = 30;
+  const app::LevelReport r = Check(0);
+  EXPECT_EQ(r.straightSprintBlocks(), 0);
+  EXPECT_EQ(r.sprintBlocks, (std::vector<int>{0, 0, 0}));
+  EXPECT_FALSE(r.ok());
+}
+
+TEST_F(BrokenAssets, RacersWalkingToPodiumsOverTheWaterEndOffTheWorld) {
+  // Places 1 to 3 stand beyond the island's side.
+  for (nlohmann::json* p : FinishChildren("Podium"))
+    if ((*p)["name"] == "Podium0" || (*p)["name"] == "Podium1" || (*p)["name"] == "Podium2") (*p)["pos"][0] = 16;
+  const app::LevelReport r = Check(1);
+  EXPECT_GT(r.robotsFinished, 0);
+  EXPECT_EQ(r.offWorld, r.robotsFinished);
+  EXPECT_FALSE(r.ok());
+  bool reported = false;
+  for (const auto& p : r.problems)
+    reported = reported || p.rfind("no road under a racer's whole footprint on podium stand 1 ", 0) == 0;
+  EXPECT_TRUE(reported);
 }
 
 // The checker on broken copies of level 1: each edit must be reported.
@@ -147,6 +221,15 @@ TEST_F(BrokenLevel, EachFaultIsReported) {
          comp.erase(comp.begin() + 3, comp.end());
        }, "score blocks: 3 < 5"},
       {"spawner over water", [](BrokenLevel& b) { (*b.Object("BrickMaker1"))["pos"][0] = 40; }, "no road under the brick"},
+      // Centre on the road, part of the footprint over the water.
+      {"podium on the island's rim", [](BrokenLevel& b) {
+         for (auto& c : (*b.Object("LevelEnd"))["children"])
+           if (c["name"] == "Podium3") c["pos"][0] = 9.8;
+       }, "no road under a racer's whole footprint on podium stand 4 (Podium3)"},
+      {"stand on the island's rim", [](BrokenLevel& b) {
+         const double rim = (*b.Object("StartIsland"))["components"][0]["size"][0].get<double>() / 2 - 0.2;
+         (*b.Object("LevelStart"))["children"][0]["children"][7]["pos"][0] = rim;
+       }, "no road under a racer's whole footprint on start stand Stand7"},
   };
   for (const Case& c : cases) {
     BrokenLevel::level = nlohmann::json::parse(ReadAll(fs::path(GameAssetsDir()) / "scenes" / "1.json"));
