@@ -8,16 +8,16 @@
 #include <string_view>
 
 #include "app/AppOptions.h"
-#include "app/GameSetup.h"
-#include "app/LevelChecker.h"
-#include "app/ScreenShowcase.h"
 #include "app/WindowRun.h"
+#include "core/GameSetup.h"
+#include "devtools/Autopilot.h"
+#include "devtools/LevelChecker.h"
+#include "devtools/ScreenShowcase.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/ads/AdSdk.h"
 #include "platform/ads/AdSettings.h"
 #include "platform/analytics/AnalyticsStore.h"
-#include "racers/Autopilot.h"
 
 namespace isle::app {
 namespace {

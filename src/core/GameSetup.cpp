@@ -1,11 +1,11 @@
-#include "app/GameSetup.h"
+#include "core/GameSetup.h"
 
 #include "core/PlayerSaver.h"
 #include "platform/BuildSettings.h"
 #include "platform/Engine.h"
 #include "platform/SceneManager.h"
 
-namespace isle::app {
+namespace isle {
 
 std::vector<std::string> BuildList() {
   std::vector<std::string> list{ISLE_BOOT_SCENE};
@@ -21,4 +21,4 @@ bool PrepareBoot(Engine& engine, std::optional<int> level) {
   return engine.scenes().currentScene() == ISLE_BOOT_SCENE;
 }
 
-}  // namespace isle::app
+}  // namespace isle

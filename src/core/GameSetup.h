@@ -7,14 +7,12 @@
 #include <vector>
 
 namespace isle {
-class Engine;
-}
 
-namespace isle::app {
+class Engine;
 
 std::vector<std::string> BuildList();
 // Sets the build list, saves level as LevelId when given, and loads the boot scene.
 // False when the boot scene cannot be loaded.
 bool PrepareBoot(Engine& engine, std::optional<int> level);
 
-}  // namespace isle::app
+}  // namespace isle

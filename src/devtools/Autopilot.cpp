@@ -1,4 +1,4 @@
-#include "racers/Autopilot.h"
+#include "devtools/Autopilot.h"
 
 #include <algorithm>
 #include <cmath>

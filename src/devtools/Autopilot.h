@@ -18,10 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "devtools/GroundSampler.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/Random.h"
-#include "racers/GroundSampler.h"
 
 namespace isle {
 

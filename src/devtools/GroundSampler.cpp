@@ -1,4 +1,4 @@
-#include "racers/GroundSampler.h"
+#include "devtools/GroundSampler.h"
 
 #include <bit>
 

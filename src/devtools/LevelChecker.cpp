@@ -1,4 +1,4 @@
-#include "app/LevelChecker.h"
+#include "devtools/LevelChecker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,9 @@
 #include <memory>
 #include <sstream>
 
-#include "app/GameSetup.h"
-#include "app/NumberArg.h"
 #include "core/GameConst.h"
 #include "core/GameMgr.h"
+#include "core/GameSetup.h"
 #include "core/LevelEnd.h"
 #include "core/LevelStart.h"
 #include "core/PlayerSaver.h"
@@ -22,6 +21,8 @@
 #include "course/Fllow.h"
 #include "course/PortalDoor.h"
 #include "course/ShortCut.h"
+#include "devtools/Autopilot.h"
+#include "devtools/NumberArg.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
 #include "platform/Engine.h"
@@ -35,7 +36,6 @@
 #include "platform/Resources.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
-#include "racers/Autopilot.h"
 #include "racers/Robot.h"
 #include "racers/RoleNavArea.h"
 #include "screens/UIMgr.h"

@@ -1,4 +1,4 @@
-#include "app/ScreenShowcase.h"
+#include "devtools/ScreenShowcase.h"
 
 #include <cstdio>
 #include <memory>

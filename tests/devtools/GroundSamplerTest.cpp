@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "devtools/GroundSampler.h"
 #include "platform/Collider.h"
 #include "platform/Engine.h"
 #include "platform/Layers.h"
 #include "platform/Physics.h"
 #include "platform/World.h"
-#include "racers/GroundSampler.h"
 #include "support/TestEngine.h"
 
 namespace isle::test {
