@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "platform/Log.h"
-#include "platform/StoreFiles.h"
+#include "store/StoreFiles.h"
 
 namespace isle {
 

@@ -1,4 +1,4 @@
-#include "platform/SdlAudio.h"
+#include "audio/SdlAudio.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -35,6 +35,10 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(const std::string& assetsDir, std::stri
   a->driver_ = d ? d : "?";
   Mix_AllocateChannels(0);  // voices are added as they are needed
   return a;
+}
+
+std::unique_ptr<AudioOutput> OpenSoundDevice(const std::string& assetsDir, std::string* error) {
+  return SdlAudio::Open(assetsDir, error);
 }
 
 SdlAudio::~SdlAudio() {

@@ -1,4 +1,4 @@
-#include "platform/native/DesktopUtil.h"
+#include "native/DesktopUtil.h"
 
 #include <SDL.h>
 #include <spawn.h>

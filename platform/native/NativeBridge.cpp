@@ -2,9 +2,9 @@
 
 #include <map>
 
+#include "native/DesktopUtil.h"
 #include "platform/BuildSettings.h"
 #include "platform/Log.h"
-#include "platform/native/DesktopUtil.h"
 
 namespace isle {
 

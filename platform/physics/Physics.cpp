@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "physics/PhysicsInternal.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/PhysicsInternal.h"
 #include "platform/World.h"
 
 namespace isle {

@@ -9,8 +9,8 @@
 
 #include <new>
 
-#include "platform/PhysicsCapsuleBox.h"
-#include "platform/PhysicsInternal.h"
+#include "physics/PhysicsCapsuleBox.h"
+#include "physics/PhysicsInternal.h"
 
 namespace isle {
 

@@ -3,8 +3,8 @@
 // the last step's, then trigger enter/exit and collision enter hooks run.
 #include <algorithm>
 
+#include "physics/PhysicsInternal.h"
 #include "platform/Engine.h"
-#include "platform/PhysicsInternal.h"
 #include "platform/World.h"
 
 namespace isle {

@@ -16,8 +16,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "physics/PhysicsInternal.h"
 #include "platform/Engine.h"
-#include "platform/PhysicsInternal.h"
 
 namespace isle {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/PhysicsInternal.h"
+#include "physics/PhysicsInternal.h"
 
 namespace isle {
 

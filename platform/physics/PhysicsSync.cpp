@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "physics/PhysicsInternal.h"
 #include "platform/Engine.h"
-#include "platform/PhysicsInternal.h"
 #include "platform/World.h"
 
 namespace isle {

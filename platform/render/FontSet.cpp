@@ -1,4 +1,4 @@
-#include "platform/render/FontSet.h"
+#include "render/FontSet.h"
 
 #include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>

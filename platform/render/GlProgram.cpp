@@ -1,4 +1,4 @@
-#include "platform/render/GlProgram.h"
+#include "render/GlProgram.h"
 
 #include <epoxy/gl.h>
 

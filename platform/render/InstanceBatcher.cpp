@@ -1,4 +1,4 @@
-#include "platform/render/InstanceBatcher.h"
+#include "render/InstanceBatcher.h"
 
 #include <algorithm>
 #include <cmath>

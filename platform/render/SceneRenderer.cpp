@@ -1,4 +1,4 @@
-#include "platform/render/SceneRenderer.h"
+#include "render/SceneRenderer.h"
 
 #include <epoxy/gl.h>
 
@@ -17,8 +17,8 @@
 #include "platform/Log.h"
 #include "platform/ParticleEffect.h"
 #include "platform/World.h"
-#include "platform/render/GlProgram.h"
-#include "platform/render/Shaders.h"
+#include "render/GlProgram.h"
+#include "render/Shaders.h"
 
 namespace isle::render {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "platform/Math.h"
-#include "platform/render/InstanceBatcher.h"
+#include "render/InstanceBatcher.h"
 
 namespace isle {
 class World;

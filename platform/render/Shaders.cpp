@@ -1,4 +1,4 @@
-#include "platform/render/Shaders.h"
+#include "render/Shaders.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "platform/render/UiPainter.h"
+#include "render/UiPainter.h"
 
 #include <imgui.h>
 
@@ -8,8 +8,8 @@
 
 #include "platform/Engine.h"
 #include "platform/TextLabel3D.h"
-#include "platform/render/FontSet.h"
-#include "platform/render/SceneRenderer.h"
+#include "render/FontSet.h"
+#include "render/SceneRenderer.h"
 
 namespace isle::render {
 

@@ -1,4 +1,4 @@
-#include "platform/render/UiText.h"
+#include "render/UiText.h"
 
 #include "platform/Engine.h"
 #include "platform/ui/UISystem.h"

@@ -7,9 +7,9 @@
 #include <cmath>
 
 #include "platform/Engine.h"
-#include "platform/render/FontSet.h"
-#include "platform/render/UiPainter.h"
 #include "platform/ui/UISystem.h"
+#include "render/FontSet.h"
+#include "render/UiPainter.h"
 
 namespace isle::render {
 

@@ -14,7 +14,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
-#include "platform/StoreFiles.h"
+#include "store/StoreFiles.h"
 
 namespace isle {
 

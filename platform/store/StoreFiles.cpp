@@ -1,4 +1,4 @@
-#include "platform/StoreFiles.h"
+#include "store/StoreFiles.h"
 
 #include <sqlite3.h>
 #include <unistd.h>

@@ -17,10 +17,10 @@
 #include "platform/Log.h"
 #include "platform/Resources.h"
 #include "platform/ads/AdOverlay.h"
-#include "platform/render/FontSet.h"
-#include "platform/render/SceneRenderer.h"
-#include "platform/render/UiPainter.h"
-#include "platform/render/WindowInput.h"
+#include "render/FontSet.h"
+#include "render/SceneRenderer.h"
+#include "render/UiPainter.h"
+#include "window/WindowInput.h"
 
 namespace isle {
 

@@ -1,7 +1,7 @@
-#include "platform/render/WindowInput.h"
+#include "window/WindowInput.h"
 
 #include "platform/Engine.h"
-#include "platform/render/UiText.h"
+#include "render/UiText.h"
 
 namespace isle::render {
 

@@ -1,6 +1,7 @@
 #pragma once
 // Sound output: clips by resource path ("audio/click"), played once on a voice.
 // Headless and in tests the silent backend still reports which voice plays what.
+#include <memory>
 #include <string>
 #include <vector>
 namespace isle {
@@ -31,4 +32,7 @@ class SilentAudio : public AudioOutput {
   std::vector<std::string> clips_;
   std::vector<Voice> voices_;
 };
+// The sound card through SDL2_mixer (its dummy driver when there is no card), clips
+// read from assetsDir; null with *error when neither opens.
+std::unique_ptr<AudioOutput> OpenSoundDevice(const std::string& assetsDir, std::string* error);
 }  // namespace isle
