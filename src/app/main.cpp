@@ -43,7 +43,7 @@ int RunWindowed(Engine& engine, const AppOptions& opts) {
 }
 
 int Run(int argc, char** argv) {
-  // The level checker is a run mode of its own with its own options (app/LevelChecker.h).
+  // The level checker is a run mode of its own with its own options (devtools/LevelChecker.h).
   for (int i = 1; i < argc; ++i)
     if (std::string_view(argv[i]) == "--check-levels") return CheckLevelsMain(argc, argv);
   AppOptions opts;
