@@ -24,6 +24,7 @@
 #include "core/GameMgr.h"
 #include "core/GameTypes.h"
 #include "core/PlayerSaver.h"
+#include "devtools/Autopilot.h"
 #include "platform/BuildSettings.h"
 #include "platform/Collider.h"
 #include "platform/Engine.h"
@@ -33,7 +34,6 @@
 #include "platform/Physics.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
-#include "racers/Autopilot.h"
 #include "racers/Player.h"
 #include "racers/Robot.h"
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <limits>
 
-#include "app/NumberArg.h"
 #include "app/WindowRun.h"
+#include "devtools/NumberArg.h"
 
 namespace isle::app {
 

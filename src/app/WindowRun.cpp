@@ -2,10 +2,10 @@
 
 #include <cstdio>
 
+#include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
-#include "platform/SdlAudio.h"
 
 namespace isle::app {
 
@@ -29,7 +29,7 @@ int RunWindowed(Engine& engine, const WindowOptions& options, int frames, const 
     for (int i = 0; (frames < 0 || i < frames) && !engine.quitRequested(); ++i) engine.Frame();
     return scripted ? 1 : 0;
   }
-  if (auto audio = SdlAudio::Open(engine.resources().assetsDir(), &error)) engine.SetAudio(std::move(audio));
+  if (auto audio = OpenSoundDevice(engine.resources().assetsDir(), &error)) engine.SetAudio(std::move(audio));
   else Log::Warning("Sound: " + error + "; playing silently");
 
   if (scripted && frames < 1) frames = 60;

@@ -8,16 +8,16 @@
 #include <string_view>
 
 #include "app/AppOptions.h"
-#include "app/GameSetup.h"
-#include "app/LevelChecker.h"
-#include "app/ScreenShowcase.h"
 #include "app/WindowRun.h"
+#include "core/GameSetup.h"
+#include "devtools/Autopilot.h"
+#include "devtools/LevelChecker.h"
+#include "devtools/ScreenShowcase.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/ads/AdSdk.h"
 #include "platform/ads/AdSettings.h"
 #include "platform/analytics/AnalyticsStore.h"
-#include "racers/Autopilot.h"
 
 namespace isle::app {
 namespace {
@@ -43,7 +43,7 @@ int RunWindowed(Engine& engine, const AppOptions& opts) {
 }
 
 int Run(int argc, char** argv) {
-  // The level checker is a run mode of its own with its own options (app/LevelChecker.h).
+  // The level checker is a run mode of its own with its own options (devtools/LevelChecker.h).
   for (int i = 1; i < argc; ++i)
     if (std::string_view(argv[i]) == "--check-levels") return CheckLevelsMain(argc, argv);
   AppOptions opts;

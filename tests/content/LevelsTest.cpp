@@ -12,9 +12,9 @@
 #include <sstream>
 #include <string>
 
-#include "app/LevelChecker.h"
 #include "core/GameMgr.h"
 #include "core/PlayerSaver.h"
+#include "devtools/LevelChecker.h"
 #include "platform/Json.h"
 #include "platform/Navigation.h"
 #include "support/TestEngine.h"

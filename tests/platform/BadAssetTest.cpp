@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include "audio/SdlAudio.h"
 #include "platform/Log.h"
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
-#include "platform/SdlAudio.h"
 #include "platform/World.h"
 #include "support/FaultFolder.h"
 #include "support/TestEngine.h"

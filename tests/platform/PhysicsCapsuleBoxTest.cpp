@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PhysicsCapsuleBox.h"
+#include "physics/PhysicsCapsuleBox.h"
 
 namespace isle {
 namespace {

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <string>
 
-#include "racers/Autopilot.h"
+#include "devtools/Autopilot.h"
 #include "racers/RacerScene.h"
 
 namespace isle::test {

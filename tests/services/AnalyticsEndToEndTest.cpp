@@ -10,9 +10,9 @@
 
 #include "core/GameMgr.h"
 #include "core/PlayerSaver.h"
+#include "devtools/Autopilot.h"
 #include "platform/Navigation.h"
 #include "platform/analytics/AnalyticsSdk.h"
-#include "racers/Autopilot.h"
 #include "screens/ScreenScene.h"
 #include "screens/StartUI.h"
 #include "screens/StoreUI.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "platform/Render.h"
-#include "platform/render/InstanceBatcher.h"
-#include "platform/render/SceneRenderer.h"
+#include "render/InstanceBatcher.h"
+#include "render/SceneRenderer.h"
 #include "support/TestEngine.h"
 
 namespace isle {

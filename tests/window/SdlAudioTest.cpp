@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/SdlAudio.h"
+#include "audio/SdlAudio.h"
 #include "support/TestEngine.h"
 
 namespace isle {

@@ -1,0 +1,223 @@
+// The physics world: its set-up, the layer matrix, registration of colliders and
+// bodies, the step and the bodies' live state.
+#include "platform/Physics.h"
+
+#include <algorithm>
+
+#include "physics/PhysicsInternal.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/World.h"
+
+namespace isle {
+
+PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(*this)) {
+  for (unsigned& m : layerMatrix_) m = 0xFFFFFFFFu;
+  setGravity(gravity_);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  for (auto& e : impl_->entries) {
+    e->collider->physics_ = nullptr;
+    e->collider->entry_ = nullptr;
+  }
+  for (auto& b : impl_->bodies) {
+    b->rb->physics_ = nullptr;
+    b->rb->body_ = nullptr;
+  }
+}
+
+void PhysicsWorld::setGravity(Vector3 g) {
+  gravity_ = g;
+  impl_->world->setGravity(ToBt(g));
+  for (auto& b : impl_->bodies)
+    if (b->inWorld) b->body->setGravity(b->rb->useGravity ? ToBt(g) : btVector3(0, 0, 0));
+}
+
+void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
+  if (a < 0 || a > 31 || b < 0 || b > 31) {
+    Log::Warning("Physics layer out of range: " + std::to_string(a) + ", " + std::to_string(b));
+    return;
+  }
+  unsigned ma = 1u << a, mb = 1u << b;
+  if (collide) {
+    layerMatrix_[a] |= mb;
+    layerMatrix_[b] |= ma;
+  } else {
+    layerMatrix_[a] &= ~mb;
+    layerMatrix_[b] &= ~ma;
+  }
+  impl_->refilterAll = true;
+  impl_->structureDirty = true;
+}
+
+bool PhysicsWorld::GetLayerCollision(int a, int b) const {
+  if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+  return (layerMatrix_[a] >> b) & 1u;
+}
+
+int PhysicsWorld::activeColliderCount() const {
+  int n = 0;
+  for (auto& e : impl_->entries) n += e->inWorld;
+  for (auto& b : impl_->bodies) n += b->inWorld ? static_cast<int>(b->members.size()) : 0;
+  return n;
+}
+
+int PhysicsWorld::activeBodyCount() const {
+  int n = 0;
+  for (auto& b : impl_->bodies) n += b->inWorld;
+  return n;
+}
+
+// ---- registration ----
+
+void PhysicsWorld::Register(Collider* c) {
+  auto e = std::make_unique<PhysicsEntry>();
+  e->collider = c;
+  e->owner = c->gameObject();
+  c->entry_ = e.get();
+  c->id_ = impl_->nextColliderId++;
+  impl_->entries.push_back(std::move(e));
+  impl_->structureDirty = true;
+}
+
+void PhysicsWorld::Unregister(Collider* c) {
+  auto& v = impl_->entries;
+  auto it = std::find_if(v.begin(), v.end(), [c](auto& e) { return e->collider == c; });
+  if (it != v.end()) {
+    if ((*it)->inWorld) impl_->world->removeCollisionObject((*it)->object.get());
+    auto& stale = impl_->staleEntries;
+    stale.erase(std::remove(stale.begin(), stale.end(), it->get()), stale.end());
+    v.erase(it);
+  }
+  c->entry_ = nullptr;
+  c->physics_ = nullptr;
+  // Forget its contacts: no exit is reported for a collider that is gone.
+  auto& pairs = impl_->pairs;
+  pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [c](const PhysicsPair& p) { return p.a == c || p.b == c; }),
+              pairs.end());
+  for (auto& b : impl_->bodies)
+    if (std::find(b->members.begin(), b->members.end(), c) != b->members.end()) {
+      // Rebuild without it at the next sync; the shape must not name it meanwhile.
+      std::replace(b->members.begin(), b->members.end(), c, static_cast<Collider*>(nullptr));
+      b->mass = -1;
+    }
+  impl_->structureDirty = true;
+}
+
+void PhysicsWorld::Register(Rigidbody* rb) {
+  auto b = std::make_unique<PhysicsBody>();
+  b->rb = rb;
+  rb->body_ = b.get();
+  impl_->bodies.push_back(std::move(b));
+  impl_->structureDirty = true;
+  // The body exists at once: velocity and forces set right after adding it apply.
+  Sync(false);
+}
+
+void PhysicsWorld::Unregister(Rigidbody* rb) {
+  auto& v = impl_->bodies;
+  auto it = std::find_if(v.begin(), v.end(), [rb](auto& b) { return b->rb == rb; });
+  if (it != v.end()) {
+    PhysicsBody* b = it->get();
+    if (b->inWorld) impl_->world->removeRigidBody(b->body.get());
+    auto& stale = impl_->staleBodies;
+    stale.erase(std::remove(stale.begin(), stale.end(), b), stale.end());
+    for (auto& e : impl_->entries) {
+      if (e->wantOwner == b) e->wantOwner = nullptr;
+      if (e->ownerBody == b) {
+        // Its Bullet object names the body: drop it, it is rebuilt at the next sync.
+        if (e->inWorld) impl_->world->removeCollisionObject(e->object.get());
+        e->inWorld = false;
+        e->object.reset();
+        e->ownerBody = nullptr;
+      }
+      e->evaluated = false;
+    }
+    v.erase(it);
+  }
+  rb->body_ = nullptr;
+  rb->physics_ = nullptr;
+  impl_->structureDirty = true;
+}
+
+// ---- step ----
+
+void PhysicsWorld::Step(float dt) {
+  Impl& m = *impl_;
+  m.FreshenBoxes(0xFFFFFFFFu, true);
+  Sync(true);
+  for (auto& b : m.bodies) {
+    Rigidbody* rb = b->rb;
+    if (b->inWorld && !b->kinematic && !(rb->pendingForce_ == Vector3::zero()))
+      b->body->applyCentralForce(ToBt(rb->pendingForce_));
+    rb->pendingForce_ = {};  // a force lasts one step, also for a body not simulated
+  }
+  m.triggerTouches.clear();
+  m.world->stepSimulation(dt, 0, dt);
+
+  // Poses back to the transforms.
+  for (auto& b : m.bodies) {
+    if (!b->inWorld || b->kinematic) continue;
+    Transform& t = b->rb->gameObject()->transform();
+    const btTransform& x = b->body->getWorldTransform();
+    const Quaternion rot = FromBt(x.getRotation());
+    Vector3 pos = FromBt(x.getOrigin());
+    if (b->plain) pos = pos - rot * b->centerScaled;  // the body sits at its shape's centre
+    t.SetPositionAndRotation(pos, rot);
+    b->stamp = t.WorldChangeStamp();
+  }
+  // Colliders riding on those bodies (children, triggers) follow them at once, so
+  // queries before the next step see them where the bodies are.
+  for (auto& e : m.entries)
+    if (e->inWorld && e->dynamicSide) {
+      unsigned long long stamp = e->collider->gameObject()->transform().WorldChangeStamp();
+      if (stamp == e->stamp) continue;
+      e->object->setWorldTransform(PoseOf(e->collider->gameObject()->transform(), CenterOf(e->collider)));
+      // The box waits for the first query that asks for its layer, or the next step.
+      m.UpdateBox(*e, 0);
+      e->stamp = stamp;
+    }
+  m.syncedTransformStamp = Transform::LatestStamp();
+
+  ScanContacts();
+}
+
+// ---- Rigidbody's live state ----
+
+Vector3 Rigidbody::velocity() const {
+  return body_ && body_->inWorld ? FromBt(body_->body->getLinearVelocity()) : velocity_;
+}
+void Rigidbody::setVelocity(Vector3 v) {
+  velocity_ = v;
+  if (body_ && body_->inWorld) {
+    body_->body->setLinearVelocity(ToBt(v));
+    body_->body->activate(true);
+  }
+}
+Vector3 Rigidbody::angularVelocity() const {
+  return body_ && body_->inWorld ? FromBt(body_->body->getAngularVelocity()) : angularVelocity_;
+}
+void Rigidbody::setAngularVelocity(Vector3 w) {
+  angularVelocity_ = w;
+  if (body_ && body_->inWorld) {
+    body_->body->setAngularVelocity(ToBt(w));
+    body_->body->activate(true);
+  }
+}
+
+// ---- shortcuts ----
+
+namespace Physics {
+std::vector<Collider*> OverlapCapsule(Vector3 p0, Vector3 p1, float radius, unsigned layerMask) {
+  return Engine::Current().physics().OverlapCapsule(p0, p1, radius, layerMask);
+}
+bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, unsigned layerMask, RaycastHit* hit) {
+  return Engine::Current().physics().Raycast(origin, direction, maxDistance, layerMask, hit);
+}
+void IgnoreLayerCollision(int a, int b, bool ignore) {
+  Engine::Current().physics().SetLayerCollision(a, b, !ignore);
+}
+}  // namespace Physics
+
+}  // namespace isle

@@ -1,0 +1,194 @@
+// The contact scan after each step: the contacts Bullet's manifolds hold, and the
+// trigger pairs the step's near callback decided without manifolds, are compared with
+// the last step's, then trigger enter/exit and collision enter hooks run.
+#include <algorithm>
+
+#include "physics/PhysicsInternal.h"
+#include "platform/Engine.h"
+#include "platform/World.h"
+
+namespace isle {
+
+namespace {
+
+// The objects whose behaviours hear about a collider's contacts: its own, and that of
+// the body it rides on when that is another object.
+void TargetsOf(Collider* c, std::vector<GameObject*>& out) {
+  out.clear();
+  out.push_back(c->gameObject());
+  if (Rigidbody* rb = c->attachedRigidbody(); rb && rb->gameObject() != c->gameObject())
+    out.push_back(rb->gameObject());
+}
+
+bool Usable(Collider* c) { return c->enabled && AliveAndActive(c); }
+
+// Whether a capsule and a box-like shape overlap, margins included: the distance from
+// the capsule's inner segment to the box's inner box is at most the two margins (the
+// capsule's margin is its radius). Contacts of the pair's manifold count from a
+// distance of zero, so this is the same question. Returns false when the two shapes
+// are not of that kind (decided stays false then).
+bool CapsuleBoxOverlap(const btCollisionObject* cap, const btCollisionObject* box, bool& decided) {
+  decided = false;
+  if (cap->getCollisionShape()->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+  const btCollisionShape* other = box->getCollisionShape();
+  if (!other->isConvex()) return false;
+  auto* boxShape = static_cast<const btConvexShape*>(other);
+  btVector3 half;
+  if (!InnerBox(boxShape, half)) return false;
+  auto* capsule = static_cast<const btCapsuleShape*>(cap->getCollisionShape());
+  decided = true;
+  const int up = capsule->getUpAxis();
+  btVector3 end(0, 0, 0);
+  end[up] = capsule->getHalfHeight();
+  const btTransform toBox = box->getWorldTransform().inverseTimes(cap->getWorldTransform());
+  const btVector3 a = toBox * end, b = toBox * -end;
+  const btScalar reach = capsule->getMargin() + boxShape->getMargin();
+  // Far apart along an axis of the box: no overlap.
+  for (int k = 0; k < 3; ++k)
+    if (btMin(a[k], b[k]) > half[k] + reach || btMax(a[k], b[k]) < -half[k] - reach) return false;
+  // The distance along the segment is convex: golden-section search for its least value.
+  auto at = [&](btScalar t) { return PointBoxDistance(a + (b - a) * t, half); };
+  btScalar best = btMin(at(0), at(1));
+  if (best <= reach) return true;
+  const btScalar g = btScalar(0.6180339887);
+  btScalar lo = 0, hi = 1;
+  btScalar m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
+  btScalar f1 = at(m1), f2 = at(m2);
+  for (int i = 0; i < 40; ++i) {
+    if (btMin(f1, f2) <= reach) return true;
+    if (f1 < f2) {
+      hi = m2, m2 = m1, f2 = f1;
+      m1 = hi - g * (hi - lo), f1 = at(m1);
+    } else {
+      lo = m1, m1 = m2, f1 = f2;
+      m2 = lo + g * (hi - lo), f2 = at(m2);
+    }
+  }
+  return btMin(f1, f2) <= reach;
+}
+
+}  // namespace
+
+void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                                      const btDispatcherInfo& info) {
+  Impl& m = *static_cast<Dispatcher&>(dispatcher).impl;
+  auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (m.tuning.triggerTest && !pair.m_algorithm && a->getUserIndex() == kEntry && b->getUserIndex() == kEntry) {
+    auto* ea = static_cast<PhysicsEntry*>(a->getUserPointer());
+    auto* eb = static_cast<PhysicsEntry*>(b->getUserPointer());
+    if (ea->trigger || eb->trigger) {
+      if (!dispatcher.needsCollision(a, b)) return;
+      bool decided = false;
+      bool touch = CapsuleBoxOverlap(a, b, decided);
+      if (!decided) touch = CapsuleBoxOverlap(b, a, decided);
+      if (decided) {
+        if (touch) m.triggerTouches.emplace_back(ea->collider, eb->collider);
+        return;
+      }
+    }
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
+void PhysicsWorld::ScanContacts() {
+  Impl& m = *impl_;
+  // Contacts of this step: per manifold its deepest touching point, one per collider
+  // pair (the first manifold of a pair wins), sorted by the colliders' ids.
+  std::vector<PhysicsPair>& now = m.scanNow;
+  now.clear();
+  int n = m.dispatcher->getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* man = m.dispatcher->getManifoldByIndexInternal(i);
+    int best = -1;
+    for (int j = 0; j < man->getNumContacts(); ++j)
+      if (man->getContactPoint(j).getDistance() <= 0 &&
+          (best < 0 || man->getContactPoint(j).getDistance() < man->getContactPoint(best).getDistance()))
+        best = j;
+    if (best < 0) continue;
+    const btManifoldPoint& pt = man->getContactPoint(best);
+    Collider* a = ColliderOf(man->getBody0(), pt.m_index0);
+    Collider* b = ColliderOf(man->getBody1(), pt.m_index1);
+    if (!a || !b || a == b) continue;
+    Vector3 normalOnB = FromBt(pt.m_normalWorldOnB);
+    Vector3 point = FromBt(pt.getPositionWorldOnB());
+    if (a->id() > b->id()) {
+      std::swap(a, b);
+      normalOnB = -normalOnB;  // now from the new b towards the new a
+    }
+    now.push_back({a->id(), b->id(), a, b, a->isTrigger || b->isTrigger, point, normalOnB});
+  }
+  // Trigger pairs the step decided without manifolds (no contact point: trigger hooks
+  // take none).
+  for (const auto& [ca, cb] : m.triggerTouches) {
+    Collider* a = ca;
+    Collider* b = cb;
+    if (!a || !b || a == b) continue;
+    if (a->id() > b->id()) std::swap(a, b);
+    now.push_back({a->id(), b->id(), a, b, true, {}, {}});
+  }
+  m.triggerTouches.clear();
+  std::stable_sort(now.begin(), now.end());
+  now.erase(std::unique(now.begin(), now.end(), [](const PhysicsPair& x, const PhysicsPair& y) { return x.SameKey(y); }),
+            now.end());
+
+  // Both lists are sorted: one merge finds the pairs that began and the trigger pairs
+  // that ended, in key order.
+  std::vector<PhysicsPair>& entered = m.scanEntered;
+  std::vector<PhysicsPair>& left = m.scanLeft;
+  entered.clear();
+  left.clear();
+  size_t i = 0, j = 0;
+  while (i < now.size() || j < m.pairs.size()) {
+    if (j == m.pairs.size() || (i < now.size() && now[i] < m.pairs[j])) {
+      entered.push_back(now[i++]);
+    } else if (i == now.size() || m.pairs[j] < now[i]) {
+      if (m.pairs[j].trigger) left.push_back(m.pairs[j]);
+      ++j;
+    } else {
+      ++i, ++j;
+    }
+  }
+  std::swap(m.pairs, now);
+  if (entered.empty() && left.empty()) return;
+
+  // Hooks run after the step, from lists: hooks may add or destroy colliders. The lists
+  // are moved out while they run, so a hook that steps physics again cannot clear them.
+  std::vector<PhysicsPair> enteredList = std::move(entered), leftList = std::move(left);
+  std::vector<GameObject*> ta = std::move(m.targetsA), tb = std::move(m.targetsB);
+  World& world = engine_.world();
+  for (const auto& p : enteredList) {
+    if (p.trigger) {
+      TargetsOf(p.a, ta);
+      for (GameObject* o : ta)
+        if (Usable(p.b)) world.ForEachBehaviour(o, [&](Behaviour& bh) { bh.OnTriggerEnter(*p.b); });
+      TargetsOf(p.b, tb);
+      for (GameObject* o : tb)
+        if (Usable(p.a)) world.ForEachBehaviour(o, [&](Behaviour& bh) { bh.OnTriggerEnter(*p.a); });
+    } else {
+      Collision ca{Ref<Collider>(p.b), Ref<GameObject>(p.b->gameObject()), p.b->tag(), p.point, p.normalOnB};
+      Collision cb{Ref<Collider>(p.a), Ref<GameObject>(p.a->gameObject()), p.a->tag(), p.point, -p.normalOnB};
+      TargetsOf(p.a, ta);
+      for (GameObject* o : ta) world.ForEachBehaviour(o, [&](Behaviour& bh) { bh.OnCollisionEnter(ca); });
+      TargetsOf(p.b, tb);
+      for (GameObject* o : tb) world.ForEachBehaviour(o, [&](Behaviour& bh) { bh.OnCollisionEnter(cb); });
+    }
+  }
+  for (const auto& p : leftList) {
+    // A side that went away (destroyed, disabled, hidden) reports no exit.
+    if (!Usable(p.a) || !Usable(p.b)) continue;
+    TargetsOf(p.a, ta);
+    for (GameObject* o : ta) world.ForEachBehaviour(o, [&](Behaviour& bh) { bh.OnTriggerExit(*p.b); });
+    TargetsOf(p.b, tb);
+    for (GameObject* o : tb) world.ForEachBehaviour(o, [&](Behaviour& bh) { bh.OnTriggerExit(*p.a); });
+  }
+  // Give the storage back for the next step.
+  enteredList.clear();
+  leftList.clear();
+  m.scanEntered = std::move(enteredList);
+  m.scanLeft = std::move(leftList);
+  m.targetsA = std::move(ta);
+  m.targetsB = std::move(tb);
+}
+
+}  // namespace isle

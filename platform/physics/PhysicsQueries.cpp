@@ -1,0 +1,302 @@
+// Queries on the physics world: capsule overlaps and ray casts.
+//
+// An overlap only asks which colliders touch the capsule, so after the broadphase's
+// box test each candidate is decided by the convex distance test Bullet's contact
+// query runs on the same pair (the same shapes, margins, contact threshold and order
+// of the two sides), without creating a collision algorithm, a contact manifold or
+// contact points. Compound bodies are decided child by child, the children whose
+// boxes touch the capsule's. Pairs of another kind (a capsule against a capsule has
+// its own closed-form test in Bullet) still go through Bullet's pair query. Before the
+// distance test, a cheap check settles the common case of a probe clearly resting on a
+// box or a brick (see SurelyTouches).
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
+#include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "physics/PhysicsInternal.h"
+#include "platform/Engine.h"
+
+namespace isle {
+
+// The inner box of a box-like shape (a box, or a hull of the eight corners of a box,
+// the bricks' shape): its half extents in the shape's frame. The shape is that box
+// grown by the shape's margin.
+bool InnerBox(const btConvexShape* s, btVector3& half) {
+  if (s->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+    half = static_cast<const btBoxShape*>(s)->getHalfExtentsWithoutMargin().absolute();
+    return true;
+  }
+  if (s->getShapeType() != CONVEX_HULL_SHAPE_PROXYTYPE) return false;
+  auto* hull = static_cast<const btConvexHullShape*>(s);
+  if (hull->getNumPoints() != 8 || !(hull->getLocalScaling() == btVector3(1, 1, 1))) return false;
+  const btVector3* p = hull->getUnscaledPoints();
+  const btVector3 a = p[0].absolute();
+  unsigned corners = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (!(p[i].absolute() == a)) return false;
+    corners |= 1u << ((p[i].x() < 0) | (p[i].y() < 0) << 1 | (p[i].z() < 0) << 2);
+  }
+  if (corners != 0xFFu) return false;
+  half = a;
+  return true;
+}
+
+// Distance from a point to the box [-half, half].
+btScalar PointBoxDistance(const btVector3& p, const btVector3& half) {
+  btVector3 d = p.absolute() - half;
+  d.setMax(btVector3(0, 0, 0));
+  return d.length();
+}
+
+namespace {
+
+struct QueryFilter {
+  unsigned mask;
+  bool triggers;
+  bool Accept(const btCollisionObject* o) const {
+    if (!o->getUserIndex()) return false;
+    int layer = o->getUserIndex2();
+    if (layer < 0 || layer > 31 || !((mask >> layer) & 1u)) return false;
+    if (o->getUserIndex() == kEntry) {
+      const PhysicsEntry* e = static_cast<const PhysicsEntry*>(o->getUserPointer());
+      if (!triggers && e->trigger) return false;
+      // Switched off or destroyed since the last full sync: gone for queries at once.
+      if (!e->collider->enabled || e->collider->IsDestroyed()) return false;
+    }
+    return true;
+  }
+};
+
+// Bullet's pair query for the pairs the direct test does not cover: every contact it
+// reports names a collider.
+struct PairCallback : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* self = nullptr;
+  std::vector<Collider*>* found = nullptr;
+  btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int i0,
+                           const btCollisionObjectWrapper* w1, int, int i1) override {
+    bool selfIs0 = w0->getCollisionObject() == self;
+    const btCollisionObject* other = selfIs0 ? w1->getCollisionObject() : w0->getCollisionObject();
+    if (Collider* c = ColliderOf(other, selfIs0 ? i1 : i0)) found->push_back(c);
+    return 0;
+  }
+};
+
+// Records whether the distance test reported a point.
+struct TouchResult : btDiscreteCollisionDetectorInterface::Result {
+  bool touched = false;
+  void setShapeIdentifiersA(int, int) override {}
+  void setShapeIdentifiersB(int, int) override {}
+  void addContactPoint(const btVector3&, const btVector3&, btScalar) override { touched = true; }
+};
+
+bool DirectKind(int shapeType) {
+  return shapeType == BOX_SHAPE_PROXYTYPE || shapeType == CONVEX_HULL_SHAPE_PROXYTYPE;
+}
+
+// The capsule's inner segment against a box-like shape, for the cases the distance test
+// is sure to report: the segment stays clear of the inner box by more than kClear along
+// one of the box's axes (the test then runs no penetration search) and comes within
+// the test's reporting reach of it, short by kSure. The test's own answer in these
+// cases is always a report, so taking it here changes no answer; anything closer to
+// the edges of that range is left to the test itself.
+constexpr btScalar kClear = 0.05f;  // metres
+constexpr btScalar kSure = 1e-3f;   // metres
+bool SurelyTouches(const btVector3& segA, const btVector3& segB, const btConvexShape* shape,
+                   const btTransform& pose, btScalar reach) {
+  btVector3 half;
+  if (!InnerBox(shape, half)) return false;
+  const btVector3 a = pose.invXform(segA), b = pose.invXform(segB);
+  bool clear = false;
+  for (int k = 0; k < 3 && !clear; ++k)
+    clear = btMin(a[k], b[k]) >= half[k] + kClear || btMax(a[k], b[k]) <= -half[k] - kClear;
+  if (!clear) return false;
+  // The distance along the segment is convex: a narrowing search finds a point whose
+  // distance bounds the nearest from above.
+  btScalar lo = 0, hi = 1;
+  auto at = [&](btScalar t) { return PointBoxDistance(a + (b - a) * t, half); };
+  btScalar best = btMin(at(0), at(1));
+  for (int i = 0; i < 12 && best > reach - kSure; ++i) {
+    btScalar m1 = lo + (hi - lo) / 3, m2 = hi - (hi - lo) / 3;
+    btScalar f1 = at(m1), f2 = at(m2);
+    best = btMin(best, btMin(f1, f2));
+    if (f1 < f2)
+      hi = m2;
+    else
+      lo = m1;
+  }
+  return best <= reach - kSure;
+}
+
+struct OverlapSearch : btBroadphaseAabbCallback {
+  QueryFilter filter;
+  btCollisionObject* query = nullptr;  // the capsule, not in the world
+  const btConvexShape* queryShape = nullptr;
+  btVector3 queryMin, queryMax;  // the capsule's box
+  btVector3 segA, segB;          // the ends of the capsule's inner segment
+  btCollisionWorld* world = nullptr;
+  const btCollisionDispatcher* dispatcher = nullptr;
+  btConvexPenetrationDepthSolver* depthSolver = nullptr;
+  std::vector<Collider*>* found = nullptr;
+
+  // The contact threshold of the manifold Bullet would make for the capsule and o.
+  btScalar Threshold(const btCollisionObject* o) const {
+    if (dispatcher->getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
+      return btMin(query->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
+                   o->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+    return gContactBreakingThreshold;
+  }
+
+  // The closest-points test with its reporting distance: the sum of the two margins
+  // and the contact threshold, as the convex pair algorithm sets it.
+  bool Touch(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb,
+             btScalar threshold) const {
+    // The test is sure to report a point when the two inner shapes come within the sum
+    // of the margins and the threshold of each other (beyond that it may stop early).
+    const btScalar innerReach = a->getMargin() + b->getMargin() + threshold;
+    const btConvexShape* other = a == queryShape ? b : a;
+    const btTransform& otherPose = a == queryShape ? tb : ta;
+    if (SurelyTouches(segA, segB, other, otherPose, innerReach)) return true;
+    return Gjk(a, ta, b, tb, threshold);
+  }
+
+  bool Gjk(const btConvexShape* a, const btTransform& ta, const btConvexShape* b, const btTransform& tb,
+           btScalar threshold) const {
+    btVoronoiSimplexSolver simplex;
+    btGjkPairDetector gjk(a, b, &simplex, depthSolver);
+    btGjkPairDetector::ClosestPointInput input;
+    // The last term is the query's extra closest-point distance, none here; the sum is
+    // formed in Bullet's order so that it rounds the same.
+    btScalar reach = a->getMargin() + b->getMargin() + threshold + btScalar(0);
+    input.m_maximumDistanceSquared = reach * reach;
+    input.m_transformA = ta;
+    input.m_transformB = tb;
+    TouchResult result;
+    gjk.getClosestPoints(input, result, nullptr);
+    return result.touched;
+  }
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    if (o == query || !filter.Accept(o)) return true;
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (DirectKind(shape->getShapeType())) {
+      // The capsule is the first side, as in Bullet's query.
+      if (Touch(queryShape, query->getWorldTransform(), static_cast<const btConvexShape*>(shape),
+                o->getWorldTransform(), Threshold(o)))
+        if (Collider* c = ColliderOf(o, -1)) found->push_back(c);
+      return true;
+    }
+    if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
+      auto* compound = static_cast<const btCompoundShape*>(shape);
+      bool direct = true;
+      for (int i = 0; i < compound->getNumChildShapes() && direct; ++i)
+        direct = DirectKind(compound->getChildShape(i)->getShapeType());
+      if (direct) {
+        // Each child whose box touches the capsule's, the child as the first side.
+        const btScalar threshold = Threshold(o);
+        const btTransform& pose = o->getWorldTransform();
+        for (int i = 0; i < compound->getNumChildShapes(); ++i) {
+          auto* child = static_cast<const btConvexShape*>(compound->getChildShape(i));
+          btTransform childPose = pose * compound->getChildTransform(i);
+          btVector3 lo, hi;
+          child->getAabb(childPose, lo, hi);
+          if (!TestAabbAgainstAabb2(lo, hi, queryMin, queryMax)) continue;
+          if (Touch(child, childPose, queryShape, query->getWorldTransform(), threshold))
+            if (Collider* c = ColliderOf(o, i)) found->push_back(c);
+        }
+        return true;
+      }
+    }
+    PairCallback cb;
+    cb.self = query;
+    cb.found = found;
+    world->contactPairTest(query, o, cb);
+    return true;
+  }
+};
+
+}  // namespace
+
+std::vector<Collider*> PhysicsWorld::OverlapCapsule(Vector3 p0, Vector3 p1, float radius, unsigned layerMask) {
+  SyncIfChanged(layerMask);
+  Vector3 axis = p1 - p0;
+  float len = axis.magnitude();
+  float r = std::max(radius, 1e-3f);
+  btCapsuleShape shape(r, len);
+  btQuaternion rot = btQuaternion::getIdentity();
+  if (len > 1e-6f) {
+    btVector3 from(0, 1, 0), to = ToBt(axis / len);
+    btVector3 c = from.cross(to);
+    float d = from.dot(to);
+    if (d < -0.9999f)
+      rot = btQuaternion(btVector3(1, 0, 0), SIMD_PI);
+    else
+      rot = btQuaternion(c.x(), c.y(), c.z(), 1.0f + d).normalized();
+  }
+  btCollisionObject q;
+  q.setCollisionShape(&shape);
+  q.setWorldTransform(btTransform(rot, ToBt((p0 + p1) * 0.5f)));
+  static btGjkEpaPenetrationDepthSolver depthSolver;  // holds no state
+  OverlapSearch search;
+  search.filter = {layerMask, queriesHitTriggers};
+  search.query = &q;
+  search.queryShape = &shape;
+  shape.getAabb(q.getWorldTransform(), search.queryMin, search.queryMax);
+  search.segA = q.getWorldTransform() * btVector3(0, shape.getHalfHeight(), 0);
+  search.segB = q.getWorldTransform() * btVector3(0, -shape.getHalfHeight(), 0);
+  search.world = impl_->world.get();
+  search.dispatcher = impl_->dispatcher.get();
+  search.depthSolver = &depthSolver;
+  std::vector<Collider*> f;
+  search.found = &f;
+  impl_->broadphase.aabbTest(search.queryMin, search.queryMax, search);
+  std::sort(f.begin(), f.end(), [](Collider* a, Collider* b) { return a->id() < b->id(); });
+  f.erase(std::unique(f.begin(), f.end()), f.end());
+  // A collider destroyed or switched off this frame is gone for queries at once.
+  f.erase(std::remove_if(f.begin(), f.end(), [](Collider* c) { return !c->enabled || !AliveAndActive(c); }),
+          f.end());
+  return f;
+}
+
+namespace {
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+  RayCallback(const btVector3& a, const btVector3& b) : ClosestRayResultCallback(a, b) {}
+  QueryFilter filter;
+  int childIndex = -1;
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    return filter.Accept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+    int idx = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    btScalar f = ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    childIndex = idx;
+    return f;
+  }
+};
+}  // namespace
+
+bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance, unsigned layerMask,
+                           RaycastHit* hit) {
+  SyncIfChanged(layerMask);
+  Vector3 dir = direction.normalized();
+  if (dir == Vector3::zero() || !(maxDistance > 0)) return false;
+  btVector3 from = ToBt(origin), to = ToBt(origin + dir * maxDistance);
+  RayCallback cb(from, to);
+  cb.filter = {layerMask, queriesHitTriggers};
+  impl_->world->rayTest(from, to, cb);
+  if (!cb.hasHit()) return false;
+  Collider* c = ColliderOf(cb.m_collisionObject, cb.childIndex);
+  if (!c) return false;
+  if (hit) {
+    hit->collider = c;
+    hit->point = FromBt(cb.m_hitPointWorld);
+    hit->normal = FromBt(cb.m_hitNormalWorld);
+    hit->distance = cb.m_closestHitFraction * maxDistance;
+  }
+  return true;
+}
+
+}  // namespace isle

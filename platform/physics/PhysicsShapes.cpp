@@ -1,0 +1,103 @@
+// Bullet shapes of the colliders: the key that says when a shape must be rebuilt, the
+// shape itself, and where it sits in the world.
+#include <algorithm>
+#include <cmath>
+
+#include "physics/PhysicsInternal.h"
+
+namespace isle {
+
+Vector3 CenterOf(const Collider* c) {
+  if (c->shapeKind() == 2) return static_cast<const CapsuleCollider*>(c)->ResolvedCenter();
+  return c->center;
+}
+
+ShapeKey KeyOf(const Collider* c, Vector3 scale) {
+  ShapeKey k;
+  k.type = c->shapeKind();
+  Vector3 center = CenterOf(c);
+  k.f[3] = center.x, k.f[4] = center.y, k.f[5] = center.z;
+  k.f[6] = scale.x, k.f[7] = scale.y, k.f[8] = scale.z;
+  if (k.type == 1) {
+    auto* b = static_cast<const BoxCollider*>(c);
+    k.f[0] = b->size.x, k.f[1] = b->size.y, k.f[2] = b->size.z;
+  } else if (k.type == 2) {
+    auto* cap = static_cast<const CapsuleCollider*>(c);
+    k.f[0] = cap->radius, k.f[1] = cap->height;
+  } else if (k.type == 3) {
+    auto* m = static_cast<const MeshCollider*>(c);
+    k.vertexCount = m->vertices.size();
+    for (const Vector3& v : m->vertices) k.vertexSum += v.x * 1.3f + v.y * 1.7f + v.z * 1.9f;
+  }
+  return k;
+}
+
+std::unique_ptr<btCollisionShape> MakeShape(const Collider* c, Vector3 scale) {
+  Vector3 s{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
+  if (auto* b = dynamic_cast<const BoxCollider*>(c)) {
+    Vector3 h = Vector3::Scale(b->size, s) * 0.5f;
+    auto clampMin = [](float v) { return std::max(std::fabs(v), 1e-3f); };
+    return std::make_unique<btBoxShape>(btVector3(clampMin(h.x), clampMin(h.y), clampMin(h.z)));
+  }
+  if (auto* cap = dynamic_cast<const CapsuleCollider*>(c)) {
+    float r = std::max(std::fabs(cap->radius) * std::max(s.x, s.z), 1e-3f);
+    float h = std::fabs(cap->height) * s.y;
+    return std::make_unique<btCapsuleShape>(r, std::max(h - 2 * r, 0.0f));
+  }
+  auto hull = std::make_unique<btConvexHullShape>();
+  const auto* m = dynamic_cast<const MeshCollider*>(c);
+  if (m && !m->vertices.empty()) {
+    for (const Vector3& v : m->vertices) hull->addPoint(ToBt(Vector3::Scale(v, s)), false);
+  } else {
+    for (int i = 0; i < 8; ++i)
+      hull->addPoint(btVector3((i & 1 ? 0.5f : -0.5f) * s.x, (i & 2 ? 0.5f : -0.5f) * s.y,
+                               (i & 4 ? 0.5f : -0.5f) * s.z),
+                     false);
+  }
+  hull->recalcLocalAabb();
+  return hull;
+}
+
+Bounds Collider::bounds() const {
+  Bounds b;
+  const Transform* t = gameObject() ? &gameObject()->transform() : nullptr;
+  if (!t) return b;
+  const Vector3 scale = t->lossyScale();
+  const Vector3 s{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
+  const Quaternion r = t->rotation();
+  const Vector3 c = t->position() + r * Vector3::Scale(CenterOf(this), scale);
+  bool first = true;
+  auto add = [&](Vector3 local) {
+    const Vector3 w = c + r * local;
+    if (first) {
+      b.min = b.max = w;
+      first = false;
+      return;
+    }
+    b.min = Vector3(std::min(b.min.x, w.x), std::min(b.min.y, w.y), std::min(b.min.z, w.z));
+    b.max = Vector3(std::max(b.max.x, w.x), std::max(b.max.y, w.y), std::max(b.max.z, w.z));
+  };
+  auto addBox = [&](Vector3 h) {
+    for (int i = 0; i < 8; ++i) add(Vector3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z));
+  };
+  if (shapeKind() == 1) {
+    addBox(Vector3::Scale(static_cast<const BoxCollider*>(this)->size, s) * 0.5f);
+  } else if (shapeKind() == 2) {
+    auto* cap = static_cast<const CapsuleCollider*>(this);
+    const float radius = std::fabs(cap->radius) * std::max(s.x, s.z);
+    addBox(Vector3(radius, std::max(std::fabs(cap->height) * s.y * 0.5f, radius), radius));
+  } else {
+    auto* m = static_cast<const MeshCollider*>(this);
+    if (m->vertices.empty()) addBox(s * 0.5f);
+    for (const Vector3& v : m->vertices) add(Vector3::Scale(v, s));
+  }
+  return b;
+}
+
+btTransform PoseOf(const Transform& t, Vector3 centerLocal) {
+  Quaternion r = t.rotation();
+  Vector3 p = t.position() + r * Vector3::Scale(centerLocal, t.lossyScale());
+  return btTransform(ToBt(r), ToBt(p));
+}
+
+}  // namespace isle

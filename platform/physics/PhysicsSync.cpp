@@ -1,0 +1,355 @@
+// The physics world's sync: brings the Bullet world in step with the components and
+// transforms before each step and before queries (bodies first, then the colliders
+// that stand alone).
+#include <cstdlib>
+#include <string>
+
+#include "physics/PhysicsInternal.h"
+#include "platform/Engine.h"
+#include "platform/World.h"
+
+namespace isle {
+
+namespace {
+bool UsableRigidbody(const Rigidbody* rb) { return AliveAndActive(rb); }
+unsigned LayerBit(int layer) { return layer >= 0 && layer <= 31 ? 1u << layer : 0u; }
+
+bool Named(const std::string& list, const char* name) {
+  size_t start = 0;
+  while (start <= list.size()) {
+    size_t end = list.find(',', start);
+    if (end == std::string::npos) end = list.size();
+    if (list.compare(start, end - start, name) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+}  // namespace
+
+PhysicsTuning PhysicsTuning::FromEnvironment() {
+  PhysicsTuning t;
+  const char* text = std::getenv("ISLE_PHYSICS_OFF");
+  const std::string off = text ? text : "";
+  t.deferBoxes = !Named(off, "deferBoxes");
+  t.stepBoxes = !Named(off, "stepBoxes");
+  t.triggerTest = !Named(off, "triggerTest");
+  t.plainShapes = !Named(off, "plainShapes");
+  t.deferPairs = !Named(off, "deferPairs");
+  t.capsuleBox = !Named(off, "capsuleBox");
+  return t;
+}
+
+namespace {
+// Updates a record's broadphase box, or, when boxes are deferred and keepMask leaves its
+// layer out, marks it stale (once) on the given list.
+template <class Record>
+void UpdateOrDefer(Record& r, btCollisionObject* object, std::vector<Record*>& stale, unsigned& staleLayers,
+                   bool defer, unsigned keepMask, btCollisionWorld& world) {
+  const unsigned bit = LayerBit(object->getUserIndex2());
+  if (defer && !(keepMask & bit)) {
+    if (!r.staleBox) {
+      r.staleBox = true;
+      stale.push_back(&r);
+      staleLayers |= bit;
+    }
+    return;
+  }
+  r.staleBox = false;
+  world.updateSingleAabb(object);
+}
+}  // namespace
+
+void PhysicsWorld::Impl::UpdateBox(PhysicsEntry& e, unsigned keepMask) {
+  UpdateOrDefer(e, e.object.get(), staleEntries, staleLayers, tuning.deferBoxes, keepMask, *world);
+}
+
+void PhysicsWorld::Impl::UpdateBox(PhysicsBody& b, unsigned keepMask) {
+  UpdateOrDefer(b, b.body.get(), staleBodies, staleLayers, tuning.deferBoxes, keepMask, *world);
+}
+
+namespace {
+// Brings the stale boxes on layers of mask up to date and keeps the others on the list;
+// objectOf gives a record's Bullet object, leaveToStep whether the step's own box pass
+// will set the box. Returns the layers still stale.
+template <class Record, class ObjectOf, class LeaveToStep>
+unsigned FreshenList(std::vector<Record*>& list, unsigned mask, btCollisionWorld& world, ObjectOf objectOf,
+                     LeaveToStep leaveToStep) {
+  unsigned left = 0;
+  size_t kept = 0;
+  for (Record* r : list) {
+    if (!r->staleBox) continue;
+    btCollisionObject* object = objectOf(*r);
+    if (!r->inWorld || !object) {
+      r->staleBox = false;  // it gets a fresh box when it joins the world again
+      continue;
+    }
+    const unsigned bit = LayerBit(object->getUserIndex2());
+    if (!(mask & bit)) {
+      list[kept++] = r;
+      left |= bit;
+      continue;
+    }
+    r->staleBox = false;
+    if (!leaveToStep(*r)) world.updateSingleAabb(object);
+  }
+  list.resize(kept);
+  return left;
+}
+}  // namespace
+
+void PhysicsWorld::Impl::FreshenBoxes(unsigned mask, bool beforeStep) {
+  if (!(staleLayers & mask)) return;
+  const bool stepSets = beforeStep && tuning.stepBoxes;
+  // Bodies never sleep, so the step's own box pass sets theirs.
+  const unsigned bodiesLeft = FreshenList(
+      staleBodies, mask, *world, [](PhysicsBody& b) -> btCollisionObject* { return b.body.get(); },
+      [stepSets](PhysicsBody&) { return stepSets; });
+  // Colliders riding on bodies stay awake like them; statics sleep and need it here.
+  const unsigned entriesLeft = FreshenList(
+      staleEntries, mask, *world, [](PhysicsEntry& e) -> btCollisionObject* { return e.object.get(); },
+      [stepSets](PhysicsEntry& e) { return stepSets && e.dynamicSide; });
+  staleLayers = bodiesLeft | entriesLeft;
+}
+
+void PhysicsWorld::SyncIfChanged(unsigned boxMask) {
+  if (impl_->structureDirty || impl_->syncedTransformStamp != Transform::LatestStamp() ||
+      impl_->syncedActivity != engine_.world().activityStamp())
+    Sync(false, true, boxMask);
+  impl_->FreshenBoxes(boxMask, false);
+}
+
+void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
+  Impl& m = *impl_;
+  // The step's sync (checkFields) leaves the boxes of awake objects to Bullet's step.
+  const bool bulletBoxes = checkFields && m.tuning.stepBoxes;
+  btDiscreteDynamicsWorld& w = *m.world;
+  const bool moved = m.syncedTransformStamp != Transform::LatestStamp();
+  const bool refilter = m.refilterAll;
+  bool topo = m.structureDirty || refilter || m.syncedActivity != engine_.world().activityStamp();
+  m.refilterAll = false;
+  const unsigned long long movedSince = m.syncStartStamp;
+  const bool haveMovedSince = m.synced;
+  m.syncStartStamp = Transform::LatestStamp();
+  m.synced = true;
+  const unsigned long long structureStamp = engine_.world().structureStamp();
+
+  // Bodies first: which colliders they own decides which colliders stand alone.
+  for (auto& bp : m.bodies) {
+    PhysicsBody& b = *bp;
+    Rigidbody* rb = b.rb;
+    GameObject* go = rb->gameObject();
+    if (!UsableRigidbody(rb)) {
+      if (b.inWorld) {
+        rb->velocity_ = FromBt(b.body->getLinearVelocity());
+        rb->angularVelocity_ = FromBt(b.body->getAngularVelocity());
+        w.removeRigidBody(b.body.get());
+        b.inWorld = false;
+        topo = true;
+      }
+      continue;
+    }
+    // The solid colliders of the body's own object, in component order.
+    if (b.colliderStamp != structureStamp) {
+      b.colliderComps.clear();
+      for (auto& comp : go->components())
+        if (auto* c = dynamic_cast<Collider*>(comp.get())) b.colliderComps.push_back(c);
+      b.colliderStamp = structureStamp;
+    }
+    std::vector<Collider*>& members = m.members;
+    std::vector<ShapeKey>& keys = m.keys;
+    std::vector<Vector3>& centers = m.centers;
+    members.clear();
+    keys.clear();
+    centers.clear();
+    Vector3 scale = go->transform().lossyScale();
+    for (Collider* c : b.colliderComps) {
+      if (c->IsDestroyed() || !c->enabled || c->isTrigger || !c->entry_) continue;
+      members.push_back(c);
+      keys.push_back(KeyOf(c, scale));
+      centers.push_back(CenterOf(c));
+    }
+    float mass = rb->isKinematic ? 0.0f : std::max(rb->mass, 1e-4f);
+    // A lone collider is carried as the body's own shape, placed at its centre, when
+    // that moves nothing: its centre is the object's origin, or the body cannot turn
+    // (then where its centre of mass lies makes no difference).
+    const bool plain = m.tuning.plainShapes && members.size() == 1 &&
+                       (centers[0] == Vector3::zero() ||
+                        (rb->freezeRotationX && rb->freezeRotationY && rb->freezeRotationZ));
+    bool rebuild = !b.body || members != b.members || !(keys == b.memberKeys) ||
+                   centers != b.memberCenters || mass != b.mass || rb->isKinematic != b.kinematic ||
+                   go->layer != b.layer || plain != b.plain || refilter;
+    if (rebuild) {
+      topo = true;
+      Vector3 vel = b.inWorld ? FromBt(b.body->getLinearVelocity()) : rb->velocity_;
+      Vector3 ang = b.inWorld ? FromBt(b.body->getAngularVelocity()) : rb->angularVelocity_;
+      if (b.inWorld) w.removeRigidBody(b.body.get());
+      b.inWorld = false;
+      b.childShapes.clear();
+      b.compound = std::make_unique<btCompoundShape>();
+      for (size_t i = 0; i < members.size(); ++i) {
+        auto shape = MakeShape(members[i], scale);
+        b.compound->addChildShape(
+            btTransform(btQuaternion::getIdentity(), ToBt(Vector3::Scale(centers[i], scale))), shape.get());
+        b.childShapes.push_back(std::move(shape));
+      }
+      // The inertia is the compound's in both cases (a box round the shapes).
+      btVector3 inertia(mass, mass, mass);
+      if (!members.empty() && mass > 0) b.compound->calculateLocalInertia(mass, inertia);
+      b.plain = plain;
+      b.center = plain ? centers[0] : Vector3::zero();
+      b.centerScaled = Vector3::Scale(b.center, scale);
+      btCollisionShape* bodyShape = plain ? b.childShapes[0].get() : static_cast<btCollisionShape*>(b.compound.get());
+      btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, bodyShape, inertia);
+      b.body = std::make_unique<btRigidBody>(info);
+      b.body->setUserIndex(kBody);
+      b.body->setUserPointer(&b);
+      b.body->setUserIndex2(go->layer);
+      b.body->setWorldTransform(PoseOf(go->transform(), b.center));
+      if (rb->isKinematic)
+        b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+      // Bodies never sleep: a body resting on a removed floor must fall.
+      b.body->setActivationState(DISABLE_DEACTIVATION);
+      b.body->setLinearVelocity(ToBt(vel));
+      b.body->setAngularVelocity(ToBt(ang));
+      b.members = members;
+      b.memberKeys = keys;
+      b.memberCenters = centers;
+      b.mass = mass;
+      b.kinematic = rb->isKinematic;
+      b.layer = go->layer;
+      b.stamp = go->transform().WorldChangeStamp();
+    }
+    if (!b.inWorld) {
+      w.addRigidBody(b.body.get());
+      b.inWorld = true;
+      b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    }
+    // Per-body settings that need no rebuild.
+    b.body->setGravity(rb->useGravity && !rb->isKinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
+    b.body->setAngularFactor(btVector3(rb->freezeRotationX ? 0.f : 1.f, rb->freezeRotationY ? 0.f : 1.f,
+                                       rb->freezeRotationZ ? 0.f : 1.f));
+    b.body->setDamping(Mathf::Clamp01(rb->drag), Mathf::Clamp01(rb->angularDrag));
+    unsigned long long stamp = go->transform().WorldChangeStamp();
+    if (stamp != b.stamp) {
+      // Moved by code: take the body there, keep its velocity.
+      b.body->setWorldTransform(PoseOf(go->transform(), b.center));
+      b.body->activate(true);
+      if (bulletBoxes)
+        b.staleBox = false;
+      else
+        m.UpdateBox(b, boxMask);
+      b.stamp = stamp;
+    }
+  }
+
+  // The rigid body a collider moves with, as Collider::attachedRigidbody() finds it
+  // (the first live one on the nearest object up the chain that has one), looked up
+  // among the registered bodies instead of casting every component up the chain.
+  bool bodyObjectsBuilt = false;
+  auto bodyOf = [&](const GameObject* go) -> Rigidbody* {
+    if (!bodyObjectsBuilt) {
+      m.bodyObjects.clear();
+      for (auto& bp : m.bodies)
+        if (!bp->rb->IsDestroyed()) m.bodyObjects.emplace_back(bp->rb->gameObject(), bp->rb);
+      bodyObjectsBuilt = true;
+    }
+    for (const GameObject* g = go; g;) {
+      for (const auto& [owner, rb] : m.bodyObjects)
+        if (owner == g) return rb;
+      const Transform* parent = g->transform().parent();
+      g = parent ? parent->gameObject() : nullptr;
+    }
+    return nullptr;
+  };
+
+  // Colliders that stand alone: statics, triggers, and colliders of child objects.
+  auto syncEntry = [&](PhysicsEntry& e) {
+    Collider* c = e.collider;
+    auto takeOut = [&] {
+      if (e.inWorld) {
+        w.removeCollisionObject(e.object.get());
+        e.inWorld = false;
+      }
+    };
+    if (c->IsDestroyed() || !c->enabled) {
+      takeOut();
+      return;
+    }
+    GameObject* go = c->gameObject();
+    if (topo || !e.evaluated) {
+      // Where the collider belongs; only changes with activity, parents or bodies.
+      e.evaluated = true;
+      e.active = AliveAndActive(c);
+      Rigidbody* rb = e.active ? bodyOf(go) : nullptr;
+      if (rb && !UsableRigidbody(rb)) rb = nullptr;
+      PhysicsBody* owner = rb ? rb->body_ : nullptr;
+      if (owner && !owner->inWorld) owner = nullptr;
+      e.wantOwner = owner;
+      e.sameObjectAsBody = owner && rb->gameObject() == c->gameObject();
+    }
+    if (!e.active || (e.sameObjectAsBody && !c->isTrigger)) {
+      takeOut();
+      return;
+    }
+    bool structural = !e.object || refilter || e.wantOwner != e.ownerBody || c->isTrigger != e.trigger ||
+                      go->layer != e.layer;
+    unsigned long long stamp = e.stamp;
+    if (moved || structural || !e.inWorld) stamp = go->transform().WorldChangeStamp();
+    // Size and centre edits of a static collider are seen when it moves, is switched
+    // back on or re-activated; those of colliders riding on bodies every step.
+    if (structural || stamp != e.stamp || !e.inWorld || (checkFields && e.dynamicSide)) {
+      e.scale = stamp != e.stamp || structural ? go->transform().lossyScale() : e.scale;
+      ShapeKey key = KeyOf(c, e.scale);
+      if (!(key == e.key)) structural = true;
+      e.key = key;
+    }
+    if (structural) {
+      takeOut();
+      e.shape = MakeShape(c, e.scale);
+      e.object = std::make_unique<btCollisionObject>();
+      e.object->setCollisionShape(e.shape.get());
+      e.object->setUserIndex(kEntry);
+      e.object->setUserPointer(&e);
+      e.object->setUserIndex2(go->layer);
+      int flags = c->isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+      flags |= e.wantOwner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+      e.object->setCollisionFlags(flags);
+      e.ownerBody = e.wantOwner;
+      e.dynamicSide = e.wantOwner != nullptr;
+      e.trigger = c->isTrigger;
+      e.layer = go->layer;
+      e.stamp = 0;
+    }
+    if (!e.inWorld || stamp != e.stamp) e.object->setWorldTransform(PoseOf(go->transform(), CenterOf(c)));
+    if (!e.inWorld) {
+      w.addCollisionObject(e.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+      // Statics sleep so steps skip them; followers of bodies stay awake for contacts.
+      e.object->setActivationState(e.dynamicSide ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+      e.inWorld = true;
+    } else if (stamp != e.stamp) {
+      if (bulletBoxes && e.dynamicSide)
+        e.staleBox = false;
+      else
+        m.UpdateBox(e, boxMask);
+    }
+    e.stamp = stamp;
+  };
+  if (onlyMoved && haveMovedSince && !topo) {
+    // Nothing was added, removed, re-parented or switched: only the colliders whose
+    // transform or an ancestor's moved since the last sync began can need work, in
+    // creation order, the order of the full pass. A switched-off collider outside the
+    // Bullet world has nothing to do until it is switched on (the step sees that).
+    for (auto& ep : m.entries) {
+      PhysicsEntry& e = *ep;
+      if (!e.inWorld && (!e.collider->enabled || e.collider->IsDestroyed())) continue;
+      if (e.owner->transform().WorldChangeStamp() > movedSince) syncEntry(e);
+    }
+  } else {
+    for (auto& ep : m.entries) syncEntry(*ep);
+  }
+  m.syncedTransformStamp = Transform::LatestStamp();
+  m.syncedActivity = engine_.world().activityStamp();
+  m.structureDirty = false;
+}
+
+}  // namespace isle

@@ -1,0 +1,334 @@
+#include "platform/Window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <backends/imgui_impl_sdl.h>
+#include <stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Log.h"
+#include "platform/Resources.h"
+#include "platform/ads/AdOverlay.h"
+#include "render/FontSet.h"
+#include "render/SceneRenderer.h"
+#include "render/UiPainter.h"
+#include "window/WindowInput.h"
+
+namespace isle {
+
+struct GameWindow::Impl {
+  WindowOptions options;
+  SDL_Window* window = nullptr;
+  SDL_GLContext gl = nullptr;
+  bool imgui = false;
+  std::unique_ptr<render::SceneRenderer> scene = std::make_unique<render::SceneRenderer>();
+  std::unique_ptr<render::FontSet> fonts;
+  std::unique_ptr<render::UiPainter> painter;
+  render::WindowInput input;
+  // Everything is drawn into this framebuffer, then copied to the window, so a
+  // screenshot reads defined pixels even when the window is covered or hidden.
+  GLuint fbo = 0, colorRb = 0, depthRb = 0;
+  int fbW = 0, fbH = 0;
+  bool fontsSeeded = false;
+  int uiDrawCalls = 0;
+  Uint64 lastPresent = 0;
+  float frameTime = 1.0f / 60.0f;
+  bool quit = false;
+
+  ~Impl() {
+    if (gl) SDL_GL_MakeCurrent(window, gl);
+    scene.reset();  // its GL objects go while the context is still there
+    if (gl) {
+      glDeleteFramebuffers(1, &fbo);
+      glDeleteRenderbuffers(1, &colorRb);
+      glDeleteRenderbuffers(1, &depthRb);
+    }
+    if (imgui) {
+      ImGui_ImplOpenGL3_Shutdown();
+      ImGui_ImplSDL2_Shutdown();
+      ImGui::DestroyContext();
+    }
+    if (gl) SDL_GL_DeleteContext(gl);
+    if (window) SDL_DestroyWindow(window);
+    if (window || gl) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+
+  void EnsureFramebuffer(int w, int h) {
+    if (fbo && w == fbW && h == fbH) return;
+    if (!fbo) {
+      glGenFramebuffers(1, &fbo);
+      glGenRenderbuffers(1, &colorRb);
+      glGenRenderbuffers(1, &depthRb);
+    }
+    fbW = w, fbH = h;
+    glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
+      Log::Error("Window: the frame buffer is incomplete");
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+
+  // The stand-in video: a full-screen panel with a countdown and, once allowed, a
+  // close button. It covers the game, which gets no pointer meanwhile.
+  void AdPanel() {
+    AdOverlayState ad = AdOverlay::Current();
+    if (!ad.active) return;
+    ImGuiIO& io = ImGui::GetIO();
+    const float s = std::max(0.5f, io.DisplaySize.y / 960.0f);
+    ImGui::SetNextWindowPos(ImVec2(0, 0));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(12, 14, 24, 245));
+    ImGui::Begin("##video", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings);
+    ImGui::SetWindowFontScale(s * 22.0f / fonts->bakeSize());
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 size = io.DisplaySize;
+    // A slowly turning colour wheel stands for the video picture.
+    const float t = ad.duration - ad.secondsLeft;
+    const ImVec2 c(size.x * 0.5f, size.y * 0.42f);
+    for (int i = 0; i < 12; ++i) {
+      float a0 = t * 0.8f + i * Mathf::PI / 6, a1 = a0 + Mathf::PI / 6;
+      ImVec4 col = ImColor::HSV(i / 12.0f, 0.6f, 0.9f);
+      float r = size.x * 0.3f;
+      dl->AddTriangleFilled(c, ImVec2(c.x + std::cos(a0) * r, c.y + std::sin(a0) * r),
+                            ImVec2(c.x + std::cos(a1) * r, c.y + std::sin(a1) * r), ImGui::ColorConvertFloat4ToU32(col));
+    }
+    ImGui::SetCursorPos(ImVec2(20 * s, 20 * s));
+    ImGui::Text("%s  %s", ad.rewarded ? "Rewarded video" : "Video", ad.slotId.c_str());
+    ImGui::SetCursorPos(ImVec2(20 * s, size.y * 0.78f));
+    ImGui::Text(ad.watched ? "Reward earned" : "%.0f s", ad.secondsLeft);
+    ImGui::SetCursorPos(ImVec2(20 * s, size.y * 0.78f + 36 * s));
+    ImGui::ProgressBar(ad.duration > 0 ? 1.0f - ad.secondsLeft / ad.duration : 1.0f, ImVec2(size.x - 40 * s, 10 * s), "");
+    if (ad.closable) {
+      ImGui::SetCursorPos(ImVec2(size.x - 130 * s, 20 * s));
+      if (ImGui::Button("Close", ImVec2(110 * s, 44 * s))) AdOverlay::Close();
+    }
+    ImGui::End();
+    ImGui::PopStyleColor();
+  }
+
+  void PausePanel(Engine& engine) {
+    ImGuiIO& io = ImGui::GetIO();
+    const float s = std::max(0.5f, io.DisplaySize.y / 960.0f);
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(0, 0, 0, 110));
+    ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
+                            ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(220 * s, 0));
+    ImGui::Begin("Paused", nullptr,
+                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
+                     ImGuiWindowFlags_NoSavedSettings);
+    ImGui::SetWindowFontScale(s * 20.0f / fonts->bakeSize());
+    const ImVec2 button(-1, 44 * s);
+    if (ImGui::Button("Resume", button)) {
+      engine.SetPaused(false);
+      input.ClearPause();
+    }
+    ImGui::Spacing();
+    if (ImGui::Button("Quit", button)) {
+      quit = true;
+      engine.Quit();
+    }
+    ImGui::End();
+  }
+};
+
+GameWindow::GameWindow() : impl_(std::make_unique<Impl>()) {}
+GameWindow::~GameWindow() = default;
+
+std::unique_ptr<GameWindow> GameWindow::Create(const WindowOptions& options, std::string* error) {
+  auto fail = [error](const std::string& why) {
+    if (error) *error = why;
+    Log::Error("Window: " + why);
+    return std::unique_ptr<GameWindow>();
+  };
+  std::unique_ptr<GameWindow> w(new GameWindow());
+  Impl& m = *w->impl_;
+  m.options = options;
+  m.input.pauseOnFocusLoss = options.pauseOnFocusLoss;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+    return fail(std::string("SDL video could not start: ") + SDL_GetError());
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+  const int width = std::clamp(options.width, 64, 8192), height = std::clamp(options.height, 64, 8192);
+  m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                              height, flags);
+  if (!m.window) return fail(std::string("the window could not be opened: ") + SDL_GetError());
+  m.gl = SDL_GL_CreateContext(m.window);
+  if (!m.gl) return fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+  SDL_GL_MakeCurrent(m.window, m.gl);
+  SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);  // may be refused (offscreen); not an error
+
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
+  ImGui::GetIO().LogFilename = nullptr;
+  ImGui::StyleColorsDark();
+  ImGui::GetStyle().WindowRounding = 8;
+  ImGui::GetStyle().FrameRounding = 6;
+  ImGui_ImplSDL2_InitForOpenGL(m.window, m.gl);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  m.imgui = true;
+  m.fonts = std::make_unique<render::FontSet>(options.fontPath, 40.0f);
+  m.painter = std::make_unique<render::UiPainter>(*m.fonts);
+
+  std::string why;
+  if (!m.scene->Init(&why)) return fail("the scene shaders do not build: " + why);
+  Log::Info(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", GL " +
+            reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", video driver " +
+            SDL_GetCurrentVideoDriver());
+  SDL_StartTextInput();
+  m.lastPresent = SDL_GetPerformanceCounter();
+  return w;
+}
+
+bool GameWindow::PumpEvents(Engine& engine) {
+  Impl& m = *impl_;
+  int w = 0, h = 0;
+  SDL_GetWindowSize(m.window, &w, &h);
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    ImGui_ImplSDL2_ProcessEvent(&e);
+    if (e.type == SDL_QUIT) m.quit = true;
+    if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F1) debugLines = !debugLines;
+    m.input.Handle(e, engine, w, h);
+  }
+  if (m.quit) engine.Quit();
+  const bool overlay = AdOverlay::Current().active || (ImGui::GetIO().WantCaptureMouse && engine.paused());
+  m.input.Feed(engine, w, h, overlay);
+  return !m.quit && !engine.quitRequested();
+}
+
+void GameWindow::Render(Engine& engine) {
+  Impl& m = *impl_;
+  int dw = 0, dh = 0, ww = 0, wh = 0;
+  SDL_GL_GetDrawableSize(m.window, &dw, &dh);
+  SDL_GetWindowSize(m.window, &ww, &wh);
+  if (dw <= 0 || dh <= 0) return;
+  m.EnsureFramebuffer(dw, dh);
+  glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+  m.scene->shadows = shadows;
+  m.scene->Draw(engine.world(), Camera::main(), dw, dh, engine.time(), debugLines);
+
+  // Glyphs for every text of this frame, before the ImGui frame begins.
+  if (!m.fontsSeeded) {
+    m.fonts->WantTextsUnder(engine.resources().AssetPath("templates"));
+    m.fonts->WantTextsUnder(engine.resources().AssetPath("StaticData"));
+    m.fontsSeeded = true;
+  }
+  m.painter->Prepare(engine, m.scene->view(), float(ww), float(wh));
+  m.fonts->Rebuild();
+
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplSDL2_NewFrame();
+  // The overlays (video close button, pause menu) hit-test where the window's own events
+  // put the pointer, as the game does. The backend's global-pointer reading depends on
+  // the window position the system reports, which can be stale (seen without a window
+  // manager), and then no overlay button can be pressed.
+  float px = 0, py = 0;
+  if (m.input.PointerInWindow(&px, &py)) {
+    ImGui::GetIO().MousePos = ImVec2(px, py);
+  }
+  ImGui::NewFrame();
+  ImGui::PushFont(m.fonts->font());
+  m.painter->Paint(engine, m.scene->view(), float(ww), float(wh));
+  m.AdPanel();
+  // A video holds the screen: the pause overlay (and its Resume) waits until it closes.
+  if (engine.paused() && !AdOverlay::AnyOnScreen()) m.PausePanel(engine);
+  ImGui::PopFont();
+  ImGui::Render();
+  ImDrawData* dd = ImGui::GetDrawData();
+  m.uiDrawCalls = 0;
+  for (int i = 0; i < dd->CmdListsCount; ++i) m.uiDrawCalls += dd->CmdLists[i]->CmdBuffer.Size;
+  ImGui_ImplOpenGL3_RenderDrawData(dd);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool GameWindow::SaveScreenshot(const std::string& path) {
+  Impl& m = *impl_;
+  if (!m.fbo || m.fbW <= 0) {
+    Log::Error("Screenshot: nothing drawn yet");
+    return false;
+  }
+  std::vector<unsigned char> rgba(static_cast<size_t>(m.fbW) * m.fbH * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, m.fbW, m.fbH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  // GL rows run bottom-up; PNG rows top-down. Alpha is dropped (the frame is opaque).
+  std::vector<unsigned char> rgb(static_cast<size_t>(m.fbW) * m.fbH * 3);
+  for (int y = 0; y < m.fbH; ++y) {
+    const unsigned char* src = &rgba[static_cast<size_t>(m.fbH - 1 - y) * m.fbW * 4];
+    unsigned char* dst = &rgb[static_cast<size_t>(y) * m.fbW * 3];
+    for (int x = 0; x < m.fbW; ++x) {
+      dst[x * 3] = src[x * 4];
+      dst[x * 3 + 1] = src[x * 4 + 1];
+      dst[x * 3 + 2] = src[x * 4 + 2];
+    }
+  }
+  std::error_code ec;
+  auto parent = std::filesystem::path(path).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  if (!stbi_write_png(path.c_str(), m.fbW, m.fbH, 3, rgb.data(), m.fbW * 3)) {
+    Log::Error("Screenshot: cannot write " + path);
+    return false;
+  }
+  Log::Info("Screenshot: " + path);
+  return true;
+}
+
+void GameWindow::Present() {
+  Impl& m = *impl_;
+  if (m.fbo) {
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(m.window, &dw, &dh);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, m.fbW, m.fbH, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  SDL_GL_SwapWindow(m.window);
+  Uint64 now = SDL_GetPerformanceCounter();
+  m.frameTime = static_cast<float>(double(now - m.lastPresent) / double(SDL_GetPerformanceFrequency()));
+  m.lastPresent = now;
+}
+
+void GameWindow::Finish() { glFinish(); }
+
+float GameWindow::MeasuredFrameTime() const { return impl_->frameTime; }
+int GameWindow::drawCalls() const { return impl_->scene->drawCalls() + impl_->uiDrawCalls; }
+int GameWindow::sceneDrawCalls() const { return impl_->scene->drawCalls(); }
+int GameWindow::batchCount() const { return static_cast<int>(impl_->scene->batcher().batchCount()); }
+int GameWindow::instanceCount() const { return static_cast<int>(impl_->scene->batcher().instanceCount()); }
+int GameWindow::width() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(impl_->window, &w, &h);
+  return w;
+}
+int GameWindow::height() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(impl_->window, &w, &h);
+  return h;
+}
+
+}  // namespace isle
