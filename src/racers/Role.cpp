@@ -229,7 +229,7 @@ const std::vector<Collider*>& Role::ProbeCapsule(int slot, Vector3 bottom, Vecto
     scratch = Physics::OverlapCapsule(bottom, top, radius, mask);
     return scratch;
   }
-  Engine& engine = Engine::Current();
+  Engine& engine = this->engine();
   const World& world = engine.world();
   ProbeMemo& m = _probeMemo[slot];
   const unsigned long long transforms = Transform::LatestStamp();

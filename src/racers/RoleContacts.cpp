@@ -344,7 +344,7 @@ void Role::ShowSkin(int skin) {
     return;
   }
   std::string path = "character/" + std::string(GameConst::SkinNames[skin]);
-  if (skin != 0 && !Engine::Current().resources().CheckTemplate(path)) {
+  if (skin != 0 && !engine().resources().CheckTemplate(path)) {
     // A skin whose model is missing or broken (its error line names the file): race
     // in the first skin rather than without a model (no basket, no bricks). Without
     // the first skin the game cannot go on.
