@@ -54,8 +54,8 @@ void GameMgr::OnCreate() {
 }
 
 void GameMgr::OnStart() {
-  roleVelocity = 10;
-  roleAccFactor = 1.2f;
+  roleVelocity = GameConst::RoleVelocity;
+  roleAccFactor = GameConst::RoleAccFactor;
   Log::Info("GameMgr Start ...");
   if (!testShortCut) {
     // Shortcuts are drawn as a faint grey over the water, so they read as open ground.

@@ -93,16 +93,16 @@ void Role::RoleUpdate() {
     switch (playState) {
       case PlayState::RUN:
         if (onRoad) {
-          SetSpeed(isPropAccel ? accelFactor : 1.0f);
+          SetSpeed(SpeedFactor(SpeedCase::Road));
         } else {
           playState = PlayState::PAVE_ROAD;
-          SetSpeed(isPropAccel ? mgr->roleAccFactor * accelFactor : mgr->roleAccFactor);
+          SetSpeed(SpeedFactor(SpeedCase::Paving));
         }
         break;
       case PlayState::PAVE_ROAD:
         if (onRoad) {
           playState = PlayState::RUN;
-          SetSpeed(isPropAccel ? accelFactor : 1.0f);
+          SetSpeed(SpeedFactor(SpeedCase::Road));
         } else if (_lastBrickPaveTime > PaveInterval && !isPropNoBrick) {
           if (_bricks.empty()) {
             Jump();
@@ -255,9 +255,30 @@ const std::vector<Collider*>& Role::ProbeCapsule(int slot, Vector3 bottom, Vecto
 
 // ---------------------------------------------------------------- speed, bricks
 
-void Role::SetSpeed(float speed) {
+float Role::Velocity() {
   GameMgr* mgr = GameMgr::Instance();
-  const float velocity = mgr ? mgr->roleVelocity : 10.0f;
+  return mgr ? mgr->roleVelocity : GameConst::RoleVelocity;
+}
+
+float Role::AccFactor() {
+  GameMgr* mgr = GameMgr::Instance();
+  return mgr ? mgr->roleAccFactor : GameConst::RoleAccFactor;
+}
+
+float Role::SpeedFactor(SpeedCase where) const {
+  switch (where) {
+    case SpeedCase::Road:
+      return isPropAccel ? accelFactor : RoadSpeedFactor();
+    case SpeedCase::Paving:
+      return isPropAccel ? AccFactor() * accelFactor : AccFactor();
+    case SpeedCase::ShortCut:
+      return SpeedFactor(SpeedCase::Paving) * 1.5f;
+  }
+  return 1.0f;
+}
+
+void Role::SetSpeed(float speed) {
+  const float velocity = Velocity();
   if (navMeshAgent) navMeshAgent->speed = velocity * speed;
   if (character && character->animator) character->animator->speed = speed;
 }

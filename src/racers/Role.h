@@ -97,6 +97,16 @@ class Role : public Behaviour {
   static constexpr float OnTopTolerance = 0.1f;
   // Agent speed = roleVelocity x speed; the model's animation speed = speed.
   void SetSpeed(float speed);
+  // Where a racer runs, for its speed factor.
+  enum class SpeedCase { Road, Paving, ShortCut };
+  // The one place that decides the speed factor: on road 1 (or the racer's own
+  // road factor), off the road while paving the match controller's roleAccFactor,
+  // on a shortcut 1.5 times that; the speed shoes multiply each by their factor.
+  float SpeedFactor(SpeedCase where) const;
+  // The match controller's base speed (world units per second), or the default.
+  static float Velocity();
+  // The match controller's factor off the road, or the default.
+  static float AccFactor();
   // One brick into the basket (two with the extra-brick buff, half of the time).
   void AddBrick();
   // The carried bricks, bottom of the stack first.
@@ -131,6 +141,12 @@ class Role : public Behaviour {
   void RoleTriggerEnter(Collider& other);
   Vector3 GetLastRoadPosition() const { return _lastRoadPosition; }
   Rigidbody* body() const;
+  // Hooks for what only some racers have. The factor on road without shoes (1).
+  virtual float RoadSpeedFactor() const { return 1.0f; }
+  // The finishing sprint over the score blocks: the highest block reached (-1 for
+  // a racer without a sprint), and a block touched.
+  virtual int ScoreEndReached() const { return -1; }
+  virtual void NoteScoreEnd(int /*factorIndex*/) {}
 
   std::vector<Ref<GameObject>> _bricks;  // carried bricks, top of the stack last
   Vector3 _lastRoadPosition;             // position in the last frame on top of road, on its surface
