@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Input.h"
+#include "platform/Physics.h"
 #include "platform/Random.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
@@ -34,6 +35,7 @@ struct EngineOptions {
   uint64_t seed = 1;
   std::string assetsDir = ISLE_ASSETS_DIR;
   std::string dataDir;  // empty: the store lives in memory (tests)
+  PhysicsTuning physics;  // the physics world's shortcuts (all on)
 };
 
 class Engine {

@@ -11,7 +11,8 @@
 
 namespace isle {
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(*this)) {
+PhysicsWorld::PhysicsWorld(Engine& engine)
+    : engine_(engine), impl_(std::make_unique<Impl>(*this, engine.options().physics)) {
   for (unsigned& m : layerMatrix_) m = 0xFFFFFFFFu;
   setGravity(gravity_);
 }

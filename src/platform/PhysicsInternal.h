@@ -46,34 +46,6 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider* c, Vector3 scale);
 // scaled local centre.
 btTransform PoseOf(const Transform& t, Vector3 centerLocal);
 
-// Switches for the cheaper ways of the step and the queries, each on by default. They
-// may move results by floating-point detail, so each can be turned off on its own for
-// comparison: ISLE_PHYSICS_OFF holds a comma-separated list of their names
-// ("deferBoxes", "stepBoxes", "triggerTest", "plainShapes", "deferPairs", "capsuleBox"),
-// read when a physics world is made.
-struct PhysicsTuning {
-  // A query's sync leaves the broadphase boxes of moved colliders on layers outside its
-  // mask stale (their poses are set) until a query that needs them or the step.
-  bool deferBoxes = true;
-  // The step's sync leaves the boxes of objects Bullet keeps awake (bodies and the
-  // colliders riding on them) to Bullet's own box pass at the start of its step.
-  bool stepBoxes = true;
-  // Trigger pairs of a capsule and a box are decided by a closed test in the step's
-  // narrow phase, without a collision algorithm or contact manifold.
-  bool triggerTest = true;
-  // A body of one collider carries that collider's shape itself, not a compound of one
-  // child, where that moves nothing (see the body sync).
-  bool plainShapes = true;
-  // New broadphase pairs are looked for once per step (a walk of both box trees)
-  // instead of at every box update.
-  bool deferPairs = true;
-  // Solid pairs of a capsule and a box-like shape take a collision algorithm that puts
-  // the contact of an upright capsule standing over a box's top face in closed form and
-  // hands every other case to Bullet's convex algorithm.
-  bool capsuleBox = true;
-  static PhysicsTuning FromEnvironment();
-};
-
 // The inner box of a box-like shape (a box, or a hull of the eight corners of a box, the
 // bricks' shape): its half extents in the shape's frame. The shape is that box grown by
 // the shape's margin.
@@ -185,7 +157,7 @@ struct PhysicsPair {
 };
 
 struct PhysicsWorld::Impl : btOverlapFilterCallback {
-  explicit Impl(PhysicsWorld& o) : owner(o), tuning(PhysicsTuning::FromEnvironment()) {
+  Impl(PhysicsWorld& o, const PhysicsTuning& t) : owner(o), tuning(t) {
     dispatcher = std::make_unique<Dispatcher>(&config, this);
     dispatcher->setNearCallback(&Impl::NearCallback);
     if (tuning.capsuleBox) RegisterCapsuleBox(*dispatcher, config, capsuleBoxFuncs);

@@ -27,9 +27,12 @@ bool Named(const std::string& list, const char* name) {
 }  // namespace
 
 PhysicsTuning PhysicsTuning::FromEnvironment() {
-  PhysicsTuning t;
   const char* text = std::getenv("ISLE_PHYSICS_OFF");
-  const std::string off = text ? text : "";
+  return WithOff(text ? text : "");
+}
+
+PhysicsTuning PhysicsTuning::WithOff(const std::string& off) {
+  PhysicsTuning t;
   t.deferBoxes = !Named(off, "deferBoxes");
   t.stepBoxes = !Named(off, "stepBoxes");
   t.triggerTest = !Named(off, "triggerTest");
