@@ -31,7 +31,7 @@ struct PhysicsBody;
 // for the life of its physics world. The program and the test engine take them from
 // the environment: ISLE_PHYSICS_OFF holds a comma-separated list of the names of those
 // turned off ("deferBoxes", "stepBoxes", "triggerTest", "plainShapes", "deferPairs",
-// "capsuleBox").
+// "capsuleBox", "queryCache").
 struct PhysicsTuning {
   // A query's sync leaves the broadphase boxes of moved colliders on layers outside its
   // mask stale (their poses are set) until a query that needs them or the step.
@@ -52,6 +52,10 @@ struct PhysicsTuning {
   // the contact of an upright capsule standing over a box's top face in closed form and
   // hands every other case to Bullet's convex algorithm.
   bool capsuleBox = true;
+  // A capsule overlap asked again within one frame, while no transform moved, nothing
+  // was created, switched or destroyed and no step ran, reuses the colliders found the
+  // first time (still dropping those switched off or destroyed since).
+  bool queryCache = true;
   // The switches with those named in a comma-separated list turned off.
   static PhysicsTuning WithOff(const std::string& names);
   // WithOff(ISLE_PHYSICS_OFF), all on when it is not set.
@@ -118,6 +122,9 @@ class PhysicsWorld {
   void SyncIfChanged(unsigned boxMask = 0xFFFFFFFFu);
   // After a step: the step's contacts against the last step's, then the hooks.
   void ScanContacts();
+  // The colliders a capsule overlaps, sorted, before dropping those switched off or
+  // destroyed since the last sync (OverlapCapsule answers through a cache of these).
+  std::vector<Collider*> FindOverlaps(Vector3 p0, Vector3 p1, float radius, unsigned layerMask);
 
   Engine& engine_;
   std::unique_ptr<Impl> impl_;

@@ -245,6 +245,33 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   std::vector<PhysicsEntry*> staleEntries;
   std::vector<PhysicsBody*> staleBodies;
   unsigned staleLayers = 0;
+
+  // Advances on every step and every collider or body registered or unregistered.
+  unsigned long long changes = 1;
+  // Recent capsule overlaps (PhysicsTuning::queryCache): their answers before the final
+  // drop of colliders switched off or destroyed, valid while the counters are as they
+  // were when the answers were found.
+  struct OverlapKey {
+    Vector3 p0, p1;
+    float radius = 0;
+    unsigned mask = 0;
+    bool triggers = false;
+    bool operator==(const OverlapKey& o) const;
+  };
+  struct CachedOverlap {
+    OverlapKey key;
+    std::vector<Collider*> found;
+  };
+  struct Counters {
+    long long frame = -1;
+    unsigned long long transforms = 0, structure = 0, activity = 0, destroys = 0, physics = 0;
+    bool operator==(const Counters&) const = default;
+  };
+  Counters CurrentCounters() const;
+  Counters cacheCounters;
+  std::vector<CachedOverlap> overlapCache;
+  size_t overlapNext = 0;  // the entry a full cache replaces next
+  static constexpr size_t kOverlapCacheSize = 64;
 };
 
 }  // namespace isle

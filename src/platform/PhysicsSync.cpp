@@ -39,6 +39,7 @@ PhysicsTuning PhysicsTuning::WithOff(const std::string& off) {
   t.plainShapes = !Named(off, "plainShapes");
   t.deferPairs = !Named(off, "deferPairs");
   t.capsuleBox = !Named(off, "capsuleBox");
+  t.queryCache = !Named(off, "queryCache");
   return t;
 }
 

@@ -170,25 +170,10 @@ class Role : public Behaviour {
   float _capsuleRadius = 0;          // probe capsule radius, world units
   float _overLapCapsuleOffset = 0;   // probe reach below the capsule, world units
 
-  // The last capsule query of each ground type. Within one frame, while no transform
-  // moved and nothing was created, switched, destroyed or released anywhere, the same
-  // capsule finds the same colliders, so a repeated probe (the robots' shortcut check,
-  // the player's steering) reuses it instead of querying again.
-  struct ProbeMemo {
-    bool valid = false;
-    Vector3 bottom, top;             // capsule ends, world units
-    float radius = 0;                // world units
-    unsigned mask = 0;
-    int64_t frame = -1;
-    unsigned long long transforms = 0, structure = 0, activity = 0, destroys = 0;
-    std::vector<Collider*> hits;
-  };
-  // The colliders the probe capsule at q overlaps for a ground type (none: a type
-  // without a mask); remember: keep the answer for repeats within the frame.
-  const std::vector<Collider*>* ProbeAt(Vector3 q, GroundType groundType, bool remember);
-  // The colliders the probe capsule overlaps, queried or reused.
-  const std::vector<Collider*>& ProbeCapsule(int slot, Vector3 bottom, Vector3 top, float radius, unsigned mask);
-  ProbeMemo _probeMemo[3];
+  // The colliders the probe capsule at q overlaps for a ground type; false for a type
+  // without a mask. A repeated probe within a frame (the robots' shortcut check, the
+  // player's steering) is answered by the physics world's own query cache.
+  bool ProbeAt(Vector3 q, GroundType groundType, std::vector<Collider*>& hits);
 };
 
 }  // namespace isle

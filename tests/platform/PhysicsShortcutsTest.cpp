@@ -3,7 +3,8 @@
 // layer, boxes of awake objects left to Bullet's step, trigger pairs of a capsule and a
 // box decided without manifolds, bodies of one collider without a compound, new
 // broadphase pairs looked for once per step, and closed-form contacts of upright
-// capsules standing on boxes. Each
+// capsules standing on boxes, and capsule overlaps asked again within a frame answered
+// from the cache. Each
 // test runs its scene with every switch on, and with each one off in turn, and expects
 // the same answers.
 #include <gtest/gtest.h>
@@ -31,9 +32,9 @@ class PhysicsOff {
   ~PhysicsOff() { unsetenv("ISLE_PHYSICS_OFF"); }
 };
 
-const std::vector<std::string> kVariants = {"",           "deferBoxes", "stepBoxes",  "triggerTest",
-                                            "plainShapes", "deferPairs", "capsuleBox",
-                                            "deferBoxes,stepBoxes,triggerTest,plainShapes,deferPairs,capsuleBox"};
+const std::vector<std::string> kVariants = {
+    "",           "deferBoxes", "stepBoxes",  "triggerTest", "plainShapes",
+    "deferPairs", "capsuleBox", "queryCache", "deferBoxes,stepBoxes,triggerTest,plainShapes,deferPairs,capsuleBox,queryCache"};
 
 class Events : public Behaviour {
  public:
