@@ -194,6 +194,24 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   void UpdateBox(PhysicsEntry& e, unsigned keepMask);
   void UpdateBox(PhysicsBody& b, unsigned keepMask);
 
+  // One sync's settings and what it learns on the way (PhysicsWorld::Sync).
+  struct SyncPass {
+    bool checkFields = false;   // compare every collider's size fields (the step's sync)
+    bool bulletBoxes = false;   // leave the boxes of awake objects to Bullet's step
+    bool moved = false;         // some transform moved since the last sync
+    bool refilter = false;      // every object is re-added (the layer matrix changed)
+    bool topo = false;          // activity, parents or bodies may have changed
+    unsigned boxMask = 0xFFFFFFFFu;
+    unsigned long long structureStamp = 0;
+    bool bodyObjectsBuilt = false;  // bodyObjects is current for this sync
+  };
+  // The sync's phases: a body in step with its component and solid colliders, its
+  // Bullet body made anew, the body a collider rides on, a collider that stands alone.
+  void SyncBody(PhysicsBody& b, SyncPass& s);
+  void RebuildBody(PhysicsBody& b, float mass, bool plain, Vector3 scale);
+  Rigidbody* BodyOf(const GameObject* go, SyncPass& s);
+  void SyncEntry(PhysicsEntry& e, SyncPass& s);
+
   // The step's dispatcher, knowing its world for the near callback.
   struct Dispatcher : btCollisionDispatcher {
     Dispatcher(btCollisionConfiguration* c, Impl* i) : btCollisionDispatcher(c), impl(i) {}
