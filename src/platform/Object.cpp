@@ -136,6 +136,11 @@ Engine& Component::engine() const {
   if (w && w->engine()) return *w->engine();
   return Engine::Current();
 }
+Engine* Component::engineIfAny() const {
+  World* w = gameObject_ ? gameObject_->world() : nullptr;
+  if (w && w->engine()) return w->engine();
+  return Engine::HasCurrent() ? &Engine::Current() : nullptr;
+}
 PhysicsWorld& Component::physics() const { return engine().physics(); }
 NavWorld& Component::navigation() const { return engine().navigation(); }
 AnimationSystem& Component::animation() const { return engine().animation(); }

@@ -163,6 +163,8 @@ class Component : public Object {
   // component reaches them through its object's world; one on an object outside
   // any engine's world falls back to Engine::Current() (checked).
   Engine& engine() const;
+  // The same engine, or null when there is none at all (a component made alone).
+  Engine* engineIfAny() const;
   PhysicsWorld& physics() const;
   NavWorld& navigation() const;
   AnimationSystem& animation() const;
