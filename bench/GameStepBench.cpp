@@ -51,6 +51,7 @@ std::unique_ptr<Engine> BootedEngine(uint64_t seed, int level) {
   EngineOptions eo;
   eo.headless = true;
   eo.seed = seed;
+  eo.physics = PhysicsTuning::FromEnvironment();
   auto engine = std::make_unique<Engine>(eo);  // in-memory store
   std::vector<std::string> list{ISLE_BOOT_SCENE};
   for (int i = 1; i <= 25; ++i) list.push_back(std::to_string(i));

@@ -128,7 +128,7 @@ void Animator::Reflect(FieldVisitor& v) {
 
 void Animator::OnAttached() {
   if (!Engine::HasCurrent()) return;
-  system_ = &Engine::Current().animation();
+  system_ = &animation();
   system_->Register(this);
   if (!controller.empty()) {
     loadedPath_ = controller;

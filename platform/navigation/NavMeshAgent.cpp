@@ -28,7 +28,7 @@ void NavMeshAgent::Reflect(FieldVisitor& v) {
 
 void NavMeshAgent::OnAttached() {
   if (!Engine::HasCurrent() || nav_) return;
-  nav_ = &Engine::Current().navigation();
+  nav_ = &navigation();
   nav_->Register(this);
   lastWritten_ = transform()->position();
 }

@@ -110,22 +110,30 @@ unsigned short NavWorld::FlagsForMask(unsigned areaMask) const {
   return flags;
 }
 
-bool NavWorld::Build() {
-  Impl& m = *impl_;
-  for (NavMeshAgent* a : m.agents) RemoveFromCrowd(a);
-  m.Free();
-  ++m.generation;
-  std::fill(std::begin(m.areaBit), std::end(m.areaBit), -1);
-  m.flagsKnown = false;
+namespace {
 
-  // Triangles of every active marker box; upward faces walkable with the marker's area.
+// The walkable input of a build: the triangles of every active marker box, each with
+// its Recast area, the areas present, and the bounds of it all.
+struct NavInput {
   std::vector<float> verts;
   std::vector<int> tris;
   std::vector<unsigned char> areas;
   bool present[32] = {};
   float bmin[3] = {1e30f, 1e30f, 1e30f}, bmax[3] = {-1e30f, -1e30f, -1e30f};
+};
+
+// Phase 1: triangles of every active marker box; upward faces walkable with the
+// marker's area.
+NavInput GatherSurfaces(World& world, const NavBuildSettings& settings) {
+  NavInput in;
+  std::vector<float>& verts = in.verts;
+  std::vector<int>& tris = in.tris;
+  std::vector<unsigned char>& areas = in.areas;
+  bool* present = in.present;
+  float* bmin = in.bmin;
+  float* bmax = in.bmax;
   const float cosSlope = std::cos(settings.agentMaxSlope * Mathf::Deg2Rad);
-  for (NavMeshSurface* s : engine_.world().FindObjectsOfType<NavMeshSurface>()) {
+  for (NavMeshSurface* s : world.FindObjectsOfType<NavMeshSurface>()) {
     if (s->area < 0 || s->area > 31) {
       Log::Warning("NavMeshSurface area out of range on " + s->gameObject()->name + ": " + std::to_string(s->area));
       continue;
@@ -160,22 +168,28 @@ bool NavWorld::Build() {
     }
     present[s->area] = true;
   }
-  if (tris.empty()) {
-    Log::Warning("Navigation: no walkable surface in the scene; no navigation mesh");
-    return false;
-  }
-  // Flag bits for the areas in use, in ascending area order.
+  return in;
+}
+
+// Phase 2: flag bits for the areas in use, in ascending area order.
+void AssignAreaBits(const bool present[32], int areaBit[32]) {
   int nextBit = 0;
   for (int i = 0; i < 32; ++i) {
     if (!present[i]) continue;
     if (nextBit >= 16) {
       Log::Warning("Navigation: more than 16 areas in one scene; area " + std::to_string(i) + " shares a flag");
-      m.areaBit[i] = 15;
+      areaBit[i] = 15;
       continue;
     }
-    m.areaBit[i] = nextBit++;
+    areaBit[i] = nextBit++;
   }
+}
 
+// Phase 3: the Recast configuration for the settings over the input's bounds.
+rcConfig MakeConfig(const NavBuildSettings& settings, const NavInput& in) {
+  float bmin[3], bmax[3];
+  rcVcopy(bmin, in.bmin);
+  rcVcopy(bmax, in.bmax);
   rcConfig cfg{};
   cfg.cs = settings.cellSize;
   cfg.ch = settings.cellHeight;
@@ -195,15 +209,24 @@ bool NavWorld::Build() {
   rcVcopy(cfg.bmin, bmin);
   rcVcopy(cfg.bmax, bmax);
   rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  return cfg;
+}
 
+// Phase 4: Recast's pipeline (heightfield, compact heightfield, regions, contours,
+// polygon mesh, detail mesh) and the Detour mesh data made from it, with each
+// polygon's flag from its area; polys receives the polygon count. False when a stage
+// fails (with a warning when the mesh has no polygon).
+bool BuildMeshData(const NavInput& in, const rcConfig& cfg, const NavBuildSettings& settings, const int areaBit[32],
+                   unsigned char*& navData, int& navDataSize, int& polys) {
+  const std::vector<float>& verts = in.verts;
+  const std::vector<int>& tris = in.tris;
+  const std::vector<unsigned char>& areas = in.areas;
   RecastContext ctx;
   rcHeightfield* hf = rcAllocHeightfield();
   rcCompactHeightfield* chf = nullptr;
   rcContourSet* cset = nullptr;
   rcPolyMesh* pmesh = nullptr;
   rcPolyMeshDetail* dmesh = nullptr;
-  unsigned char* navData = nullptr;
-  int navDataSize = 0;
   bool ok = hf && rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
   ok = ok && rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), tris.data(), areas.data(),
                                   static_cast<int>(areas.size()), *hf, cfg.walkableClimb);
@@ -235,7 +258,7 @@ bool NavWorld::Build() {
   if (ok) {
     for (int i = 0; i < pmesh->npolys; ++i) {
       int area = OurArea(pmesh->areas[i]);
-      pmesh->flags[i] = area >= 0 && m.areaBit[area] >= 0 ? static_cast<unsigned short>(1u << m.areaBit[area]) : 0;
+      pmesh->flags[i] = area >= 0 && areaBit[area] >= 0 ? static_cast<unsigned short>(1u << areaBit[area]) : 0;
     }
     dtNavMeshCreateParams p{};
     p.verts = pmesh->verts;
@@ -259,13 +282,36 @@ bool NavWorld::Build() {
     p.ch = cfg.ch;
     p.buildBvTree = true;
     ok = dtCreateNavMeshData(&p, &navData, &navDataSize);
-    if (ok) m.polys = pmesh->npolys;
+    if (ok) polys = pmesh->npolys;
   }
   rcFreeHeightField(hf);
   rcFreeCompactHeightfield(chf);
   rcFreeContourSet(cset);
   rcFreePolyMesh(pmesh);
   rcFreePolyMeshDetail(dmesh);
+  return ok;
+}
+
+}  // namespace
+
+bool NavWorld::Build() {
+  Impl& m = *impl_;
+  for (NavMeshAgent* a : m.agents) RemoveFromCrowd(a);
+  m.Free();
+  ++m.generation;
+  std::fill(std::begin(m.areaBit), std::end(m.areaBit), -1);
+  m.flagsKnown = false;
+
+  const NavInput in = GatherSurfaces(engine_.world(), settings);
+  if (in.tris.empty()) {
+    Log::Warning("Navigation: no walkable surface in the scene; no navigation mesh");
+    return false;
+  }
+  AssignAreaBits(in.present, m.areaBit);
+  const rcConfig cfg = MakeConfig(settings, in);
+  unsigned char* navData = nullptr;
+  int navDataSize = 0;
+  const bool ok = BuildMeshData(in, cfg, settings, m.areaBit, navData, navDataSize, m.polys);
   if (!ok) {
     dtFree(navData);
     m.polys = 0;

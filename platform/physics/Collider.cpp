@@ -30,7 +30,7 @@ const std::string& Collider::tag() const {
 
 void Collider::OnAttached() {
   if (!Engine::HasCurrent() || physics_) return;
-  physics_ = &Engine::Current().physics();
+  physics_ = &physics();
   physics_->Register(this);
 }
 

@@ -11,7 +11,8 @@
 
 namespace isle {
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>(*this)) {
+PhysicsWorld::PhysicsWorld(Engine& engine)
+    : engine_(engine), impl_(std::make_unique<Impl>(*this, engine.options().physics)) {
   for (unsigned& m : layerMatrix_) m = 0xFFFFFFFFu;
   setGravity(gravity_);
 }
@@ -72,6 +73,7 @@ int PhysicsWorld::activeBodyCount() const {
 // ---- registration ----
 
 void PhysicsWorld::Register(Collider* c) {
+  ++impl_->changes;
   auto e = std::make_unique<PhysicsEntry>();
   e->collider = c;
   e->owner = c->gameObject();
@@ -82,6 +84,7 @@ void PhysicsWorld::Register(Collider* c) {
 }
 
 void PhysicsWorld::Unregister(Collider* c) {
+  ++impl_->changes;
   auto& v = impl_->entries;
   auto it = std::find_if(v.begin(), v.end(), [c](auto& e) { return e->collider == c; });
   if (it != v.end()) {
@@ -106,6 +109,7 @@ void PhysicsWorld::Unregister(Collider* c) {
 }
 
 void PhysicsWorld::Register(Rigidbody* rb) {
+  ++impl_->changes;
   auto b = std::make_unique<PhysicsBody>();
   b->rb = rb;
   rb->body_ = b.get();
@@ -116,6 +120,7 @@ void PhysicsWorld::Register(Rigidbody* rb) {
 }
 
 void PhysicsWorld::Unregister(Rigidbody* rb) {
+  ++impl_->changes;
   auto& v = impl_->bodies;
   auto it = std::find_if(v.begin(), v.end(), [rb](auto& b) { return b->rb == rb; });
   if (it != v.end()) {
@@ -144,6 +149,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
 // ---- step ----
 
 void PhysicsWorld::Step(float dt) {
+  ++impl_->changes;
   Impl& m = *impl_;
   m.FreshenBoxes(0xFFFFFFFFu, true);
   Sync(true);

@@ -46,34 +46,6 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider* c, Vector3 scale);
 // scaled local centre.
 btTransform PoseOf(const Transform& t, Vector3 centerLocal);
 
-// Switches for the cheaper ways of the step and the queries, each on by default. They
-// may move results by floating-point detail, so each can be turned off on its own for
-// comparison: ISLE_PHYSICS_OFF holds a comma-separated list of their names
-// ("deferBoxes", "stepBoxes", "triggerTest", "plainShapes", "deferPairs", "capsuleBox"),
-// read when a physics world is made.
-struct PhysicsTuning {
-  // A query's sync leaves the broadphase boxes of moved colliders on layers outside its
-  // mask stale (their poses are set) until a query that needs them or the step.
-  bool deferBoxes = true;
-  // The step's sync leaves the boxes of objects Bullet keeps awake (bodies and the
-  // colliders riding on them) to Bullet's own box pass at the start of its step.
-  bool stepBoxes = true;
-  // Trigger pairs of a capsule and a box are decided by a closed test in the step's
-  // narrow phase, without a collision algorithm or contact manifold.
-  bool triggerTest = true;
-  // A body of one collider carries that collider's shape itself, not a compound of one
-  // child, where that moves nothing (see the body sync).
-  bool plainShapes = true;
-  // New broadphase pairs are looked for once per step (a walk of both box trees)
-  // instead of at every box update.
-  bool deferPairs = true;
-  // Solid pairs of a capsule and a box-like shape take a collision algorithm that puts
-  // the contact of an upright capsule standing over a box's top face in closed form and
-  // hands every other case to Bullet's convex algorithm.
-  bool capsuleBox = true;
-  static PhysicsTuning FromEnvironment();
-};
-
 // The inner box of a box-like shape (a box, or a hull of the eight corners of a box, the
 // bricks' shape): its half extents in the shape's frame. The shape is that box grown by
 // the shape's margin.
@@ -185,7 +157,7 @@ struct PhysicsPair {
 };
 
 struct PhysicsWorld::Impl : btOverlapFilterCallback {
-  explicit Impl(PhysicsWorld& o) : owner(o), tuning(PhysicsTuning::FromEnvironment()) {
+  Impl(PhysicsWorld& o, const PhysicsTuning& t) : owner(o), tuning(t) {
     dispatcher = std::make_unique<Dispatcher>(&config, this);
     dispatcher->setNearCallback(&Impl::NearCallback);
     if (tuning.capsuleBox) RegisterCapsuleBox(*dispatcher, config, capsuleBoxFuncs);
@@ -221,6 +193,24 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // Sets an object's box now, or marks it stale when its layer is outside keepMask.
   void UpdateBox(PhysicsEntry& e, unsigned keepMask);
   void UpdateBox(PhysicsBody& b, unsigned keepMask);
+
+  // One sync's settings and what it learns on the way (PhysicsWorld::Sync).
+  struct SyncPass {
+    bool checkFields = false;   // compare every collider's size fields (the step's sync)
+    bool bulletBoxes = false;   // leave the boxes of awake objects to Bullet's step
+    bool moved = false;         // some transform moved since the last sync
+    bool refilter = false;      // every object is re-added (the layer matrix changed)
+    bool topo = false;          // activity, parents or bodies may have changed
+    unsigned boxMask = 0xFFFFFFFFu;
+    unsigned long long structureStamp = 0;
+    bool bodyObjectsBuilt = false;  // bodyObjects is current for this sync
+  };
+  // The sync's phases: a body in step with its component and solid colliders, its
+  // Bullet body made anew, the body a collider rides on, a collider that stands alone.
+  void SyncBody(PhysicsBody& b, SyncPass& s);
+  void RebuildBody(PhysicsBody& b, float mass, bool plain, Vector3 scale);
+  Rigidbody* BodyOf(const GameObject* go, SyncPass& s);
+  void SyncEntry(PhysicsEntry& e, SyncPass& s);
 
   // The step's dispatcher, knowing its world for the near callback.
   struct Dispatcher : btCollisionDispatcher {
@@ -273,6 +263,33 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   std::vector<PhysicsEntry*> staleEntries;
   std::vector<PhysicsBody*> staleBodies;
   unsigned staleLayers = 0;
+
+  // Advances on every step and every collider or body registered or unregistered.
+  unsigned long long changes = 1;
+  // Recent capsule overlaps (PhysicsTuning::queryCache): their answers before the final
+  // drop of colliders switched off or destroyed, valid while the counters are as they
+  // were when the answers were found.
+  struct OverlapKey {
+    Vector3 p0, p1;
+    float radius = 0;
+    unsigned mask = 0;
+    bool triggers = false;
+    bool operator==(const OverlapKey& o) const;
+  };
+  struct CachedOverlap {
+    OverlapKey key;
+    std::vector<Collider*> found;
+  };
+  struct Counters {
+    long long frame = -1;
+    unsigned long long transforms = 0, structure = 0, activity = 0, destroys = 0, physics = 0;
+    bool operator==(const Counters&) const = default;
+  };
+  Counters CurrentCounters() const;
+  Counters cacheCounters;
+  std::vector<CachedOverlap> overlapCache;
+  size_t overlapNext = 0;  // the entry a full cache replaces next
+  static constexpr size_t kOverlapCacheSize = 64;
 };
 
 }  // namespace isle

@@ -14,10 +14,13 @@
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "physics/PhysicsInternal.h"
 #include "platform/Engine.h"
+#include "platform/World.h"
 
 namespace isle {
 
@@ -220,7 +223,55 @@ struct OverlapSearch : btBroadphaseAabbCallback {
 
 }  // namespace
 
+namespace {
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+
+// A collider destroyed or switched off this frame is gone for queries at once.
+std::vector<Collider*> DropGone(std::vector<Collider*> f) {
+  f.erase(std::remove_if(f.begin(), f.end(), [](Collider* c) { return !c->enabled || !AliveAndActive(c); }),
+          f.end());
+  return f;
+}
+}  // namespace
+
+bool PhysicsWorld::Impl::OverlapKey::operator==(const OverlapKey& o) const {
+  return mask == o.mask && triggers == o.triggers && SameBits(radius, o.radius) && SameBits(p0, o.p0) &&
+         SameBits(p1, o.p1);
+}
+
+PhysicsWorld::Impl::Counters PhysicsWorld::Impl::CurrentCounters() const {
+  const World& w = owner.engine_.world();
+  return {owner.engine_.frameCount(), Transform::LatestStamp(), w.structureStamp(), w.activityStamp(),
+          w.destroyStamp(),           changes};
+}
+
 std::vector<Collider*> PhysicsWorld::OverlapCapsule(Vector3 p0, Vector3 p1, float radius, unsigned layerMask) {
+  if (!impl_->tuning.queryCache) return DropGone(FindOverlaps(p0, p1, radius, layerMask));
+  Impl& m = *impl_;
+  const Impl::OverlapKey key{p0, p1, radius, layerMask, queriesHitTriggers};
+  if (m.CurrentCounters() == m.cacheCounters) {
+    for (const Impl::CachedOverlap& e : m.overlapCache)
+      if (e.key == key) return DropGone(e.found);
+  }
+  std::vector<Collider*> f = FindOverlaps(p0, p1, radius, layerMask);
+  // Read after the query: its sync may have brought the world up to date.
+  const Impl::Counters now = m.CurrentCounters();
+  if (now != m.cacheCounters) {
+    m.overlapCache.clear();
+    m.overlapNext = 0;
+    m.cacheCounters = now;
+  }
+  if (m.overlapCache.size() < Impl::kOverlapCacheSize) {
+    m.overlapCache.push_back({key, f});
+  } else {
+    m.overlapCache[m.overlapNext] = {key, f};
+    m.overlapNext = (m.overlapNext + 1) % Impl::kOverlapCacheSize;
+  }
+  return DropGone(std::move(f));
+}
+
+std::vector<Collider*> PhysicsWorld::FindOverlaps(Vector3 p0, Vector3 p1, float radius, unsigned layerMask) {
   SyncIfChanged(layerMask);
   Vector3 axis = p1 - p0;
   float len = axis.magnitude();
@@ -255,9 +306,6 @@ std::vector<Collider*> PhysicsWorld::OverlapCapsule(Vector3 p0, Vector3 p1, floa
   impl_->broadphase.aabbTest(search.queryMin, search.queryMax, search);
   std::sort(f.begin(), f.end(), [](Collider* a, Collider* b) { return a->id() < b->id(); });
   f.erase(std::unique(f.begin(), f.end()), f.end());
-  // A collider destroyed or switched off this frame is gone for queries at once.
-  f.erase(std::remove_if(f.begin(), f.end(), [](Collider* c) { return !c->enabled || !AliveAndActive(c); }),
-          f.end());
   return f;
 }
 

@@ -27,15 +27,19 @@ bool Named(const std::string& list, const char* name) {
 }  // namespace
 
 PhysicsTuning PhysicsTuning::FromEnvironment() {
-  PhysicsTuning t;
   const char* text = std::getenv("ISLE_PHYSICS_OFF");
-  const std::string off = text ? text : "";
+  return WithOff(text ? text : "");
+}
+
+PhysicsTuning PhysicsTuning::WithOff(const std::string& off) {
+  PhysicsTuning t;
   t.deferBoxes = !Named(off, "deferBoxes");
   t.stepBoxes = !Named(off, "stepBoxes");
   t.triggerTest = !Named(off, "triggerTest");
   t.plainShapes = !Named(off, "plainShapes");
   t.deferPairs = !Named(off, "deferPairs");
   t.capsuleBox = !Named(off, "capsuleBox");
+  t.queryCache = !Named(off, "queryCache");
   return t;
 }
 
@@ -120,221 +124,26 @@ void PhysicsWorld::SyncIfChanged(unsigned boxMask) {
 
 void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   Impl& m = *impl_;
+  Impl::SyncPass s;
+  s.checkFields = checkFields;
+  s.boxMask = boxMask;
   // The step's sync (checkFields) leaves the boxes of awake objects to Bullet's step.
-  const bool bulletBoxes = checkFields && m.tuning.stepBoxes;
-  btDiscreteDynamicsWorld& w = *m.world;
-  const bool moved = m.syncedTransformStamp != Transform::LatestStamp();
-  const bool refilter = m.refilterAll;
-  bool topo = m.structureDirty || refilter || m.syncedActivity != engine_.world().activityStamp();
+  s.bulletBoxes = checkFields && m.tuning.stepBoxes;
+  s.moved = m.syncedTransformStamp != Transform::LatestStamp();
+  s.refilter = m.refilterAll;
+  s.topo = m.structureDirty || s.refilter || m.syncedActivity != engine_.world().activityStamp();
   m.refilterAll = false;
   const unsigned long long movedSince = m.syncStartStamp;
   const bool haveMovedSince = m.synced;
   m.syncStartStamp = Transform::LatestStamp();
   m.synced = true;
-  const unsigned long long structureStamp = engine_.world().structureStamp();
+  s.structureStamp = engine_.world().structureStamp();
 
   // Bodies first: which colliders they own decides which colliders stand alone.
-  for (auto& bp : m.bodies) {
-    PhysicsBody& b = *bp;
-    Rigidbody* rb = b.rb;
-    GameObject* go = rb->gameObject();
-    if (!UsableRigidbody(rb)) {
-      if (b.inWorld) {
-        rb->velocity_ = FromBt(b.body->getLinearVelocity());
-        rb->angularVelocity_ = FromBt(b.body->getAngularVelocity());
-        w.removeRigidBody(b.body.get());
-        b.inWorld = false;
-        topo = true;
-      }
-      continue;
-    }
-    // The solid colliders of the body's own object, in component order.
-    if (b.colliderStamp != structureStamp) {
-      b.colliderComps.clear();
-      for (auto& comp : go->components())
-        if (auto* c = dynamic_cast<Collider*>(comp.get())) b.colliderComps.push_back(c);
-      b.colliderStamp = structureStamp;
-    }
-    std::vector<Collider*>& members = m.members;
-    std::vector<ShapeKey>& keys = m.keys;
-    std::vector<Vector3>& centers = m.centers;
-    members.clear();
-    keys.clear();
-    centers.clear();
-    Vector3 scale = go->transform().lossyScale();
-    for (Collider* c : b.colliderComps) {
-      if (c->IsDestroyed() || !c->enabled || c->isTrigger || !c->entry_) continue;
-      members.push_back(c);
-      keys.push_back(KeyOf(c, scale));
-      centers.push_back(CenterOf(c));
-    }
-    float mass = rb->isKinematic ? 0.0f : std::max(rb->mass, 1e-4f);
-    // A lone collider is carried as the body's own shape, placed at its centre, when
-    // that moves nothing: its centre is the object's origin, or the body cannot turn
-    // (then where its centre of mass lies makes no difference).
-    const bool plain = m.tuning.plainShapes && members.size() == 1 &&
-                       (centers[0] == Vector3::zero() ||
-                        (rb->freezeRotationX && rb->freezeRotationY && rb->freezeRotationZ));
-    bool rebuild = !b.body || members != b.members || !(keys == b.memberKeys) ||
-                   centers != b.memberCenters || mass != b.mass || rb->isKinematic != b.kinematic ||
-                   go->layer != b.layer || plain != b.plain || refilter;
-    if (rebuild) {
-      topo = true;
-      Vector3 vel = b.inWorld ? FromBt(b.body->getLinearVelocity()) : rb->velocity_;
-      Vector3 ang = b.inWorld ? FromBt(b.body->getAngularVelocity()) : rb->angularVelocity_;
-      if (b.inWorld) w.removeRigidBody(b.body.get());
-      b.inWorld = false;
-      b.childShapes.clear();
-      b.compound = std::make_unique<btCompoundShape>();
-      for (size_t i = 0; i < members.size(); ++i) {
-        auto shape = MakeShape(members[i], scale);
-        b.compound->addChildShape(
-            btTransform(btQuaternion::getIdentity(), ToBt(Vector3::Scale(centers[i], scale))), shape.get());
-        b.childShapes.push_back(std::move(shape));
-      }
-      // The inertia is the compound's in both cases (a box round the shapes).
-      btVector3 inertia(mass, mass, mass);
-      if (!members.empty() && mass > 0) b.compound->calculateLocalInertia(mass, inertia);
-      b.plain = plain;
-      b.center = plain ? centers[0] : Vector3::zero();
-      b.centerScaled = Vector3::Scale(b.center, scale);
-      btCollisionShape* bodyShape = plain ? b.childShapes[0].get() : static_cast<btCollisionShape*>(b.compound.get());
-      btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, bodyShape, inertia);
-      b.body = std::make_unique<btRigidBody>(info);
-      b.body->setUserIndex(kBody);
-      b.body->setUserPointer(&b);
-      b.body->setUserIndex2(go->layer);
-      b.body->setWorldTransform(PoseOf(go->transform(), b.center));
-      if (rb->isKinematic)
-        b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-      // Bodies never sleep: a body resting on a removed floor must fall.
-      b.body->setActivationState(DISABLE_DEACTIVATION);
-      b.body->setLinearVelocity(ToBt(vel));
-      b.body->setAngularVelocity(ToBt(ang));
-      b.members = members;
-      b.memberKeys = keys;
-      b.memberCenters = centers;
-      b.mass = mass;
-      b.kinematic = rb->isKinematic;
-      b.layer = go->layer;
-      b.stamp = go->transform().WorldChangeStamp();
-    }
-    if (!b.inWorld) {
-      w.addRigidBody(b.body.get());
-      b.inWorld = true;
-      b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    }
-    // Per-body settings that need no rebuild.
-    b.body->setGravity(rb->useGravity && !rb->isKinematic ? ToBt(gravity_) : btVector3(0, 0, 0));
-    b.body->setAngularFactor(btVector3(rb->freezeRotationX ? 0.f : 1.f, rb->freezeRotationY ? 0.f : 1.f,
-                                       rb->freezeRotationZ ? 0.f : 1.f));
-    b.body->setDamping(Mathf::Clamp01(rb->drag), Mathf::Clamp01(rb->angularDrag));
-    unsigned long long stamp = go->transform().WorldChangeStamp();
-    if (stamp != b.stamp) {
-      // Moved by code: take the body there, keep its velocity.
-      b.body->setWorldTransform(PoseOf(go->transform(), b.center));
-      b.body->activate(true);
-      if (bulletBoxes)
-        b.staleBox = false;
-      else
-        m.UpdateBox(b, boxMask);
-      b.stamp = stamp;
-    }
-  }
-
-  // The rigid body a collider moves with, as Collider::attachedRigidbody() finds it
-  // (the first live one on the nearest object up the chain that has one), looked up
-  // among the registered bodies instead of casting every component up the chain.
-  bool bodyObjectsBuilt = false;
-  auto bodyOf = [&](const GameObject* go) -> Rigidbody* {
-    if (!bodyObjectsBuilt) {
-      m.bodyObjects.clear();
-      for (auto& bp : m.bodies)
-        if (!bp->rb->IsDestroyed()) m.bodyObjects.emplace_back(bp->rb->gameObject(), bp->rb);
-      bodyObjectsBuilt = true;
-    }
-    for (const GameObject* g = go; g;) {
-      for (const auto& [owner, rb] : m.bodyObjects)
-        if (owner == g) return rb;
-      const Transform* parent = g->transform().parent();
-      g = parent ? parent->gameObject() : nullptr;
-    }
-    return nullptr;
-  };
+  for (auto& bp : m.bodies) m.SyncBody(*bp, s);
 
   // Colliders that stand alone: statics, triggers, and colliders of child objects.
-  auto syncEntry = [&](PhysicsEntry& e) {
-    Collider* c = e.collider;
-    auto takeOut = [&] {
-      if (e.inWorld) {
-        w.removeCollisionObject(e.object.get());
-        e.inWorld = false;
-      }
-    };
-    if (c->IsDestroyed() || !c->enabled) {
-      takeOut();
-      return;
-    }
-    GameObject* go = c->gameObject();
-    if (topo || !e.evaluated) {
-      // Where the collider belongs; only changes with activity, parents or bodies.
-      e.evaluated = true;
-      e.active = AliveAndActive(c);
-      Rigidbody* rb = e.active ? bodyOf(go) : nullptr;
-      if (rb && !UsableRigidbody(rb)) rb = nullptr;
-      PhysicsBody* owner = rb ? rb->body_ : nullptr;
-      if (owner && !owner->inWorld) owner = nullptr;
-      e.wantOwner = owner;
-      e.sameObjectAsBody = owner && rb->gameObject() == c->gameObject();
-    }
-    if (!e.active || (e.sameObjectAsBody && !c->isTrigger)) {
-      takeOut();
-      return;
-    }
-    bool structural = !e.object || refilter || e.wantOwner != e.ownerBody || c->isTrigger != e.trigger ||
-                      go->layer != e.layer;
-    unsigned long long stamp = e.stamp;
-    if (moved || structural || !e.inWorld) stamp = go->transform().WorldChangeStamp();
-    // Size and centre edits of a static collider are seen when it moves, is switched
-    // back on or re-activated; those of colliders riding on bodies every step.
-    if (structural || stamp != e.stamp || !e.inWorld || (checkFields && e.dynamicSide)) {
-      e.scale = stamp != e.stamp || structural ? go->transform().lossyScale() : e.scale;
-      ShapeKey key = KeyOf(c, e.scale);
-      if (!(key == e.key)) structural = true;
-      e.key = key;
-    }
-    if (structural) {
-      takeOut();
-      e.shape = MakeShape(c, e.scale);
-      e.object = std::make_unique<btCollisionObject>();
-      e.object->setCollisionShape(e.shape.get());
-      e.object->setUserIndex(kEntry);
-      e.object->setUserPointer(&e);
-      e.object->setUserIndex2(go->layer);
-      int flags = c->isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
-      flags |= e.wantOwner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
-      e.object->setCollisionFlags(flags);
-      e.ownerBody = e.wantOwner;
-      e.dynamicSide = e.wantOwner != nullptr;
-      e.trigger = c->isTrigger;
-      e.layer = go->layer;
-      e.stamp = 0;
-    }
-    if (!e.inWorld || stamp != e.stamp) e.object->setWorldTransform(PoseOf(go->transform(), CenterOf(c)));
-    if (!e.inWorld) {
-      w.addCollisionObject(e.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
-      // Statics sleep so steps skip them; followers of bodies stay awake for contacts.
-      e.object->setActivationState(e.dynamicSide ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-      e.inWorld = true;
-    } else if (stamp != e.stamp) {
-      if (bulletBoxes && e.dynamicSide)
-        e.staleBox = false;
-      else
-        m.UpdateBox(e, boxMask);
-    }
-    e.stamp = stamp;
-  };
-  if (onlyMoved && haveMovedSince && !topo) {
+  if (onlyMoved && haveMovedSince && !s.topo) {
     // Nothing was added, removed, re-parented or switched: only the colliders whose
     // transform or an ancestor's moved since the last sync began can need work, in
     // creation order, the order of the full pass. A switched-off collider outside the
@@ -342,14 +151,219 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
     for (auto& ep : m.entries) {
       PhysicsEntry& e = *ep;
       if (!e.inWorld && (!e.collider->enabled || e.collider->IsDestroyed())) continue;
-      if (e.owner->transform().WorldChangeStamp() > movedSince) syncEntry(e);
+      if (e.owner->transform().WorldChangeStamp() > movedSince) m.SyncEntry(e, s);
     }
   } else {
-    for (auto& ep : m.entries) syncEntry(*ep);
+    for (auto& ep : m.entries) m.SyncEntry(*ep, s);
   }
   m.syncedTransformStamp = Transform::LatestStamp();
   m.syncedActivity = engine_.world().activityStamp();
   m.structureDirty = false;
+}
+
+void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
+  Rigidbody* rb = b.rb;
+  GameObject* go = rb->gameObject();
+  if (!UsableRigidbody(rb)) {
+    if (b.inWorld) {
+      rb->velocity_ = FromBt(b.body->getLinearVelocity());
+      rb->angularVelocity_ = FromBt(b.body->getAngularVelocity());
+      world->removeRigidBody(b.body.get());
+      b.inWorld = false;
+      s.topo = true;
+    }
+    return;
+  }
+  // The solid colliders of the body's own object, in component order.
+  if (b.colliderStamp != s.structureStamp) {
+    b.colliderComps.clear();
+    for (auto& comp : go->components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get())) b.colliderComps.push_back(c);
+    b.colliderStamp = s.structureStamp;
+  }
+  members.clear();
+  keys.clear();
+  centers.clear();
+  Vector3 scale = go->transform().lossyScale();
+  for (Collider* c : b.colliderComps) {
+    if (c->IsDestroyed() || !c->enabled || c->isTrigger || !c->entry_) continue;
+    members.push_back(c);
+    keys.push_back(KeyOf(c, scale));
+    centers.push_back(CenterOf(c));
+  }
+  float mass = rb->isKinematic ? 0.0f : std::max(rb->mass, 1e-4f);
+  // A lone collider is carried as the body's own shape, placed at its centre, when
+  // that moves nothing: its centre is the object's origin, or the body cannot turn
+  // (then where its centre of mass lies makes no difference).
+  const bool plain = tuning.plainShapes && members.size() == 1 &&
+                     (centers[0] == Vector3::zero() ||
+                      (rb->freezeRotationX && rb->freezeRotationY && rb->freezeRotationZ));
+  bool rebuild = !b.body || members != b.members || !(keys == b.memberKeys) ||
+                 centers != b.memberCenters || mass != b.mass || rb->isKinematic != b.kinematic ||
+                 go->layer != b.layer || plain != b.plain || s.refilter;
+  if (rebuild) {
+    s.topo = true;
+    RebuildBody(b, mass, plain, scale);
+  }
+  if (!b.inWorld) {
+    world->addRigidBody(b.body.get());
+    b.inWorld = true;
+    b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  }
+  // Per-body settings that need no rebuild.
+  b.body->setGravity(rb->useGravity && !rb->isKinematic ? ToBt(owner.gravity_) : btVector3(0, 0, 0));
+  b.body->setAngularFactor(btVector3(rb->freezeRotationX ? 0.f : 1.f, rb->freezeRotationY ? 0.f : 1.f,
+                                     rb->freezeRotationZ ? 0.f : 1.f));
+  b.body->setDamping(Mathf::Clamp01(rb->drag), Mathf::Clamp01(rb->angularDrag));
+  unsigned long long stamp = go->transform().WorldChangeStamp();
+  if (stamp != b.stamp) {
+    // Moved by code: take the body there, keep its velocity.
+    b.body->setWorldTransform(PoseOf(go->transform(), b.center));
+    b.body->activate(true);
+    if (s.bulletBoxes)
+      b.staleBox = false;
+    else
+      UpdateBox(b, s.boxMask);
+    b.stamp = stamp;
+  }
+}
+
+// A body's Bullet object made anew for its solid colliders (members, keys and centers
+// as the sync just gathered them), keeping its velocities.
+void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b, float mass, bool plain, Vector3 scale) {
+  Rigidbody* rb = b.rb;
+  GameObject* go = rb->gameObject();
+  Vector3 vel = b.inWorld ? FromBt(b.body->getLinearVelocity()) : rb->velocity_;
+  Vector3 ang = b.inWorld ? FromBt(b.body->getAngularVelocity()) : rb->angularVelocity_;
+  if (b.inWorld) world->removeRigidBody(b.body.get());
+  b.inWorld = false;
+  b.childShapes.clear();
+  b.compound = std::make_unique<btCompoundShape>();
+  for (size_t i = 0; i < members.size(); ++i) {
+    auto shape = MakeShape(members[i], scale);
+    b.compound->addChildShape(
+        btTransform(btQuaternion::getIdentity(), ToBt(Vector3::Scale(centers[i], scale))), shape.get());
+    b.childShapes.push_back(std::move(shape));
+  }
+  // The inertia is the compound's in both cases (a box round the shapes).
+  btVector3 inertia(mass, mass, mass);
+  if (!members.empty() && mass > 0) b.compound->calculateLocalInertia(mass, inertia);
+  b.plain = plain;
+  b.center = plain ? centers[0] : Vector3::zero();
+  b.centerScaled = Vector3::Scale(b.center, scale);
+  btCollisionShape* bodyShape = plain ? b.childShapes[0].get() : static_cast<btCollisionShape*>(b.compound.get());
+  btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, bodyShape, inertia);
+  b.body = std::make_unique<btRigidBody>(info);
+  b.body->setUserIndex(kBody);
+  b.body->setUserPointer(&b);
+  b.body->setUserIndex2(go->layer);
+  b.body->setWorldTransform(PoseOf(go->transform(), b.center));
+  if (rb->isKinematic)
+    b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+  // Bodies never sleep: a body resting on a removed floor must fall.
+  b.body->setActivationState(DISABLE_DEACTIVATION);
+  b.body->setLinearVelocity(ToBt(vel));
+  b.body->setAngularVelocity(ToBt(ang));
+  b.members = members;
+  b.memberKeys = keys;
+  b.memberCenters = centers;
+  b.mass = mass;
+  b.kinematic = rb->isKinematic;
+  b.layer = go->layer;
+  b.stamp = go->transform().WorldChangeStamp();
+}
+
+// The rigid body a collider moves with, as Collider::attachedRigidbody() finds it (the
+// first live one on the nearest object up the chain that has one), looked up among the
+// registered bodies instead of casting every component up the chain.
+Rigidbody* PhysicsWorld::Impl::BodyOf(const GameObject* go, SyncPass& s) {
+  if (!s.bodyObjectsBuilt) {
+    bodyObjects.clear();
+    for (auto& bp : bodies)
+      if (!bp->rb->IsDestroyed()) bodyObjects.emplace_back(bp->rb->gameObject(), bp->rb);
+    s.bodyObjectsBuilt = true;
+  }
+  for (const GameObject* g = go; g;) {
+    for (const auto& [owner, rb] : bodyObjects)
+      if (owner == g) return rb;
+    const Transform* parent = g->transform().parent();
+    g = parent ? parent->gameObject() : nullptr;
+  }
+  return nullptr;
+}
+
+// One collider that stands alone: in or out of the Bullet world, rebuilt when its
+// shape, owner, trigger flag or layer changed, moved when its transform did.
+void PhysicsWorld::Impl::SyncEntry(PhysicsEntry& e, SyncPass& s) {
+  Collider* c = e.collider;
+  auto takeOut = [&] {
+    if (e.inWorld) {
+      world->removeCollisionObject(e.object.get());
+      e.inWorld = false;
+    }
+  };
+  if (c->IsDestroyed() || !c->enabled) {
+    takeOut();
+    return;
+  }
+  GameObject* go = c->gameObject();
+  if (s.topo || !e.evaluated) {
+    // Where the collider belongs; only changes with activity, parents or bodies.
+    e.evaluated = true;
+    e.active = AliveAndActive(c);
+    Rigidbody* rb = e.active ? BodyOf(go, s) : nullptr;
+    if (rb && !UsableRigidbody(rb)) rb = nullptr;
+    PhysicsBody* owner = rb ? rb->body_ : nullptr;
+    if (owner && !owner->inWorld) owner = nullptr;
+    e.wantOwner = owner;
+    e.sameObjectAsBody = owner && rb->gameObject() == c->gameObject();
+  }
+  if (!e.active || (e.sameObjectAsBody && !c->isTrigger)) {
+    takeOut();
+    return;
+  }
+  bool structural = !e.object || s.refilter || e.wantOwner != e.ownerBody || c->isTrigger != e.trigger ||
+                    go->layer != e.layer;
+  unsigned long long stamp = e.stamp;
+  if (s.moved || structural || !e.inWorld) stamp = go->transform().WorldChangeStamp();
+  // Size and centre edits of a static collider are seen when it moves, is switched
+  // back on or re-activated; those of colliders riding on bodies every step.
+  if (structural || stamp != e.stamp || !e.inWorld || (s.checkFields && e.dynamicSide)) {
+    e.scale = stamp != e.stamp || structural ? go->transform().lossyScale() : e.scale;
+    ShapeKey key = KeyOf(c, e.scale);
+    if (!(key == e.key)) structural = true;
+    e.key = key;
+  }
+  if (structural) {
+    takeOut();
+    e.shape = MakeShape(c, e.scale);
+    e.object = std::make_unique<btCollisionObject>();
+    e.object->setCollisionShape(e.shape.get());
+    e.object->setUserIndex(kEntry);
+    e.object->setUserPointer(&e);
+    e.object->setUserIndex2(go->layer);
+    int flags = c->isTrigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+    flags |= e.wantOwner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    e.object->setCollisionFlags(flags);
+    e.ownerBody = e.wantOwner;
+    e.dynamicSide = e.wantOwner != nullptr;
+    e.trigger = c->isTrigger;
+    e.layer = go->layer;
+    e.stamp = 0;
+  }
+  if (!e.inWorld || stamp != e.stamp) e.object->setWorldTransform(PoseOf(go->transform(), CenterOf(c)));
+  if (!e.inWorld) {
+    world->addCollisionObject(e.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    // Statics sleep so steps skip them; followers of bodies stay awake for contacts.
+    e.object->setActivationState(e.dynamicSide ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    e.inWorld = true;
+  } else if (stamp != e.stamp) {
+    if (s.bulletBoxes && e.dynamicSide)
+      e.staleBox = false;
+    else
+      UpdateBox(e, s.boxMask);
+  }
+  e.stamp = stamp;
 }
 
 }  // namespace isle

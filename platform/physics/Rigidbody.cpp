@@ -27,7 +27,7 @@ void Rigidbody::Reflect(FieldVisitor& v) {
 
 void Rigidbody::OnAttached() {
   if (!Engine::HasCurrent() || physics_) return;
-  physics_ = &Engine::Current().physics();
+  physics_ = &physics();
   physics_->Register(this);
 }
 

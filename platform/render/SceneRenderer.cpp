@@ -370,23 +370,62 @@ bool SceneRenderer::Init(std::string* error) {
   return true;
 }
 
+namespace {
+void SetCull(bool on) {
+  if (on) glEnable(GL_CULL_FACE);
+  else glDisable(GL_CULL_FACE);
+}
+}  // namespace
+
+// One frame's batches in draw order, where their instances start in the instance
+// buffer, whether their back faces may be culled, their GPU meshes, and the light.
+struct SceneRenderer::Pass {
+  std::vector<const Batch*> batches;
+  std::vector<size_t> first;
+  std::vector<char> cull;  // back faces can be skipped
+  std::vector<GpuMesh*> gpu;
+  Vector3 sunDir;
+  Color sunColor, ambient;
+  glm::mat4 lightVP{1};
+  float time = 0;
+};
+
 void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, double time, bool debugLines) {
-  auto& m = *impl_;
   drawCalls_ = 0;
   view_ = MakeView(camera, width, height);
   GLint target = 0;  // the caller's framebuffer; the shadow pass binds its own
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
-  const float t = static_cast<float>(std::fmod(time, 10000.0));
+  Pass pass;
+  pass.time = static_cast<float>(std::fmod(time, 10000.0));
+  PrepareBatches(world, pass);
+  SunLight(pass);
+  ShadowPass(pass);
+  MainPass(pass, camera, width, height, static_cast<GLuint>(target));
+  DrawParticles(world);
+  if (debugLines) DrawDebugLines();
 
+  glBindVertexArray(0);
+  glDisable(GL_BLEND);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_DEPTH_TEST);
+  ReleaseUnusedMeshes();
+}
+
+// Batches and their instance data, uploaded once for both passes.
+void SceneRenderer::PrepareBatches(World& world, Pass& pass) {
+  auto& m = *impl_;
   // Batches and their instance data, uploaded once for both passes. Nearest first,
   // small things before the ground: the depth test then skips shading hidden pixels.
   batcher_.Clear();
   batcher_.Collect(world, view_.viewProj);
   batcher_.SortNearestFirst(view_.position);
-  auto batches = InstanceBatcher::DrawOrder(batcher_.batches());
+  pass.batches = InstanceBatcher::DrawOrder(batcher_.batches());
+  const std::vector<const Batch*>& batches = pass.batches;
   m.instanceData.clear();
-  std::vector<size_t> first(batches.size());
-  std::vector<char> cull(batches.size());  // back faces can be skipped
+  std::vector<size_t>& first = pass.first;
+  std::vector<char>& cull = pass.cull;
+  first.assign(batches.size(), 0);
+  cull.assign(batches.size(), 0);
   for (size_t i = 0; i < batches.size(); ++i) {
     first[i] = m.instanceData.size() / 20;
     bool mirrored = false;
@@ -402,31 +441,38 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
   }
   glBindBuffer(GL_ARRAY_BUFFER, m.instanceVbo);
   glBufferData(GL_ARRAY_BUFFER, m.instanceData.size() * sizeof(float), m.instanceData.data(), GL_STREAM_DRAW);
-  std::vector<GpuMesh*> gpu(batches.size());
+  std::vector<GpuMesh*>& gpu = pass.gpu;
+  gpu.assign(batches.size(), nullptr);
   for (size_t i = 0; i < batches.size(); ++i) gpu[i] = &m.Upload(batches[i]->mesh);
   // The primitives wind their front faces clockwise as seen (left-handed view).
   glFrontFace(GL_CW);
   glCullFace(GL_BACK);
-  auto setCull = [](bool on) {
-    if (on) glEnable(GL_CULL_FACE);
-    else glDisable(GL_CULL_FACE);
-  };
+}
 
-  // The sun.
-  Vector3 sunDir = Vector3{0.35f, -1.0f, 0.45f}.normalized();
-  Color sunColor{1, 0.97f, 0.9f, 1}, ambient{0.45f, 0.5f, 0.6f, 1};
+// The sun: the scene's sun light, or a default one.
+void SceneRenderer::SunLight(Pass& pass) const {
+  Vector3& sunDir = pass.sunDir;
+  Color& sunColor = pass.sunColor;
+  Color& ambient = pass.ambient;
+  sunDir = Vector3{0.35f, -1.0f, 0.45f}.normalized();
+  sunColor = Color{1, 0.97f, 0.9f, 1};
+  ambient = Color{0.45f, 0.5f, 0.6f, 1};
   if (Light* sun = Light::Sun()) {
     sunDir = sun->transform()->forward().normalized();
     sunColor = Color{sun->color.r * sun->intensity, sun->color.g * sun->intensity, sun->color.b * sun->intensity};
     ambient = sun->ambient;
   }
   if (sunDir.sqrMagnitude() < 0.5f) sunDir = Vector3::down();
+}
 
-  // Shadow pass around the point the camera looks at.
-  glm::mat4 lightVP(1);
+// The shadow map from the sun, when shadows are on.
+void SceneRenderer::ShadowPass(Pass& pass) {
+  auto& m = *impl_;
+  // Around the point the camera looks at.
+  glm::mat4& lightVP = pass.lightVP;
   if (shadows) {
     m.EnsureShadowMap(shadowMapSize);
-    ShadowViewProj(view_, sunDir, shadowDistance, shadowMapSize, glm::value_ptr(lightVP));
+    ShadowViewProj(view_, pass.sunDir, shadowDistance, shadowMapSize, glm::value_ptr(lightVP));
     glBindFramebuffer(GL_FRAMEBUFFER, m.shadowFbo);
     glViewport(0, 0, shadowMapSize, shadowMapSize);
     glEnable(GL_DEPTH_TEST);
@@ -434,20 +480,23 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
     glClear(GL_DEPTH_BUFFER_BIT);
     glUseProgram(m.shadow.id());
     glUniformMatrix4fv(m.shadow.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
-    for (size_t i = 0; i < batches.size(); ++i) {
-      const Batch& b = *batches[i];
-      if (!b.key.castShadows || b.key.transparent || b.key.shader == "water" || !gpu[i]->indexCount) continue;
-      setCull(cull[i]);
-      glBindVertexArray(gpu[i]->vao);
-      m.BindInstances(first[i]);
-      glDrawElementsInstanced(GL_TRIANGLES, gpu[i]->indexCount, GL_UNSIGNED_INT, nullptr,
+    for (size_t i = 0; i < pass.batches.size(); ++i) {
+      const Batch& b = *pass.batches[i];
+      if (!b.key.castShadows || b.key.transparent || b.key.shader == "water" || !pass.gpu[i]->indexCount) continue;
+      SetCull(pass.cull[i]);
+      glBindVertexArray(pass.gpu[i]->vao);
+      m.BindInstances(pass.first[i]);
+      glDrawElementsInstanced(GL_TRIANGLES, pass.gpu[i]->indexCount, GL_UNSIGNED_INT, nullptr,
                               static_cast<GLsizei>(b.instances.size()));
       ++drawCalls_;
     }
   }
+}
 
-  // Main pass.
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+// Opaque batches, then the water and the transparent ones, into the caller's framebuffer.
+void SceneRenderer::MainPass(const Pass& pass, Camera* camera, int width, int height, unsigned target) {
+  auto& m = *impl_;
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width, height);
   const Color bg = view_.background;
   glClearColor(bg.r, bg.g, bg.b, 1);
@@ -459,13 +508,18 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
   glBindTexture(GL_TEXTURE_2D, m.shadowTex);
   const float farP = camera ? camera->farClipPlane : 500.0f;
   const GlProgram* current = nullptr;
+  const float t = pass.time;
+  const Vector3 sunDir = pass.sunDir;
+  const Color sunColor = pass.sunColor, ambient = pass.ambient;
+  const std::vector<const Batch*>& batches = pass.batches;
+  const std::vector<GpuMesh*>& gpu = pass.gpu;
   // Uniforms every variant shares, set when a variant is first used this frame.
   auto use = [&](const GlProgram& p) {
     if (&p == current) return;
     current = &p;
     glUseProgram(p.id());
     glUniformMatrix4fv(p.Uniform("uViewProj"), 1, GL_FALSE, view_.viewProj);
-    glUniformMatrix4fv(p.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
+    glUniformMatrix4fv(p.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(pass.lightVP));
     glUniform1f(p.Uniform("uTime"), t);
     glUniform3f(p.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
     glUniform3f(p.Uniform("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
@@ -493,9 +547,9 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
     glUniform4f(lit.Uniform("uPatternColor"), pc.r, pc.g, pc.b, pc.a);
     glUniform1f(lit.Uniform("uPatternScale"), b.material.patternScale);
     glUniform1f(lit.Uniform("uEmission"), Mathf::Clamp01(b.material.emission));
-    setCull(cull[i]);
+    SetCull(pass.cull[i]);
     glBindVertexArray(gpu[i]->vao);
-    m.BindInstances(first[i]);
+    m.BindInstances(pass.first[i]);
     const auto count = static_cast<GLsizei>(b.instances.size());
     if (b.key.transparent && !water) {
       // Depth first, so only the nearest faces of a see-through mesh blend (not its
@@ -514,8 +568,11 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
     ++drawCalls_;
   }
   glDisable(GL_CULL_FACE);
+}
 
-  // Particles: additive, depth-tested, not depth-written.
+// Particles: additive, depth-tested, not depth-written.
+void SceneRenderer::DrawParticles(World& world) {
+  auto& m = *impl_;
   m.BuildParticles(world);
   if (!m.particles.empty()) {
     glEnable(GL_BLEND);
@@ -531,34 +588,32 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
     glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(m.particles.size()));
     ++drawCalls_;
   }
+}
 
-  // Debug lines, over everything.
-  if (debugLines) {
-    m.lineData.clear();
-    for (const DebugLine& l : Debug::Lines()) {
-      for (Vector3 p : {l.from, l.to})
-        m.lineData.insert(m.lineData.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
-    }
-    if (!m.lineData.empty()) {
-      glEnable(GL_BLEND);
-      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-      glDisable(GL_DEPTH_TEST);
-      glUseProgram(m.line.id());
-      glUniformMatrix4fv(m.line.Uniform("uViewProj"), 1, GL_FALSE, view_.viewProj);
-      glBindVertexArray(m.lineVao);
-      glBindBuffer(GL_ARRAY_BUFFER, m.lineVbo);
-      glBufferData(GL_ARRAY_BUFFER, m.lineData.size() * sizeof(float), m.lineData.data(), GL_STREAM_DRAW);
-      glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(m.lineData.size() / 7));
-      ++drawCalls_;
-    }
+// Debug lines, over everything.
+void SceneRenderer::DrawDebugLines() {
+  auto& m = *impl_;
+  m.lineData.clear();
+  for (const DebugLine& l : Debug::Lines()) {
+    for (Vector3 p : {l.from, l.to})
+      m.lineData.insert(m.lineData.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
   }
+  if (m.lineData.empty()) return;
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_DEPTH_TEST);
+  glUseProgram(m.line.id());
+  glUniformMatrix4fv(m.line.Uniform("uViewProj"), 1, GL_FALSE, view_.viewProj);
+  glBindVertexArray(m.lineVao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.lineVbo);
+  glBufferData(GL_ARRAY_BUFFER, m.lineData.size() * sizeof(float), m.lineData.data(), GL_STREAM_DRAW);
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(m.lineData.size() / 7));
+  ++drawCalls_;
+}
 
-  glBindVertexArray(0);
-  glDisable(GL_BLEND);
-  glDepthMask(GL_TRUE);
-  glEnable(GL_DEPTH_TEST);
-
-  // Meshes not drawn for a while give their GPU memory back.
+// Meshes not drawn for a while give their GPU memory back.
+void SceneRenderer::ReleaseUnusedMeshes() {
+  auto& m = *impl_;
   for (auto it = m.meshes.begin(); it != m.meshes.end();) {
     if (++it->second.unusedFrames > 120) {
       Impl::Free(it->second);

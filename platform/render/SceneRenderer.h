@@ -54,6 +54,15 @@ class SceneRenderer {
 
  private:
   struct Impl;
+  struct Pass;
+  // The phases of Draw, in order.
+  void PrepareBatches(World& world, Pass& pass);
+  void SunLight(Pass& pass) const;
+  void ShadowPass(Pass& pass);
+  void MainPass(const Pass& pass, Camera* camera, int width, int height, unsigned target);
+  void DrawParticles(World& world);
+  void DrawDebugLines();
+  void ReleaseUnusedMeshes();
   std::unique_ptr<Impl> impl_;
   InstanceBatcher batcher_;
   ViewInfo view_;

@@ -1,9 +1,11 @@
 #include "platform/Engine.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 #include "platform/Animation.h"
+#include "platform/Assert.h"
 #include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Navigation.h"
@@ -25,7 +27,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(op
   id_ = g_nextEngineId++;
   previous_ = g_current;
   g_current = this;
-  world_ = std::make_unique<World>();
+  world_ = std::make_unique<World>(this);
   resources_ = std::make_unique<Resources>(options_.assetsDir, *world_);
   scenes_ = std::make_unique<SceneManager>(*this);
   std::string store = options_.dataDir.empty()
@@ -52,7 +54,15 @@ Engine::~Engine() {
   if (g_current == this) g_current = previous_;
 }
 
-Engine& Engine::Current() { return *g_current; }
+Engine& Engine::Current() {
+  if (!g_current) {
+    // A programmer error in every build: nothing can stand in for the engine.
+    ISLE_ASSERT(g_current, "Engine::Current() called while no engine exists");
+    Log::Error("Engine::Current() called while no engine exists");
+    std::abort();
+  }
+  return *g_current;
+}
 bool Engine::HasCurrent() { return g_current != nullptr; }
 
 void Engine::SetAudio(std::unique_ptr<AudioOutput> audio) {
@@ -68,6 +78,8 @@ void Engine::Fail(const std::string& why) {
 void Engine::Post(std::function<void()> fn) { posted_.push_back(std::move(fn)); }
 
 void Engine::Frame(float dt) {
+  ISLE_ASSERT(!inFrame_, "Engine::Frame called from inside a frame (a hook or behaviour ran the loop)");
+  inFrame_ = true;
   deltaTime_ = std::clamp(dt, 0.0f, 0.1f);
   tweens_.BeginFrame();
   // 1. Input, and events posted for the main thread.
@@ -107,6 +119,7 @@ void Engine::Frame(float dt) {
   world_->FlushDestroyed();
   scenes_->ProcessPending();
   ++frameCount_;
+  inFrame_ = false;
 }
 
 void Engine::RunFrames(int n) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/Engine.h"
 #include "platform/World.h"
 
 namespace isle {
@@ -129,6 +130,23 @@ void Transform::SetAsLastSibling() {
 // ---- Component / Behaviour ----
 
 Transform* Component::transform() const { return gameObject_ ? &gameObject_->transform() : nullptr; }
+
+Engine& Component::engine() const {
+  World* w = gameObject_ ? gameObject_->world() : nullptr;
+  if (w && w->engine()) return *w->engine();
+  return Engine::Current();
+}
+Engine* Component::engineIfAny() const {
+  World* w = gameObject_ ? gameObject_->world() : nullptr;
+  if (w && w->engine()) return w->engine();
+  return Engine::HasCurrent() ? &Engine::Current() : nullptr;
+}
+PhysicsWorld& Component::physics() const { return engine().physics(); }
+NavWorld& Component::navigation() const { return engine().navigation(); }
+AnimationSystem& Component::animation() const { return engine().animation(); }
+TweenClock& Component::tweens() const { return engine().tweens(); }
+InputState& Component::input() const { return engine().input(); }
+PrefsStore& Component::prefs() const { return engine().prefs(); }
 
 bool Behaviour::isActiveAndEnabled() const {
   return enabled && !IsDestroyed() && gameObject() && gameObject()->activeInHierarchy();

@@ -8,7 +8,7 @@
 
 namespace isle {
 
-World::World() = default;
+World::World(Engine* engine) : engine_(engine) {}
 World::~World() { ClearAll(); }
 
 GameObject* World::CreateObject(const std::string& name, Transform* parent) {

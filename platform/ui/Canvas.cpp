@@ -23,7 +23,7 @@ void Canvas::OnAttached() {
 }
 
 Vector2 Canvas::screenSize() const {
-  if (Engine::HasCurrent()) return Engine::Current().input().screenSize();
+  if (Engine* engine = engineIfAny()) return engine->input().screenSize();
   return referenceResolution;
 }
 

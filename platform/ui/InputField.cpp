@@ -56,17 +56,19 @@ int InputField::CharacterCount(const std::string& utf8) {
 }
 
 void InputField::ActivateInputField() {
-  if (!Engine::HasCurrent()) {
+  Engine* engine = engineIfAny();
+  if (!engine) {
     focused_ = true;
     return;
   }
-  Engine::Current().ui().Focus(this);
+  engine->ui().Focus(this);
 }
 
 void InputField::DeactivateInputField() {
   if (!focused_) return;
-  if (Engine::HasCurrent() && Engine::Current().ui().focused() == this) {
-    Engine::Current().ui().Focus(nullptr);
+  Engine* engine = engineIfAny();
+  if (engine && engine->ui().focused() == this) {
+    engine->ui().Focus(nullptr);
   } else {
     EndEdit();
   }

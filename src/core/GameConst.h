@@ -18,6 +18,11 @@ struct GameConst {
   static constexpr int BrickDefault = 0;  // owned from the start; fallback selection
   static constexpr int BrickTotalCount = 24;
 
+  // Racer speed without a match controller's own values: base speed (world units
+  // per second) and the factor off the road while paving.
+  static constexpr float RoleVelocity = 10.0f;
+  static constexpr float RoleAccFactor = 1.2f;
+
   static constexpr int PropShoes = 1;
   static constexpr int PropCloud = 2;
   static constexpr int PropBrickBuff = 3;

@@ -54,8 +54,8 @@ void GameMgr::OnCreate() {
 }
 
 void GameMgr::OnStart() {
-  roleVelocity = 10;
-  roleAccFactor = 1.2f;
+  roleVelocity = GameConst::RoleVelocity;
+  roleAccFactor = GameConst::RoleAccFactor;
   Log::Info("GameMgr Start ...");
   if (!testShortCut) {
     // Shortcuts are drawn as a faint grey over the water, so they read as open ground.
@@ -111,7 +111,7 @@ void GameMgr::PrepareGame() {
   _roleNum = ComputeRoleNum();
   int n = _roleNum;
   if (n < 1) {
-    Engine::Current().Fail("GameMgr: the start line offers no stands; the level cannot be prepared");
+    engine().Fail("GameMgr: the start line offers no stands; the level cannot be prepared");
     return;
   }
   int r = Random::Range(0, n);
@@ -122,7 +122,7 @@ void GameMgr::PrepareGame() {
   player = go ? go->GetComponent<Player>() : nullptr;
   if (!player) {
     // A template that could not be built has already stopped the game with its error.
-    if (go) Engine::Current().Fail("GameMgr: template model/Player has no Player racer");
+    if (go) engine().Fail("GameMgr: template model/Player has no Player racer");
   } else {
     player->roleState = RoleState::WAIT;
     player->StopParticles();
@@ -165,7 +165,7 @@ void GameMgr::CreateRobot() {
   if (!robot) {
     // A template that could not be built has already stopped the game with its error.
     if (go || !stand)
-      Engine::Current().Fail("GameMgr: robot " + std::to_string(_robotCreateCount) +
+      engine().Fail("GameMgr: robot " + std::to_string(_robotCreateCount) +
                              " could not be created on stand " + std::to_string(standIndex));
   } else {
     robot->roleState = RoleState::WAIT;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameConst.h"
 #include "core/GameTypes.h"
 #include "core/Rank.h"
 #include "platform/ComponentRegistry.h"
@@ -34,8 +35,8 @@ class GameMgr : public Behaviour {
  public:
   ISLE_TYPE(GameMgr)
   bool testShortCut = false;      // true: the shortcuts stay untinted
-  float roleVelocity = 10;        // base racer speed, world units per second
-  float roleAccFactor = 1.2f;     // speed factor off the road while paving
+  float roleVelocity = GameConst::RoleVelocity;    // base racer speed, world units per second
+  float roleAccFactor = GameConst::RoleAccFactor;  // speed factor off the road while paving
   float roleAngularSpeed = 0;     // robot turning speed, degrees per second
   Ref<LevelStart> levelStart;     // registered by the start line
   Ref<LevelEnd> levelEnd;         // registered by the finish area

@@ -101,7 +101,7 @@ void Player::OnUpdate() {
 void Player::Steer(float dt) {
   Transform& t = *transform();
   if (IsOnGround(t.position(), 0, GroundType::Road, nullptr))
-    SetSpeed(isPropAccel ? accelFactor : (testAccel ? 2.0f : 1.0f));
+    SetSpeed(SpeedFactor(SpeedCase::Road));
 
   if (_forward) {
     Transform& heading = _forward->transform();

@@ -13,6 +13,8 @@
 //      the turn towards the heading (6 x dt of the rest per frame) and the move forward at the agent's speed; held at height 0 while paving;
 //   4. the name label faces the camera.
 // Contacts: the shared handling, then "End" runs the finish.
+#include <algorithm>
+
 #include "platform/ComponentRegistry.h"
 #include "racers/Role.h"
 
@@ -55,6 +57,11 @@ class Player : public Role {
 
   // The heading object's forward direction (the way the steering points).
   Vector3 HeadingForward() const;
+
+ protected:
+  float RoadSpeedFactor() const override { return testAccel ? 2.0f : 1.0f; }
+  int ScoreEndReached() const override { return scoreEndIndex; }
+  void NoteScoreEnd(int factorIndex) override { scoreEndIndex = std::max(scoreEndIndex, factorIndex); }
 
  private:
   void Steer(float dt);

@@ -87,7 +87,7 @@ void Robot::OnUpdate() {
       if (isOnRoad && !onShortCut) {
         SetAreaOpen(RoleNavArea::AREA_SHORTCUT, false);
         SetRobotState(RobotNavState::AUTO);
-        SetSpeed(isPropAccel ? accelFactor : 1.0f);
+        SetSpeed(SpeedFactor(SpeedCase::Road));
       }
       break;
     case RobotNavState::FIND_BRICK:
@@ -103,13 +103,12 @@ void Robot::OnUpdate() {
 }
 
 void Robot::WalkToBrick(float dt) {
-  GameMgr* mgr = GameMgr::Instance();
   Transform& t = *transform();
   const Vector3 p = t.position();
   Vector3 dir = _toPosition - p;
   dir.y = 0;
   dir = dir.normalized();
-  const float step = (mgr ? mgr->roleVelocity : 10.0f) * dt;
+  const float step = Velocity() * dt;
   const Vector3 p2 = p + dir * step;
   t.setPosition(Vector3(p2.x, 0, p2.z));
   const float dx = p2.x - _toPosition.x, dz = p2.z - _toPosition.z;
@@ -198,9 +197,7 @@ void Robot::UpdateCheckShortCut() {
       Log::Info("要走捷径,当前捷径状态:" + std::to_string(sc->passCount) + _onShortCutObj->name);
       SetRobotState(RobotNavState::SHORTCUT);
       SetAreaOpen(RoleNavArea::AREA_SHORTCUT, true);
-      GameMgr* mgr = GameMgr::Instance();
-      const float acc = mgr ? mgr->roleAccFactor : 1.2f;
-      SetSpeed(isPropAccel ? acc * accelFactor * 1.5f : acc * 1.5f);
+      SetSpeed(SpeedFactor(SpeedCase::ShortCut));
       sc->passCount += 1;
       _shortCuts.emplace_back(_onShortCutObj.get());
     }

@@ -1,7 +1,6 @@
 #include "racers/Role.h"
 
 #include <algorithm>
-#include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <cmath>
@@ -93,16 +92,16 @@ void Role::RoleUpdate() {
     switch (playState) {
       case PlayState::RUN:
         if (onRoad) {
-          SetSpeed(isPropAccel ? accelFactor : 1.0f);
+          SetSpeed(SpeedFactor(SpeedCase::Road));
         } else {
           playState = PlayState::PAVE_ROAD;
-          SetSpeed(isPropAccel ? mgr->roleAccFactor * accelFactor : mgr->roleAccFactor);
+          SetSpeed(SpeedFactor(SpeedCase::Paving));
         }
         break;
       case PlayState::PAVE_ROAD:
         if (onRoad) {
           playState = PlayState::RUN;
-          SetSpeed(isPropAccel ? accelFactor : 1.0f);
+          SetSpeed(SpeedFactor(SpeedCase::Road));
         } else if (_lastBrickPaveTime > PaveInterval && !isPropNoBrick) {
           if (_bricks.empty()) {
             Jump();
@@ -162,16 +161,17 @@ unsigned GroundMask(GroundType groundType, const char** tag) {
 }
 }  // namespace
 
-const std::vector<Collider*>* Role::ProbeAt(Vector3 q, GroundType groundType, bool remember) {
+bool Role::ProbeAt(Vector3 q, GroundType groundType, std::vector<Collider*>& hits) {
   const char* tag = "";
   const unsigned mask = GroundMask(groundType, &tag);
-  if (mask == 0) return nullptr;
+  if (mask == 0) return false;
   const Vector3 up = transform()->up();
   const float height = _capsuleCollider ? _capsuleCollider->height : 2.0f;
   Vector3 bottom = q + up * _capsuleRadius - up * _overLapCapsuleOffset;
   Vector3 top = q + up * height - up * _capsuleRadius;
   Debug::DrawLine(bottom, top, Color(1, 0, 0, 1));
-  return &ProbeCapsule(remember ? static_cast<int>(groundType) : -1, bottom, top, _capsuleRadius, mask);
+  hits = physics().OverlapCapsule(bottom, top, _capsuleRadius, mask);
+  return true;
 }
 
 bool Role::IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vector<GameObject*>* onObjects) {
@@ -188,13 +188,12 @@ bool Role::IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vecto
   const char* tag = "";
   if (GroundMask(groundType, &tag) == 0) return false;
   size_t found = 0;
+  std::vector<Collider*> hits;
   for (int i = 0; i < count; ++i) {
-    // Only a single-point probe is remembered: the four-point form would evict it.
-    const std::vector<Collider*>* hits = ProbeAt(points[i], groundType, count == 1);
-    if (!hits) return false;
-    found += hits->size();
+    if (!ProbeAt(points[i], groundType, hits)) return false;
+    found += hits.size();
     if (onObjects) {
-      for (Collider* c : *hits)
+      for (Collider* c : hits)
         if (c->gameObject()->tag == tag) onObjects->push_back(c->gameObject());
     }
   }
@@ -202,10 +201,10 @@ bool Role::IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vecto
 }
 
 bool Role::IsOnTopOf(Vector3 p, GroundType groundType, float* top) {
-  const std::vector<Collider*>* hits = ProbeAt(p, groundType, true);
-  if (!hits) return false;
+  std::vector<Collider*> hits;
+  if (!ProbeAt(p, groundType, hits)) return false;
   bool on = false;
-  for (Collider* c : *hits) {
+  for (Collider* c : hits) {
     const float y = c->bounds().max.y;
     if (p.y < y - OnTopTolerance) continue;
     if (!top) return true;
@@ -215,49 +214,32 @@ bool Role::IsOnTopOf(Vector3 p, GroundType groundType, float* top) {
   return on;
 }
 
-namespace {
-bool SameBits(Vector3 a, Vector3 b) {
-  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
-         std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z);
-}
-}  // namespace
-
-const std::vector<Collider*>& Role::ProbeCapsule(int slot, Vector3 bottom, Vector3 top, float radius, unsigned mask) {
-  static thread_local std::vector<Collider*> scratch;
-  if (slot < 0 || slot >= 3 || !Engine::HasCurrent()) {
-    scratch = Physics::OverlapCapsule(bottom, top, radius, mask);
-    return scratch;
-  }
-  Engine& engine = Engine::Current();
-  const World& world = engine.world();
-  ProbeMemo& m = _probeMemo[slot];
-  const unsigned long long transforms = Transform::LatestStamp();
-  if (m.valid && m.frame == engine.frameCount() && m.mask == mask && SameBits(m.bottom, bottom) &&
-      SameBits(m.top, top) && std::bit_cast<uint32_t>(m.radius) == std::bit_cast<uint32_t>(radius) &&
-      m.transforms == transforms && m.structure == world.structureStamp() && m.activity == world.activityStamp() &&
-      m.destroys == world.destroyStamp())
-    return m.hits;
-  m.hits = Physics::OverlapCapsule(bottom, top, radius, mask);
-  m.valid = true;
-  m.bottom = bottom;
-  m.top = top;
-  m.radius = radius;
-  m.mask = mask;
-  m.frame = engine.frameCount();
-  // Read after the query: a query only brings the physics world up to date.
-  m.transforms = Transform::LatestStamp();
-  m.structure = world.structureStamp();
-  m.activity = world.activityStamp();
-  m.destroys = world.destroyStamp();
-  return m.hits;
-}
-
 // ---------------------------------------------------------------- speed, bricks
 
-void Role::SetSpeed(float speed) {
+float Role::Velocity() {
   GameMgr* mgr = GameMgr::Instance();
-  const float velocity = mgr ? mgr->roleVelocity : 10.0f;
+  return mgr ? mgr->roleVelocity : GameConst::RoleVelocity;
+}
+
+float Role::AccFactor() {
+  GameMgr* mgr = GameMgr::Instance();
+  return mgr ? mgr->roleAccFactor : GameConst::RoleAccFactor;
+}
+
+float Role::SpeedFactor(SpeedCase where) const {
+  switch (where) {
+    case SpeedCase::Road:
+      return isPropAccel ? accelFactor : RoadSpeedFactor();
+    case SpeedCase::Paving:
+      return isPropAccel ? AccFactor() * accelFactor : AccFactor();
+    case SpeedCase::ShortCut:
+      return SpeedFactor(SpeedCase::Paving) * 1.5f;
+  }
+  return 1.0f;
+}
+
+void Role::SetSpeed(float speed) {
+  const float velocity = Velocity();
   if (navMeshAgent) navMeshAgent->speed = velocity * speed;
   if (character && character->animator) character->animator->speed = speed;
 }

@@ -97,6 +97,16 @@ class Role : public Behaviour {
   static constexpr float OnTopTolerance = 0.1f;
   // Agent speed = roleVelocity x speed; the model's animation speed = speed.
   void SetSpeed(float speed);
+  // Where a racer runs, for its speed factor.
+  enum class SpeedCase { Road, Paving, ShortCut };
+  // The one place that decides the speed factor: on road 1 (or the racer's own
+  // road factor), off the road while paving the match controller's roleAccFactor,
+  // on a shortcut 1.5 times that; the speed shoes multiply each by their factor.
+  float SpeedFactor(SpeedCase where) const;
+  // The match controller's base speed (world units per second), or the default.
+  static float Velocity();
+  // The match controller's factor off the road, or the default.
+  static float AccFactor();
   // One brick into the basket (two with the extra-brick buff, half of the time).
   void AddBrick();
   // The carried bricks, bottom of the stack first.
@@ -131,6 +141,12 @@ class Role : public Behaviour {
   void RoleTriggerEnter(Collider& other);
   Vector3 GetLastRoadPosition() const { return _lastRoadPosition; }
   Rigidbody* body() const;
+  // Hooks for what only some racers have. The factor on road without shoes (1).
+  virtual float RoadSpeedFactor() const { return 1.0f; }
+  // The finishing sprint over the score blocks: the highest block reached (-1 for
+  // a racer without a sprint), and a block touched.
+  virtual int ScoreEndReached() const { return -1; }
+  virtual void NoteScoreEnd(int /*factorIndex*/) {}
 
   std::vector<Ref<GameObject>> _bricks;  // carried bricks, top of the stack last
   Vector3 _lastRoadPosition;             // position in the last frame on top of road, on its surface
@@ -154,25 +170,10 @@ class Role : public Behaviour {
   float _capsuleRadius = 0;          // probe capsule radius, world units
   float _overLapCapsuleOffset = 0;   // probe reach below the capsule, world units
 
-  // The last capsule query of each ground type. Within one frame, while no transform
-  // moved and nothing was created, switched, destroyed or released anywhere, the same
-  // capsule finds the same colliders, so a repeated probe (the robots' shortcut check,
-  // the player's steering) reuses it instead of querying again.
-  struct ProbeMemo {
-    bool valid = false;
-    Vector3 bottom, top;             // capsule ends, world units
-    float radius = 0;                // world units
-    unsigned mask = 0;
-    int64_t frame = -1;
-    unsigned long long transforms = 0, structure = 0, activity = 0, destroys = 0;
-    std::vector<Collider*> hits;
-  };
-  // The colliders the probe capsule at q overlaps for a ground type (none: a type
-  // without a mask); remember: keep the answer for repeats within the frame.
-  const std::vector<Collider*>* ProbeAt(Vector3 q, GroundType groundType, bool remember);
-  // The colliders the probe capsule overlaps, queried or reused.
-  const std::vector<Collider*>& ProbeCapsule(int slot, Vector3 bottom, Vector3 top, float radius, unsigned mask);
-  ProbeMemo _probeMemo[3];
+  // The colliders the probe capsule at q overlaps for a ground type; false for a type
+  // without a mask. A repeated probe within a frame (the robots' shortcut check, the
+  // player's steering) is answered by the physics world's own query cache.
+  bool ProbeAt(Vector3 q, GroundType groundType, std::vector<Collider*>& hits);
 };
 
 }  // namespace isle

@@ -75,14 +75,13 @@ void Role::RoleTriggerEnter(Collider& other) {
     }
   } else if (tag == "EndScore") {
     if (!IsPlayerRole()) return;
-    auto* player = static_cast<Player*>(this);
     ScoreEnd* sb = go->GetComponent<ScoreEnd>();
     if (!sb) return;
-    player->scoreEndIndex = std::max(player->scoreEndIndex, sb->factorIndex);
+    NoteScoreEnd(sb->factorIndex);
     GameMgr* mgr = GameMgr::Instance();
     LevelEnd* end = mgr ? mgr->levelEnd.get() : nullptr;
     const int blocks = end ? static_cast<int>(end->scoreEnds.size()) : 0;
-    if (player->scoreEndIndex + 1 >= blocks) GamePlayerEnd();
+    if (ScoreEndReached() + 1 >= blocks) GamePlayerEnd();
   }
 }
 
@@ -290,8 +289,7 @@ void Role::RunToEndStand() {
 void Role::GamePlayerEnd() {
   if (roleState == RoleState::END) return;
   roleState = RoleState::END;
-  auto* player = static_cast<Player*>(this);
-  const int i = IsPlayerRole() ? player->scoreEndIndex : -1;
+  const int i = IsPlayerRole() ? ScoreEndReached() : -1;
   Log::Info("冲刺调入水中了 ScoreEnd:" + std::to_string(i));
   GameMgr* mgr = GameMgr::Instance();
   LevelEnd* end = mgr ? mgr->levelEnd.get() : nullptr;
@@ -344,7 +342,7 @@ void Role::ShowSkin(int skin) {
     return;
   }
   std::string path = "character/" + std::string(GameConst::SkinNames[skin]);
-  if (skin != 0 && !Engine::Current().resources().CheckTemplate(path)) {
+  if (skin != 0 && !engine().resources().CheckTemplate(path)) {
     // A skin whose model is missing or broken (its error line names the file): race
     // in the first skin rather than without a model (no basket, no bricks). Without
     // the first skin the game cannot go on.

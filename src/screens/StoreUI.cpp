@@ -326,7 +326,7 @@ Vector2 StoreUI::CenterTarget(ScrollRect* scrollRect, RectTransform* target) {
 void StoreUI::CenterItem(ScrollRect* scrollRect, RectTransform* target) {
   if (!scrollRect || !target) return;
   // Positions of widgets made this frame exist only after a layout pass.
-  Engine::Current().ui().Layout();
+  engine().ui().Layout();
   Vector2 to = CenterTarget(scrollRect, target);
   Tween& glide = scrollRect == brickScrollRect.get() ? _brickCenter : _skinCenter;
   glide.Kill();

@@ -3,13 +3,15 @@
 // layer, boxes of awake objects left to Bullet's step, trigger pairs of a capsule and a
 // box decided without manifolds, bodies of one collider without a compound, new
 // broadphase pairs looked for once per step, and closed-form contacts of upright
-// capsules standing on boxes. Each
+// capsules standing on boxes, and capsule overlaps asked again within a frame answered
+// from the cache. Each
 // test runs its scene with every switch on, and with each one off in turn, and expects
 // the same answers.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,9 +33,9 @@ class PhysicsOff {
   ~PhysicsOff() { unsetenv("ISLE_PHYSICS_OFF"); }
 };
 
-const std::vector<std::string> kVariants = {"",           "deferBoxes", "stepBoxes",  "triggerTest",
-                                            "plainShapes", "deferPairs", "capsuleBox",
-                                            "deferBoxes,stepBoxes,triggerTest,plainShapes,deferPairs,capsuleBox"};
+const std::vector<std::string> kVariants = {
+    "",           "deferBoxes", "stepBoxes",  "triggerTest", "plainShapes",
+    "deferPairs", "capsuleBox", "queryCache", "deferBoxes,stepBoxes,triggerTest,plainShapes,deferPairs,capsuleBox,queryCache"};
 
 class Events : public Behaviour {
  public:
@@ -216,6 +218,38 @@ TEST(PhysicsShortcuts, BodiesEndWhereTheyEndedWithCompoundsAndManifolds) {
     EXPECT_NEAR((racerEnd.back() - racerEnd.front()).magnitude(), 0.0f, 0.03f);
     EXPECT_NEAR((brickEnd.back() - brickEnd.front()).magnitude(), 0.0f, 0.03f);
     EXPECT_NEAR(brickEnd.back().y, brickEnd.front().y, 2e-3f);
+  }
+}
+
+// The same capsule asked twice in one frame, with a change between the two: the second
+// answer is the one a fresh query gives, with the query cache and without it.
+TEST(PhysicsShortcuts, RepeatedOverlapInAFrameSeesEveryChange) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject* box)> change;
+    size_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](GameObject*) {}, 1},
+      {"switched off", [](GameObject* b) { b->GetComponent<BoxCollider>()->enabled = false; }, 0},
+      {"moved away", [](GameObject* b) { b->transform().setPosition({10, -0.5f, 0}); }, 0},
+      {"destroyed", [](GameObject* b) { scene::Destroy(b); }, 0},
+      {"deactivated", [](GameObject* b) { b->SetActive(false); }, 0},
+      {"another made", [](GameObject*) { Box("Second", {0.3f, -0.5f, 0}, {1, 1, 1}, Layers::Road); }, 2},
+      {"grown away", [](GameObject* b) { b->transform().setLocalScale({0.1f, 0.1f, 0.1f}); }, 0},
+  };
+  const unsigned mask = 1u << Layers::Road;
+  for (const Case& c : cases) {
+    for (const std::string off : {"", "queryCache"}) {
+      PhysicsOff switches(off);
+      test::TestEngine te;
+      GameObject* box = Box("Road", {0, -0.5f, 0}, {1, 1, 1}, Layers::Road);
+      te->RunFrames(1);
+      ASSERT_EQ(Physics::OverlapCapsule({0, 0.3f, 0}, {0, 1.5f, 0}, 0.45f, mask).size(), 1u) << c.name;
+      c.change(box);
+      EXPECT_EQ(Physics::OverlapCapsule({0, 0.3f, 0}, {0, 1.5f, 0}, 0.45f, mask).size(), c.expected)
+          << c.name << ", off: \"" << off << "\"";
+    }
   }
 }
 

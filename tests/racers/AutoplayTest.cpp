@@ -1,12 +1,20 @@
 // The autopilot plays a whole race of the test track through the real input path and
 // reports it as one JSON line; the same seed plays the same race.
 //
-// Golden file: tests/racers/golden/RaceTrack_seed7.jsonl holds the expected line.
+// Golden file: tests/racers/golden/RaceTrack_seed7.jsonl holds the expected line, and
+// on its second line the race's position hash: every racer's position (in creation
+// order) once each race second, from the first frame of play until the report,
+// rounded to whole millimetres and folded into a 64-bit FNV-1a hash. So drift that
+// keeps the rank, the frames and the seconds (a physics or navigation shortcut that
+// moves a racer a little) still shows. Millimetres, not raw floats, so the release
+// build and the unoptimised sanitizer build (scripts/test-sanitize) agree.
 // After a deliberate change of the race rules, the track or the autopilot, update it:
 //   ISLE_UPDATE_GOLDEN=1 build-<you>/tests/test_racers --gtest_filter='Autoplay.*'
 // and review the diff of the golden file before committing it.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <cstdlib>
@@ -15,7 +23,9 @@
 #include <string>
 
 #include "devtools/Autopilot.h"
+#include "platform/Object.h"
 #include "racers/RacerScene.h"
+#include "racers/Role.h"
 
 namespace isle::test {
 namespace {
@@ -25,7 +35,31 @@ const std::string kGolden = std::string(ISLE_TEST_ASSETS_DIR) + "/../racers/gold
 struct Played {
   std::vector<std::string> lines;
   bool finished = false;
+  uint64_t positionHash = 14695981039346656037ull;  // FNV-1a offset basis: nothing hashed
+  int positionSamples = 0;                          // race seconds hashed
+  std::string HashLine() const {
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(positionHash));
+    return nlohmann::json{{"positionHash", hex}, {"samples", positionSamples}}.dump();
+  }
 };
+
+// Folds every racer's position, in whole millimetres, into the hash.
+void HashPositions(Played& out) {
+  auto fold = [&out](int64_t v) {
+    for (int i = 0; i < 8; ++i) {
+      out.positionHash ^= static_cast<uint64_t>(v >> (8 * i)) & 0xffu;
+      out.positionHash *= 1099511628211ull;
+    }
+  };
+  for (Role* r : scene::FindObjectsOfType<Role>(true)) {
+    const Vector3 p = r->transform()->position();
+    fold(std::llround(static_cast<double>(p.x) * 1000.0));
+    fold(std::llround(static_cast<double>(p.y) * 1000.0));
+    fold(std::llround(static_cast<double>(p.z) * 1000.0));
+  }
+  ++out.positionSamples;
+}
 
 Played PlayRaceTrack(uint64_t seed, float skill = 0.8f) {
   Played out;
@@ -37,6 +71,14 @@ Played PlayRaceTrack(uint64_t seed, float skill = 0.8f) {
   ao.skill = skill;
   ao.emit = [&out](const std::string& line) { out.lines.push_back(line); };
   auto pilot = Autopilot::Install(eng.engine(), ao);
+  // After the autopilot's input, before the frame: each 60th frame of play (a race
+  // second at the headless 60 frames a second) until the level is reported.
+  int64_t playFrames = 0;
+  eng->AddPreFrameHook([&out, &playFrames, pilot] {
+    GameMgr* mgr = GameMgr::Instance();
+    if (pilot->done() || !mgr || mgr->gameState != GameState::Play) return;
+    if (playFrames++ % 60 == 0) HashPositions(out);
+  });
   if (!eng.LoadSceneText(text)) return out;
   eng->navigation().Build();
   out.finished = eng.RunUntil([&] { return pilot->done(); }, 60 * 60 * 6);
@@ -64,13 +106,16 @@ TEST(Autoplay, PlaysTheTestTrackAndReportsOneLine) {
 
   // Golden: the same seed prints the same line.
   if (std::getenv("ISLE_UPDATE_GOLDEN")) {
-    std::ofstream(kGolden) << a.lines[0] << "\n";
+    std::ofstream(kGolden) << a.lines[0] << "\n" << a.HashLine() << "\n";
     GTEST_SKIP() << "golden file updated: " << kGolden;
   }
   std::ifstream g(kGolden);
-  std::string expected;
+  std::string expected, expectedHash;
   std::getline(g, expected);
+  std::getline(g, expectedHash);
   EXPECT_EQ(a.lines[0], expected) << "update with ISLE_UPDATE_GOLDEN=1 after a deliberate change";
+  EXPECT_GT(a.positionSamples, 10);
+  EXPECT_EQ(a.HashLine(), expectedHash) << "the racers drifted; update with ISLE_UPDATE_GOLDEN=1 after a deliberate change";
 }
 
 TEST(Autoplay, SameSeedSameLine) {
@@ -79,6 +124,7 @@ TEST(Autoplay, SameSeedSameLine) {
   ASSERT_EQ(a.lines.size(), 1u);
   ASSERT_EQ(b.lines.size(), 1u);
   EXPECT_EQ(a.lines[0], b.lines[0]);
+  EXPECT_EQ(a.HashLine(), b.HashLine());
 }
 
 TEST(Autoplay, WinsSomeAndLosesSome) {

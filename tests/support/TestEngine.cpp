@@ -26,6 +26,7 @@ TestEngine::TestEngine(TestEngineOptions o) {
   eo.seed = o.seed;
   eo.dataDir = o.dataDir;
   eo.assetsDir = o.assetsDir.empty() ? GameAssetsDir() : o.assetsDir;
+  eo.physics = PhysicsTuning::FromEnvironment();
   engine_ = std::make_unique<Engine>(eo);
 }
 TestEngine::~TestEngine() = default;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Input.h"
+#include "platform/Physics.h"
 #include "platform/Random.h"
 #include "platform/Tween.h"
 #include "platform/World.h"
@@ -34,6 +35,7 @@ struct EngineOptions {
   uint64_t seed = 1;
   std::string assetsDir = ISLE_ASSETS_DIR;
   std::string dataDir;  // empty: the store lives in memory (tests)
+  PhysicsTuning physics;  // the physics world's shortcuts (all on)
 };
 
 class Engine {
@@ -43,8 +45,11 @@ class Engine {
   Engine(const Engine&) = delete;
   Engine& operator=(const Engine&) = delete;
 
-  // The engine created last and still alive. Game code reaches it through the
-  // shortcut namespaces (scene::, Input::, Random::, Prefs::, Tweens()).
+  // The engine created last and still alive: the one checked way in for code that
+  // lives outside any world (the shortcut namespaces scene::, Input::, Random::,
+  // Prefs::, Tweens(), services). Components reach their engine through the world
+  // they live in (Component::engine(), physics(), ...). Calling it while no engine
+  // exists is a programmer error: it logs and aborts.
   static Engine& Current();
   static bool HasCurrent();
 
@@ -130,6 +135,7 @@ class Engine {
   std::string failure_;
   bool paused_ = false;
   bool videoOnScreen_ = false;
+  bool inFrame_ = false;  // inside Frame (a nested Frame is a programmer error)
   Engine* previous_ = nullptr;
 };
 

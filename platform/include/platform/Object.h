@@ -20,6 +20,13 @@ class Transform;
 class Collider;
 class FieldVisitor;
 class World;
+class Engine;
+class PhysicsWorld;
+class NavWorld;
+class AnimationSystem;
+class TweenClock;
+class InputState;
+class PrefsStore;
 struct Collision;
 
 // Common base of everything a Ref can point at.
@@ -151,6 +158,19 @@ class Component : public Object {
 
   template <class T>
   T* GetComponent() const;
+
+  // The engine of the world this component lives in, and its subsystems. A
+  // component reaches them through its object's world; one on an object outside
+  // any engine's world falls back to Engine::Current() (checked).
+  Engine& engine() const;
+  // The same engine, or null when there is none at all (a component made alone).
+  Engine* engineIfAny() const;
+  PhysicsWorld& physics() const;
+  NavWorld& navigation() const;
+  AnimationSystem& animation() const;
+  TweenClock& tweens() const;
+  InputState& input() const;
+  PrefsStore& prefs() const;
 
   bool enabled = true;
 

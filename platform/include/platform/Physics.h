@@ -12,6 +12,7 @@
 // collision enter hooks run (creating and destroying objects there is safe: destroys
 // are deferred and new colliders join at the next step).
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/Math.h"
@@ -23,6 +24,43 @@ class Collider;
 class Rigidbody;
 struct PhysicsEntry;
 struct PhysicsBody;
+
+// Switches for the cheaper ways of the step and the queries, each on by default. They
+// may move results by floating-point detail, so each can be turned off on its own for
+// comparison. They come with the engine's options (EngineOptions::physics) and hold
+// for the life of its physics world. The program and the test engine take them from
+// the environment: ISLE_PHYSICS_OFF holds a comma-separated list of the names of those
+// turned off ("deferBoxes", "stepBoxes", "triggerTest", "plainShapes", "deferPairs",
+// "capsuleBox", "queryCache").
+struct PhysicsTuning {
+  // A query's sync leaves the broadphase boxes of moved colliders on layers outside its
+  // mask stale (their poses are set) until a query that needs them or the step.
+  bool deferBoxes = true;
+  // The step's sync leaves the boxes of objects Bullet keeps awake (bodies and the
+  // colliders riding on them) to Bullet's own box pass at the start of its step.
+  bool stepBoxes = true;
+  // Trigger pairs of a capsule and a box are decided by a closed test in the step's
+  // narrow phase, without a collision algorithm or contact manifold.
+  bool triggerTest = true;
+  // A body of one collider carries that collider's shape itself, not a compound of one
+  // child, where that moves nothing (see the body sync).
+  bool plainShapes = true;
+  // New broadphase pairs are looked for once per step (a walk of both box trees)
+  // instead of at every box update.
+  bool deferPairs = true;
+  // Solid pairs of a capsule and a box-like shape take a collision algorithm that puts
+  // the contact of an upright capsule standing over a box's top face in closed form and
+  // hands every other case to Bullet's convex algorithm.
+  bool capsuleBox = true;
+  // A capsule overlap asked again within one frame, while no transform moved, nothing
+  // was created, switched or destroyed and no step ran, reuses the colliders found the
+  // first time (still dropping those switched off or destroyed since).
+  bool queryCache = true;
+  // The switches with those named in a comma-separated list turned off.
+  static PhysicsTuning WithOff(const std::string& names);
+  // WithOff(ISLE_PHYSICS_OFF), all on when it is not set.
+  static PhysicsTuning FromEnvironment();
+};
 
 struct RaycastHit {
   Collider* collider = nullptr;
@@ -84,6 +122,9 @@ class PhysicsWorld {
   void SyncIfChanged(unsigned boxMask = 0xFFFFFFFFu);
   // After a step: the step's contacts against the last step's, then the hooks.
   void ScanContacts();
+  // The colliders a capsule overlaps, sorted, before dropping those switched off or
+  // destroyed since the last sync (OverlapCapsule answers through a cache of these).
+  std::vector<Collider*> FindOverlaps(Vector3 p0, Vector3 p1, float radius, unsigned layerMask);
 
   Engine& engine_;
   std::unique_ptr<Impl> impl_;

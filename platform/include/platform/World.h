@@ -15,9 +15,13 @@
 
 namespace isle {
 
+class Engine;
+
 class World {
  public:
-  World();
+  // engine: the engine that owns this world, which its components reach their
+  // subsystems through (Component::physics() and the like); null for a world alone.
+  explicit World(Engine* engine = nullptr);
   ~World();
   World(const World&) = delete;
   World& operator=(const World&) = delete;
@@ -72,6 +76,8 @@ class World {
   void ClearAll();
 
   size_t objectCount() const { return objects_.size(); }
+  // The engine that owns this world; null for a world made without one.
+  Engine* engine() const { return engine_; }
   // Advances on every SetActive anywhere, so systems can resync what is enabled.
   unsigned long long activityStamp() const { return activityStamp_; }
 
@@ -112,6 +118,7 @@ class World {
   // Whether a concrete component class is a Behaviour (one cast per class).
   bool IsBehaviourClass(Component* c);
 
+  Engine* engine_ = nullptr;
   std::vector<std::shared_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;  // creation order; pruned at flush
   std::vector<GameObject*> pendingObjects_;
