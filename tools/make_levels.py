@@ -47,6 +47,9 @@ SHORTCUT_BEFORE = 5.0  # a shortcut strip starts this far before the bay's water
 SHORTCUT_AFTER = 1.5   # and ends this far on the far island
 SHORTCUT_WIDTH = 10.0  # strip width, at most the island's
 FLANK_CLEAR = 1.4      # from a player's stand to the nearest column of the start spawner
+LEFT_EXTRA_CLEAR = 1.0 # more room left of the row: robots coming from the right pave towards the lane at a slant
+LEFT_START_UNTIL = 10  # start spawners left of the row up to this level
+EARLY_START_X = {1: -7.0, 2: -7.0, 3: -5.0}  # start spawners' middle in levels 1-3: ahead of stands 0-1
 RIM = 3.5              # road beside the start spawner: room to turn
 BRICK_PITCH_X = 1.2    # spawner columns
 BRICK_PITCH_Z = 1.0    # spawner rows
@@ -216,11 +219,24 @@ def build_level(n):
     # stands, so a player who does not steer gathers no brick and falls at the first
     # gap; the first gap's lane lies straight behind it, so the racing line runs
     # through it.
+    # The player's stand is drawn from the low end of the row (stand 0 most often) and
+    # the robots fill the stands to its right, so the side of the row decides who
+    # reaches the start spawners first:
+    # * levels 1-3: straight ahead of the leftmost stands, so a new player who runs
+    #   straight or steers a little is among the first at the bricks;
+    # * levels 4-10: left of the row, clear of the straight runs, so the player needs
+    #   to steer but has the shorter way;
+    # * from level 11: right of the row, where the robots come first.
     count = p["stands"]
     player_x1 = count - 3
     cols = p["start_cols"]
-    main_x = player_x1 + FLANK_CLEAR + (cols - 1) * BRICK_PITCH_X / 2
-    width = 2 * max(count + 1, main_x + cols * BRICK_PITCH_X / 2 + RIM)
+    if n <= 3:
+        main_x = EARLY_START_X[n]
+    elif n <= LEFT_START_UNTIL:
+        main_x = -((count - 1) + FLANK_CLEAR + LEFT_EXTRA_CLEAR + (cols - 1) * BRICK_PITCH_X / 2)
+    else:
+        main_x = player_x1 + FLANK_CLEAR + (cols - 1) * BRICK_PITCH_X / 2
+    width = 2 * max(count + 1, abs(main_x) + cols * BRICK_PITCH_X / 2 + RIM)
     fin_width = 20 if p["stands"] == 8 else 24
     # Island length: what the course length leaves after the gaps and the finish
     # island, at most MAX_ISLAND; the start island is shorter still, so that the first

@@ -45,7 +45,7 @@ TEST(LevelEndKill, KillBeforeEveryCommitOfALevelLeavesItUnfinishedOrFinishedAndP
     const char* label;
     int seed;
     int commits;  // of the whole run: the level's end, then the first place's sprint payout
-  } cases[] = {{"first place, with the sprint", 2, 2}, {"third place", 3, 1}};
+  } cases[] = {{"first place, with the sprint", 2, 2}, {"second place", 3, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     int k = 1;
