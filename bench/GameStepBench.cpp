@@ -14,7 +14,6 @@
 //   race60_ms       CPU milliseconds for 60 simulated seconds of race at this cost
 // BM_LoadLevel/<scene>: scene file, templates, physics world and navigation mesh.
 #include <benchmark/benchmark.h>
-
 #include <time.h>
 
 #include <memory>

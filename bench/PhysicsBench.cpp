@@ -36,7 +36,8 @@ void BM_OverlapCapsule2000Statics(benchmark::State& state) {
   int i = 0;
   for (auto _ : state) {
     Vector3 p{(i % 45) * 6.6f - 150, 0, ((i / 45) % 45) * 6.6f - 150};
-    benchmark::DoNotOptimize(Physics::OverlapCapsule(p + Vector3{0, 0.25f, 0}, p + Vector3{0, 1.55f, 0}, 0.45f, mask));
+    benchmark::DoNotOptimize(
+        Physics::OverlapCapsule(p + Vector3{0, 0.25f, 0}, p + Vector3{0, 1.55f, 0}, 0.45f, mask));
     ++i;
   }
 }

@@ -4,7 +4,6 @@
 // buffer swap (vsync off). Needs a display: run under
 //   LP_NUM_THREADS=2 xvfb-run -a -s "-screen 0 1080x1920x24" bench_islepavers --benchmark_filter=Render
 #include <benchmark/benchmark.h>
-
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -28,7 +27,8 @@ namespace {
 double ProcessCpuSeconds() {
   rusage u{};
   getrusage(RUSAGE_SELF, &u);
-  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
 }
 
 bool HaveDisplay() {
@@ -134,7 +134,13 @@ void BM_RenderRaceFrame(benchmark::State& state) {
   state.counters["instances"] = window->instanceCount();
 }
 // Arguments: bricks, sun shadows on (1) or off (0).
-BENCHMARK(BM_RenderRaceFrame)->Args({2000, 1})->Args({2000, 0})->Args({0, 1})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_RenderRaceFrame)
+    ->Args({2000, 1})
+    ->Args({2000, 0})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(3.0);
 
 }  // namespace
 }  // namespace isle

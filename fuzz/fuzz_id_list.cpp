@@ -31,7 +31,8 @@ void CheckOwned(const std::vector<int>& owned, int defaultId, int total) {
   Check(std::find(owned.begin(), owned.end(), defaultId) != owned.end());
   for (size_t i = 0; i < owned.size(); ++i) {
     Check(owned[i] >= 0 && owned[i] < total);
-    Check(std::find(owned.begin() + static_cast<std::ptrdiff_t>(i) + 1, owned.end(), owned[i]) == owned.end());
+    Check(std::find(owned.begin() + static_cast<std::ptrdiff_t>(i) + 1, owned.end(), owned[i]) ==
+          owned.end());
   }
 }
 }  // namespace

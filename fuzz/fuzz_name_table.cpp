@@ -22,7 +22,8 @@ std::string g_folder;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   Log::SetConsole(std::getenv("ISLE_FUZZ_LOG") != nullptr);
-  g_folder = (std::filesystem::temp_directory_path() / ("isle-fuzz-names-" + std::to_string(getpid()))).string();
+  g_folder =
+      (std::filesystem::temp_directory_path() / ("isle-fuzz-names-" + std::to_string(getpid()))).string();
   std::filesystem::create_directories(g_folder);
   StaticDataHelper::StaticDataFilePath = g_folder + "/";
   return 0;

@@ -53,8 +53,9 @@ void Tick() {
                                      [&](const Entry& e) { return e.due > s.now + 1e-6; });
   due.assign(std::make_move_iterator(split), std::make_move_iterator(s.entries.end()));
   s.entries.erase(split, s.entries.end());
-  std::sort(due.begin(), due.end(),
-            [](const Entry& a, const Entry& b) { return a.due != b.due ? a.due < b.due : a.order < b.order; });
+  std::sort(due.begin(), due.end(), [](const Entry& a, const Entry& b) {
+    return a.due != b.due ? a.due < b.due : a.order < b.order;
+  });
   const uint64_t engine = s.engineId;
   for (auto& e : due) {
     e.fn();

@@ -23,15 +23,18 @@ void Answer(const AdSlotRequest& request, std::shared_ptr<Listener> listener) {
       return;
     }
     auto video = std::make_shared<Video>(request);
-    if (express) listener->OnExpressLoaded(video);
-    else listener->OnLoaded(video);
+    if (express)
+      listener->OnExpressLoaded(video);
+    else
+      listener->OnLoaded(video);
     if (cached) AdClock::Schedule(0, [listener] { listener->OnCached(); });
   });
 }
 
 }  // namespace
 
-void AdLoader::LoadRewardVideo(const AdSlotRequest& request, std::shared_ptr<IRewardVideoLoadListener> listener) {
+void AdLoader::LoadRewardVideo(const AdSlotRequest& request,
+                               std::shared_ptr<IRewardVideoLoadListener> listener) {
   AdSdk::RecordLoad(AdVideoKind::Rewarded, request);
   if (listener) Answer<RewardVideo>(request, std::move(listener));
 }

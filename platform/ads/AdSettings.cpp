@@ -102,7 +102,8 @@ bool AdSettings::Parse(const std::string& text, AdSettings& out) {
     std::string key = eq == std::string::npos ? item : Trim(item.substr(0, eq));
     std::string value = eq == std::string::npos ? "" : Trim(item.substr(eq + 1));
     if (eq == std::string::npos || !ApplyPair(key, value, out)) {
-      Log::Warning("Ad settings: ignored '" + item + "' (keys: delay, fill, express, cached, duration, "
+      Log::Warning("Ad settings: ignored '" + item +
+                   "' (keys: delay, fill, express, cached, duration, "
                    "close, error, verify, bar, autoclose, seed; rates 0..1)");
       ok = false;
     }

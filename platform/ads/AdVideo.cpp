@@ -32,8 +32,10 @@ bool AdVideo::StartPlayback() {
   bool close = AdSdk::Chance(s.closeRate);
   bool bar = AdSdk::Chance(s.barClickRate);
   verified_ = AdSdk::Chance(s.verifyRate);
-  if (error) errorAt_ = duration_ * 0.5f;
-  else if (close) closeAt_ = duration_ * 0.5f;
+  if (error)
+    errorAt_ = duration_ * 0.5f;
+  else if (close)
+    closeAt_ = duration_ * 0.5f;
   if (bar) barAt_ = duration_ * 0.25f;
   phase_ = Phase::Starting;
   auto self = shared_from_this();

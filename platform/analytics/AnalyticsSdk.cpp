@@ -1,11 +1,10 @@
 #include "platform/analytics/AnalyticsSdk.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <nlohmann/json.hpp>
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -34,7 +33,8 @@ AnalyticsStore* Store() {
   Engine& e = Engine::Current();
   if (!s.store || s.engineId != e.id()) {
     const std::string& dir = e.options().dataDir;
-    s.store = std::make_unique<AnalyticsStore>(dir.empty() ? std::string(":memory:") : AnalyticsStore::PathIn(dir));
+    s.store =
+        std::make_unique<AnalyticsStore>(dir.empty() ? std::string(":memory:") : AnalyticsStore::PathIn(dir));
     s.engineId = e.id();
   }
   return s.store.get();
@@ -68,7 +68,9 @@ std::string AnalyticsSdk::DeviceId() {
   return buf;
 }
 
-void AnalyticsSdk::SetAccount(const std::string& accountId) { Record("account", accountId, nlohmann::json::object()); }
+void AnalyticsSdk::SetAccount(const std::string& accountId) {
+  Record("account", accountId, nlohmann::json::object());
+}
 
 void AnalyticsSdk::SetAccountType(AnalyticsAccountType type) {
   Record("account_type", type == AnalyticsAccountType::Anonymous ? "anonymous" : "registered",

@@ -39,8 +39,8 @@ std::string Text(sqlite3_stmt* s, int col) {
 
 bool ReadRows(sqlite3* db, std::vector<AnalyticsRecord>& out) {
   sqlite3_stmt* q = nullptr;
-  if (sqlite3_prepare_v2(db, "SELECT id, time, game_time, kind, subject, detail FROM analytics ORDER BY id", -1, &q,
-                         nullptr) != SQLITE_OK)
+  if (sqlite3_prepare_v2(db, "SELECT id, time, game_time, kind, subject, detail FROM analytics ORDER BY id",
+                         -1, &q, nullptr) != SQLITE_OK)
     return false;
   while (sqlite3_step(q) == SQLITE_ROW) {
     AnalyticsRecord r;
@@ -104,7 +104,8 @@ int AnalyticsStore::Open() {
   sqlite3_extended_result_codes(impl_->db, 1);
   if (sqlite3_db_readonly(impl_->db, "main") == 1) return SQLITE_READONLY;
   sqlite3_busy_timeout(impl_->db, 2000);
-  if ((rc = sqlite3_exec(impl_->db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK) return rc;
+  if ((rc = sqlite3_exec(impl_->db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr)) != SQLITE_OK)
+    return rc;
   sqlite3_stmt* check = nullptr;
   if ((rc = sqlite3_prepare_v2(impl_->db, "PRAGMA quick_check", -1, &check, nullptr)) != SQLITE_OK) return rc;
   rc = sqlite3_step(check);
@@ -113,9 +114,9 @@ int AnalyticsStore::Open() {
   sqlite3_finalize(check);
   if (!ok) return rc == SQLITE_ROW || rc == SQLITE_DONE ? SQLITE_CORRUPT : rc;
   if ((rc = sqlite3_exec(impl_->db, kSchema, nullptr, nullptr, nullptr)) != SQLITE_OK) return rc;
-  return sqlite3_prepare_v2(impl_->db,
-                            "INSERT INTO analytics(time, game_time, kind, subject, detail) VALUES(?1,?2,?3,?4,?5)",
-                            -1, &impl_->insert, nullptr);
+  return sqlite3_prepare_v2(
+      impl_->db, "INSERT INTO analytics(time, game_time, kind, subject, detail) VALUES(?1,?2,?3,?4,?5)", -1,
+      &impl_->insert, nullptr);
 }
 
 bool AnalyticsStore::Write(const std::string& kind, const std::string& subject, const std::string& detail,
@@ -129,7 +130,8 @@ bool AnalyticsStore::Write(const std::string& kind, const std::string& subject, 
   sqlite3_bind_text(s, 4, subject.c_str(), -1, SQLITE_TRANSIENT);
   sqlite3_bind_text(s, 5, detail.c_str(), -1, SQLITE_TRANSIENT);
   bool ok = sqlite3_step(s) == SQLITE_DONE;
-  if (!ok) Log::Error("Analytics store: report " + kind + " not recorded (" + sqlite3_errmsg(impl_->db) + ")");
+  if (!ok)
+    Log::Error("Analytics store: report " + kind + " not recorded (" + sqlite3_errmsg(impl_->db) + ")");
   sqlite3_reset(s);
   sqlite3_clear_bindings(s);
   return ok;
@@ -164,8 +166,8 @@ bool AnalyticsStore::ReadFile(const std::string& path, std::vector<AnalyticsReco
   if (!ok && !storefiles::LogHoldsCommits(path)) {
     // A folder that cannot be written cannot hold the lock index: read the file as it lies.
     sqlite3* still = nullptr;
-    if (sqlite3_open_v2(storefiles::ImmutableUri(path).c_str(), &still, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                        nullptr) == SQLITE_OK) {
+    if (sqlite3_open_v2(storefiles::ImmutableUri(path).c_str(), &still,
+                        SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) == SQLITE_OK) {
       out.clear();
       ok = ReadRows(still, out);
     }
@@ -178,7 +180,8 @@ void AnalyticsStore::Print(const std::vector<AnalyticsRecord>& records, std::ost
   for (const auto& r : records) {
     char gt[32];
     std::snprintf(gt, sizeof gt, "%.3f", r.gameTime);
-    out << r.id << '\t' << r.time << '\t' << gt << '\t' << r.kind << '\t' << r.subject << '\t' << r.detail << '\n';
+    out << r.id << '\t' << r.time << '\t' << gt << '\t' << r.kind << '\t' << r.subject << '\t' << r.detail
+        << '\n';
   }
 }
 

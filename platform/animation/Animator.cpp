@@ -15,9 +15,9 @@ namespace {
 
 bool ParseOp(const std::string& s, AnimatorState::Op& op) {
   using Op = AnimatorState::Op;
-  static const std::pair<const char*, Op> kOps[] = {{"==", Op::Equal},      {"!=", Op::NotEqual},
-                                                    {">", Op::Greater},     {">=", Op::GreaterEqual},
-                                                    {"<", Op::Less},        {"<=", Op::LessEqual}};
+  static const std::pair<const char*, Op> kOps[] = {{"==", Op::Equal},  {"!=", Op::NotEqual},
+                                                    {">", Op::Greater}, {">=", Op::GreaterEqual},
+                                                    {"<", Op::Less},    {"<=", Op::LessEqual}};
   for (auto& [text, value] : kOps)
     if (s == text) {
       op = value;
@@ -29,13 +29,20 @@ bool ParseOp(const std::string& s, AnimatorState::Op& op) {
 bool Holds(AnimatorState::Op op, float a, float b) {
   using Op = AnimatorState::Op;
   switch (op) {
-    case Op::Always: return true;
-    case Op::Equal: return a == b;
-    case Op::NotEqual: return a != b;
-    case Op::Greater: return a > b;
-    case Op::GreaterEqual: return a >= b;
-    case Op::Less: return a < b;
-    case Op::LessEqual: return a <= b;
+    case Op::Always:
+      return true;
+    case Op::Equal:
+      return a == b;
+    case Op::NotEqual:
+      return a != b;
+    case Op::Greater:
+      return a > b;
+    case Op::GreaterEqual:
+      return a >= b;
+    case Op::Less:
+      return a < b;
+    case Op::LessEqual:
+      return a <= b;
   }
   return false;
 }

@@ -1,4 +1,5 @@
 #include "platform/Audio.h"
+
 #include <algorithm>
 namespace isle {
 bool SilentAudio::LoadClip(const std::string& path) {

@@ -42,9 +42,15 @@ void Write(LogLevel level, std::string_view raw) {
   auto& s = State();
   if (s.consoleOn || s.file) {
     switch (level) {
-      case LogLevel::Info: s.logger->info("{}", text); break;
-      case LogLevel::Warning: s.logger->warn("{}", text); break;
-      case LogLevel::Error: s.logger->error("{}", text); break;
+      case LogLevel::Info:
+        s.logger->info("{}", text);
+        break;
+      case LogLevel::Warning:
+        s.logger->warn("{}", text);
+        break;
+      case LogLevel::Error:
+        s.logger->error("{}", text);
+        break;
     }
   }
   std::lock_guard lock(s.captureMutex);
@@ -144,7 +150,8 @@ bool LogCapture::HasPrefix(std::string_view prefix) const {
 }
 int LogCapture::Count(std::string_view text) const {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](auto& l) { return l.text == text; }));
+  return static_cast<int>(
+      std::count_if(lines_.begin(), lines_.end(), [&](auto& l) { return l.text == text; }));
 }
 int LogCapture::IndexOf(std::string_view text) const {
   std::lock_guard lock(mutex_);
@@ -154,7 +161,8 @@ int LogCapture::IndexOf(std::string_view text) const {
 }
 int LogCapture::CountLevel(LogLevel level) const {
   std::lock_guard lock(mutex_);
-  return static_cast<int>(std::count_if(lines_.begin(), lines_.end(), [&](auto& l) { return l.level == level; }));
+  return static_cast<int>(
+      std::count_if(lines_.begin(), lines_.end(), [&](auto& l) { return l.level == level; }));
 }
 void LogCapture::Clear() {
   std::lock_guard lock(mutex_);

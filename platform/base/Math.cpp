@@ -26,8 +26,7 @@ Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
 
 Quaternion Quaternion::Euler(float ex, float ey, float ez) {
   // Applied z, then x, then y: q = qy * qx * qz.
-  return AngleAxis(ey, Vector3::up()) * AngleAxis(ex, Vector3::right()) *
-         AngleAxis(ez, Vector3::forward());
+  return AngleAxis(ey, Vector3::up()) * AngleAxis(ex, Vector3::right()) * AngleAxis(ez, Vector3::forward());
 }
 
 Quaternion Quaternion::normalized() const {
@@ -93,8 +92,7 @@ float Quaternion::Angle(const Quaternion& a, const Quaternion& b) {
   return d > 1.0f - 1e-6f ? 0.0f : std::acos(std::min(d, 1.0f)) * 2.0f * Mathf::Rad2Deg;
 }
 
-Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to,
-                                     float maxDegrees) {
+Quaternion Quaternion::RotateTowards(const Quaternion& from, const Quaternion& to, float maxDegrees) {
   float angle = Angle(from, to);
   if (angle < 1e-4f) return to;
   return Slerp(from, to, std::min(1.0f, maxDegrees / angle));
@@ -107,15 +105,12 @@ Vector3 Quaternion::eulerAngles() const {
   float ex, ey, ez;
   if (std::fabs(sinx) >= 0.99999f) {
     ex = std::copysign(90.0f, sinx);
-    ey = std::atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)) *
-         Mathf::Rad2Deg;
+    ey = std::atan2(-2.0f * (q.x * q.z - q.w * q.y), 1.0f - 2.0f * (q.y * q.y + q.z * q.z)) * Mathf::Rad2Deg;
     ez = 0;
   } else {
     ex = std::asin(sinx) * Mathf::Rad2Deg;
-    ey = std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)) *
-         Mathf::Rad2Deg;
-    ez = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) *
-         Mathf::Rad2Deg;
+    ey = std::atan2(2.0f * (q.x * q.z + q.w * q.y), 1.0f - 2.0f * (q.x * q.x + q.y * q.y)) * Mathf::Rad2Deg;
+    ez = std::atan2(2.0f * (q.x * q.y + q.w * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * Mathf::Rad2Deg;
   }
   auto wrap = [](float a) {
     a = std::fmod(a, 360.0f);

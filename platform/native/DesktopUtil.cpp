@@ -96,7 +96,8 @@ void DesktopUtil::Vibrate(const std::vector<int64_t>& pattern, int32_t /*repeat*
       SDL_Haptic* h = SDL_HapticOpen(0);
       if (h && SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) {
         haptic_ = h;
-        Log::Info(std::string("Vibration: rumble on ") + (SDL_HapticName(0) ? SDL_HapticName(0) : "device 0"));
+        Log::Info(std::string("Vibration: rumble on ") +
+                  (SDL_HapticName(0) ? SDL_HapticName(0) : "device 0"));
       } else if (h) {
         SDL_HapticClose(h);
       }
@@ -104,7 +105,8 @@ void DesktopUtil::Vibrate(const std::vector<int64_t>& pattern, int32_t /*repeat*
     if (!haptic_) Log::Info("Vibration: no rumble device; vibrating does nothing on this machine");
   }
   if (haptic_ && onMs > 0)
-    SDL_HapticRumblePlay(static_cast<SDL_Haptic*>(haptic_), 0.6f, static_cast<Uint32>(std::min<int64_t>(onMs, 5000)));
+    SDL_HapticRumblePlay(static_cast<SDL_Haptic*>(haptic_), 0.6f,
+                         static_cast<Uint32>(std::min<int64_t>(onMs, 5000)));
 }
 
 bool DesktopUtil::OpenBrowser(const std::string& url) {

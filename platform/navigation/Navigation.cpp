@@ -63,10 +63,10 @@ struct NavWorld::Impl {
   dtCrowd* crowd = nullptr;
   int polys = 0;
   uint32_t generation = 1;
-  int areaBit[32];                        // flag bit of each area, -1 when absent
+  int areaBit[32];                          // flag bit of each area, -1 when absent
   std::vector<unsigned short> filterFlags;  // include flags of each crowd filter slot
-  std::vector<NavMeshAgent*> agents;      // creation order
-  std::vector<NavMeshAgent*> updateList;  // the agents as a frame's update found them
+  std::vector<NavMeshAgent*> agents;        // creation order
+  std::vector<NavMeshAgent*> updateList;    // the agents as a frame's update found them
   bool warnedFilters = false;
   // The last area mask turned into flags, and the flags (the table changes only at a build).
   unsigned flagsMask = 0;
@@ -103,7 +103,8 @@ unsigned short NavWorld::FlagsForMask(unsigned areaMask) const {
   if (impl_->flagsKnown && impl_->flagsMask == areaMask) return impl_->flagsOfMask;
   unsigned short flags = 0;
   for (int i = 0; i < 32; ++i)
-    if (((areaMask >> i) & 1u) && impl_->areaBit[i] >= 0) flags |= static_cast<unsigned short>(1u << impl_->areaBit[i]);
+    if (((areaMask >> i) & 1u) && impl_->areaBit[i] >= 0)
+      flags |= static_cast<unsigned short>(1u << impl_->areaBit[i]);
   impl_->flagsMask = areaMask;
   impl_->flagsOfMask = flags;
   impl_->flagsKnown = true;
@@ -135,13 +136,15 @@ NavInput GatherSurfaces(World& world, const NavBuildSettings& settings) {
   const float cosSlope = std::cos(settings.agentMaxSlope * Mathf::Deg2Rad);
   for (NavMeshSurface* s : world.FindObjectsOfType<NavMeshSurface>()) {
     if (s->area < 0 || s->area > 31) {
-      Log::Warning("NavMeshSurface area out of range on " + s->gameObject()->name + ": " + std::to_string(s->area));
+      Log::Warning("NavMeshSurface area out of range on " + s->gameObject()->name + ": " +
+                   std::to_string(s->area));
       continue;
     }
     const Transform& t = s->gameObject()->transform();
     int base = static_cast<int>(verts.size() / 3);
     for (int i = 0; i < 8; ++i) {
-      Vector3 local{s->center.x + (i & 1 ? 0.5f : -0.5f) * s->size.x, s->center.y + (i & 2 ? 0.5f : -0.5f) * s->size.y,
+      Vector3 local{s->center.x + (i & 1 ? 0.5f : -0.5f) * s->size.x,
+                    s->center.y + (i & 2 ? 0.5f : -0.5f) * s->size.y,
                     s->center.z + (i & 4 ? 0.5f : -0.5f) * s->size.z};
       Vector3 w = t.TransformPoint(local);
       const float p[3] = {w.x, w.y, w.z};
@@ -152,7 +155,8 @@ NavInput GatherSurfaces(World& world, const NavBuildSettings& settings) {
       }
     }
     // Faces as corner indices (bit 0 x, bit 1 y, bit 2 z) with their local normals.
-    static const int kFaces[6][4] = {{2, 3, 7, 6}, {0, 4, 5, 1}, {1, 5, 7, 3}, {0, 2, 6, 4}, {4, 6, 7, 5}, {0, 1, 3, 2}};
+    static const int kFaces[6][4] = {{2, 3, 7, 6}, {0, 4, 5, 1}, {1, 5, 7, 3},
+                                     {0, 2, 6, 4}, {4, 6, 7, 5}, {0, 1, 3, 2}};
     static const Vector3 kNormals[6] = {{0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {-1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
     for (int f = 0; f < 6; ++f) {
       Vector3 n = t.TransformDirection(kNormals[f]);
@@ -177,7 +181,8 @@ void AssignAreaBits(const bool present[32], int areaBit[32]) {
   for (int i = 0; i < 32; ++i) {
     if (!present[i]) continue;
     if (nextBit >= 16) {
-      Log::Warning("Navigation: more than 16 areas in one scene; area " + std::to_string(i) + " shares a flag");
+      Log::Warning("Navigation: more than 16 areas in one scene; area " + std::to_string(i) +
+                   " shares a flag");
       areaBit[i] = 15;
       continue;
     }
@@ -216,8 +221,8 @@ rcConfig MakeConfig(const NavBuildSettings& settings, const NavInput& in) {
 // polygon mesh, detail mesh) and the Detour mesh data made from it, with each
 // polygon's flag from its area; polys receives the polygon count. False when a stage
 // fails (with a warning when the mesh has no polygon).
-bool BuildMeshData(const NavInput& in, const rcConfig& cfg, const NavBuildSettings& settings, const int areaBit[32],
-                   unsigned char*& navData, int& navDataSize, int& polys) {
+bool BuildMeshData(const NavInput& in, const rcConfig& cfg, const NavBuildSettings& settings,
+                   const int areaBit[32], unsigned char*& navData, int& navDataSize, int& polys) {
   const std::vector<float>& verts = in.verts;
   const std::vector<int>& tris = in.tris;
   const std::vector<unsigned char>& areas = in.areas;
@@ -228,8 +233,8 @@ bool BuildMeshData(const NavInput& in, const rcConfig& cfg, const NavBuildSettin
   rcPolyMesh* pmesh = nullptr;
   rcPolyMeshDetail* dmesh = nullptr;
   bool ok = hf && rcCreateHeightfield(&ctx, *hf, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch);
-  ok = ok && rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), tris.data(), areas.data(),
-                                  static_cast<int>(areas.size()), *hf, cfg.walkableClimb);
+  ok = ok && rcRasterizeTriangles(&ctx, verts.data(), static_cast<int>(verts.size() / 3), tris.data(),
+                                  areas.data(), static_cast<int>(areas.size()), *hf, cfg.walkableClimb);
   if (ok) {
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *hf);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *hf);
@@ -249,7 +254,8 @@ bool BuildMeshData(const NavInput& in, const rcConfig& cfg, const NavBuildSettin
   }
   if (ok) {
     dmesh = rcAllocPolyMeshDetail();
-    ok = dmesh && rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh);
+    ok = dmesh &&
+         rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh);
   }
   if (ok && pmesh->npolys == 0) {
     Log::Warning("Navigation: the walkable surfaces left no polygon (too narrow?)");
@@ -258,7 +264,8 @@ bool BuildMeshData(const NavInput& in, const rcConfig& cfg, const NavBuildSettin
   if (ok) {
     for (int i = 0; i < pmesh->npolys; ++i) {
       int area = OurArea(pmesh->areas[i]);
-      pmesh->flags[i] = area >= 0 && areaBit[area] >= 0 ? static_cast<unsigned short>(1u << areaBit[area]) : 0;
+      pmesh->flags[i] =
+          area >= 0 && areaBit[area] >= 0 ? static_cast<unsigned short>(1u << areaBit[area]) : 0;
     }
     dtNavMeshCreateParams p{};
     p.verts = pmesh->verts;
@@ -363,12 +370,14 @@ bool NavWorld::CalculatePath(Vector3 from, Vector3 to, unsigned areaMask, NavMes
   std::vector<float> corners(kMaxCorners * 3);
   int nc = 0;
   m.query->findStraightPath(ns, endPos, polys.data(), n, corners.data(), nullptr, nullptr, &nc, kMaxCorners);
-  for (int i = 0; i < nc; ++i) path.corners.push_back({corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]});
+  for (int i = 0; i < nc; ++i)
+    path.corners.push_back({corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]});
   path.polys_.assign(polys.begin(), polys.begin() + n);
   path.end_ = {endPos[0], endPos[1], endPos[2]};
   path.builtFor_ = m.generation;
-  path.status = (polys[n - 1] == endRef && !dtStatusDetail(st, DT_PARTIAL_RESULT)) ? NavMeshPathStatus::PathComplete
-                                                                                   : NavMeshPathStatus::PathPartial;
+  path.status = (polys[n - 1] == endRef && !dtStatusDetail(st, DT_PARTIAL_RESULT))
+                    ? NavMeshPathStatus::PathComplete
+                    : NavMeshPathStatus::PathPartial;
   return true;
 }
 
@@ -387,7 +396,8 @@ bool NavWorld::SamplePosition(Vector3 near, unsigned areaMask, Vector3& onMesh) 
 // ---- agents ----
 
 void NavWorld::Register(NavMeshAgent* a) {
-  if (std::find(impl_->agents.begin(), impl_->agents.end(), a) == impl_->agents.end()) impl_->agents.push_back(a);
+  if (std::find(impl_->agents.begin(), impl_->agents.end(), a) == impl_->agents.end())
+    impl_->agents.push_back(a);
 }
 
 void NavWorld::Unregister(NavMeshAgent* a) {
@@ -396,7 +406,8 @@ void NavWorld::Unregister(NavMeshAgent* a) {
 }
 
 void NavWorld::RemoveFromCrowd(NavMeshAgent* a) {
-  if (a->crowdIndex_ >= 0 && impl_->crowd && a->generation_ == impl_->generation) impl_->crowd->removeAgent(a->crowdIndex_);
+  if (a->crowdIndex_ >= 0 && impl_->crowd && a->generation_ == impl_->generation)
+    impl_->crowd->removeAgent(a->crowdIndex_);
   a->crowdIndex_ = -1;
   a->requestLive_ = false;
   a->idle_ = false;
@@ -475,8 +486,8 @@ bool NavWorld::SyncAgent(NavMeshAgent* a) {
     if (a->hasDestination_) RequestTarget(a);
     return true;
   }
-  if (p.maxSpeed != a->appliedSpeed_ || p.maxAcceleration != a->appliedAccel_ || filterIndex != a->appliedFilter_ ||
-      idle != a->idle_) {
+  if (p.maxSpeed != a->appliedSpeed_ || p.maxAcceleration != a->appliedAccel_ ||
+      filterIndex != a->appliedFilter_ || idle != a->idle_) {
     bool stopping = p.maxSpeed == 0 && a->appliedSpeed_ != 0;
     m.crowd->updateAgentParameters(a->crowdIndex_, &p);
     if (stopping) {
@@ -586,7 +597,8 @@ bool NavWorld::TeleportAgent(NavMeshAgent* a, Vector3 pos) {
   dtPolyRef ref = 0;
   m.query->findNearestPoly(pt, kPlaceExtents, m.crowd->getFilter(a->appliedFilter_), &ref, nearest);
   if (!ref) return false;
-  bool hadTarget = ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED;
+  bool hadTarget =
+      ag->targetState != DT_CROWDAGENT_TARGET_NONE && ag->targetState != DT_CROWDAGENT_TARGET_FAILED;
   // Reset the agent in place (what adding it anew would do, keeping its slot).
   ag->corridor.reset(ref, nearest);
   ag->boundary.reset();

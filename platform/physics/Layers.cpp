@@ -5,8 +5,8 @@
 namespace isle::Layers {
 
 namespace {
-constexpr std::array<const char*, 32> kNames = {
-    "Default", "", "", "", "", "UI", "Role", "Road", "PaveBrick", "ShortCut", "Hell"};
+constexpr std::array<const char*, 32> kNames = {"Default", "",     "",          "",         "",    "UI",
+                                                "Role",    "Road", "PaveBrick", "ShortCut", "Hell"};
 }
 
 int NameToLayer(const std::string& name) {

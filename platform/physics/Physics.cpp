@@ -97,8 +97,9 @@ void PhysicsWorld::Unregister(Collider* c) {
   c->physics_ = nullptr;
   // Forget its contacts: no exit is reported for a collider that is gone.
   auto& pairs = impl_->pairs;
-  pairs.erase(std::remove_if(pairs.begin(), pairs.end(), [c](const PhysicsPair& p) { return p.a == c || p.b == c; }),
-              pairs.end());
+  pairs.erase(
+      std::remove_if(pairs.begin(), pairs.end(), [c](const PhysicsPair& p) { return p.a == c || p.b == c; }),
+      pairs.end());
   for (auto& b : impl_->bodies)
     if (std::find(b->members.begin(), b->members.end(), c) != b->members.end()) {
       // Rebuild without it at the next sync; the shape must not name it meanwhile.

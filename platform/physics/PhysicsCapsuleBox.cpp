@@ -5,11 +5,12 @@
 // convex algorithm, made the first time it is needed. Both feed the pair's persistent
 // manifold the same way: one point per pass when within the manifold's breaking
 // threshold, then the manifold's refresh.
+#include "physics/PhysicsCapsuleBox.h"
+
 #include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 
 #include <new>
 
-#include "physics/PhysicsCapsuleBox.h"
 #include "physics/PhysicsInternal.h"
 
 namespace isle {
@@ -38,8 +39,8 @@ class CapsuleBoxAlgorithm : public btActivatingCollisionAlgorithm {
   }
 
   // True when the closed form took the pass.
-  bool Process(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1, const btDispatcherInfo& info,
-               btManifoldResult* out) {
+  bool Process(const btCollisionObjectWrapper* w0, const btCollisionObjectWrapper* w1,
+               const btDispatcherInfo& info, btManifoldResult* out) {
     if (!manifold_) {
       manifold_ = m_dispatcher->getNewManifold(w0->getCollisionObject(), w1->getCollisionObject());
       ownManifold_ = true;
@@ -49,11 +50,12 @@ class CapsuleBoxAlgorithm : public btActivatingCollisionAlgorithm {
     const btCollisionObjectWrapper* bw = capsuleFirst ? w1 : w0;
     btVector3 normal, point;
     btScalar distance = 0;
-    const bool closed =
-        cw->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE && bw->getCollisionShape()->isConvex() &&
-        CapsuleOnBoxContact(*static_cast<const btCapsuleShape*>(cw->getCollisionShape()), cw->getWorldTransform(),
-                            *static_cast<const btConvexShape*>(bw->getCollisionShape()), bw->getWorldTransform(), normal,
-                            point, distance);
+    const bool closed = cw->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE &&
+                        bw->getCollisionShape()->isConvex() &&
+                        CapsuleOnBoxContact(*static_cast<const btCapsuleShape*>(cw->getCollisionShape()),
+                                            cw->getWorldTransform(),
+                                            *static_cast<const btConvexShape*>(bw->getCollisionShape()),
+                                            bw->getWorldTransform(), normal, point, distance);
     if (closed) {
       out->setPersistentManifold(manifold_);
       if (distance <= manifold_->getContactBreakingThreshold()) {
@@ -114,8 +116,9 @@ struct CapsuleBoxCreateFunc : btCollisionAlgorithmCreateFunc {
 
 }  // namespace
 
-bool CapsuleOnBoxContact(const btCapsuleShape& capsule, const btTransform& capsulePose, const btConvexShape& box,
-                         const btTransform& boxPose, btVector3& normal, btVector3& point, btScalar& distance) {
+bool CapsuleOnBoxContact(const btCapsuleShape& capsule, const btTransform& capsulePose,
+                         const btConvexShape& box, const btTransform& boxPose, btVector3& normal,
+                         btVector3& point, btScalar& distance) {
   btVector3 half;
   if (!InnerBox(&box, half)) return false;
   const int up = capsule.getUpAxis();
@@ -151,7 +154,8 @@ void RegisterCapsuleBox(btCollisionDispatcher& dispatcher, btCollisionConfigurat
                            {CAPSULE_SHAPE_PROXYTYPE, CONVEX_HULL_SHAPE_PROXYTYPE},
                            {CONVEX_HULL_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE}};
   for (const auto& p : pairs) {
-    funcs.push_back(std::make_unique<CapsuleBoxCreateFunc>(config.getCollisionAlgorithmCreateFunc(p[0], p[1])));
+    funcs.push_back(
+        std::make_unique<CapsuleBoxCreateFunc>(config.getCollisionAlgorithmCreateFunc(p[0], p[1])));
     dispatcher.registerCollisionCreateFunc(p[0], p[1], funcs.back().get());
   }
 }
@@ -189,7 +193,8 @@ CapsuleBoxComparison CompareCapsuleBoxContact(const CapsuleBoxCase& c) {
   boxObj.setCollisionShape(c.hull ? static_cast<btCollisionShape*>(&hullShape) : &boxShape);
   boxObj.setWorldTransform(btTransform(ToBt(c.boxRotation), ToBt(c.boxPosition)));
   btCollisionObjectWrapper capWrap(nullptr, &capsule, &capObj, capObj.getWorldTransform(), -1, -1);
-  btCollisionObjectWrapper boxWrap(nullptr, boxObj.getCollisionShape(), &boxObj, boxObj.getWorldTransform(), -1, -1);
+  btCollisionObjectWrapper boxWrap(nullptr, boxObj.getCollisionShape(), &boxObj, boxObj.getWorldTransform(),
+                                   -1, -1);
   const btCollisionObjectWrapper* w0 = c.boxFirst ? &boxWrap : &capWrap;
   const btCollisionObjectWrapper* w1 = c.boxFirst ? &capWrap : &boxWrap;
 

@@ -23,7 +23,7 @@ struct CapsuleBoxCase {
 
 // The first contact point of a pass, as seen from the box.
 struct CapsuleBoxContactPoint {
-  int points = 0;    // contact points in the manifold after the pass
+  int points = 0;      // contact points in the manifold after the pass
   float distance = 0;  // m, negative when overlapping
   Vector3 normal;      // on the box, towards the capsule
   Vector3 point;       // on the box's surface

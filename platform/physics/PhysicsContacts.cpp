@@ -74,7 +74,8 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
   Impl& m = *static_cast<Dispatcher&>(dispatcher).impl;
   auto* a = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
   auto* b = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-  if (m.tuning.triggerTest && !pair.m_algorithm && a->getUserIndex() == kEntry && b->getUserIndex() == kEntry) {
+  if (m.tuning.triggerTest && !pair.m_algorithm && a->getUserIndex() == kEntry &&
+      b->getUserIndex() == kEntry) {
     auto* ea = static_cast<PhysicsEntry*>(a->getUserPointer());
     auto* eb = static_cast<PhysicsEntry*>(b->getUserPointer());
     if (ea->trigger || eb->trigger) {
@@ -129,7 +130,8 @@ void PhysicsWorld::ScanContacts() {
   }
   m.triggerTouches.clear();
   std::stable_sort(now.begin(), now.end());
-  now.erase(std::unique(now.begin(), now.end(), [](const PhysicsPair& x, const PhysicsPair& y) { return x.SameKey(y); }),
+  now.erase(std::unique(now.begin(), now.end(),
+                        [](const PhysicsPair& x, const PhysicsPair& y) { return x.SameKey(y); }),
             now.end());
 
   // Both lists are sorted: one merge finds the pairs that began and the trigger pairs

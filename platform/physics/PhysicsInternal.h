@@ -62,8 +62,9 @@ btScalar PointBoxDistance(const btVector3& p, const btVector3& half);
 // the inner box less both margins (negative when they overlap), as Bullet's convex
 // distance test puts it. Returns false for any other case (sides, edges, tilted
 // shapes, the segment end within 1 mm of the inner box or inside it).
-bool CapsuleOnBoxContact(const btCapsuleShape& capsule, const btTransform& capsulePose, const btConvexShape& box,
-                         const btTransform& boxPose, btVector3& normal, btVector3& point, btScalar& distance);
+bool CapsuleOnBoxContact(const btCapsuleShape& capsule, const btTransform& capsulePose,
+                         const btConvexShape& box, const btTransform& boxPose, btVector3& normal,
+                         btVector3& point, btScalar& distance);
 // Registers the capsule-box algorithm on a dispatcher for a capsule against a box and
 // against a convex hull, both orders; the create functions it makes are kept in funcs
 // (they must live as long as the dispatcher).
@@ -196,11 +197,11 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
   // One sync's settings and what it learns on the way (PhysicsWorld::Sync).
   struct SyncPass {
-    bool checkFields = false;   // compare every collider's size fields (the step's sync)
-    bool bulletBoxes = false;   // leave the boxes of awake objects to Bullet's step
-    bool moved = false;         // some transform moved since the last sync
-    bool refilter = false;      // every object is re-added (the layer matrix changed)
-    bool topo = false;          // activity, parents or bodies may have changed
+    bool checkFields = false;  // compare every collider's size fields (the step's sync)
+    bool bulletBoxes = false;  // leave the boxes of awake objects to Bullet's step
+    bool moved = false;        // some transform moved since the last sync
+    bool refilter = false;     // every object is re-added (the layer matrix changed)
+    bool topo = false;         // activity, parents or bodies may have changed
     unsigned boxMask = 0xFFFFFFFFu;
     unsigned long long structureStamp = 0;
     bool bodyObjectsBuilt = false;  // bodyObjects is current for this sync
@@ -220,7 +221,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // The narrow phase of one broadphase pair in the step: a trigger pair of a capsule and
   // a box-like shape is decided by TriggerPairTouches and recorded in triggerTouches;
   // any other pair goes through Bullet's algorithms and manifolds.
-  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info);
+  static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                           const btDispatcherInfo& info);
 
   PhysicsWorld& owner;
   PhysicsTuning tuning;

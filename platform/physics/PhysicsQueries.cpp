@@ -242,11 +242,12 @@ bool PhysicsWorld::Impl::OverlapKey::operator==(const OverlapKey& o) const {
 
 PhysicsWorld::Impl::Counters PhysicsWorld::Impl::CurrentCounters() const {
   const World& w = owner.engine_.world();
-  return {owner.engine_.frameCount(), Transform::LatestStamp(), w.structureStamp(), w.activityStamp(),
-          w.destroyStamp(),           changes};
+  return {owner.engine_.frameCount(), Transform::LatestStamp(), w.structureStamp(),
+          w.activityStamp(),          w.destroyStamp(),         changes};
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapCapsule(Vector3 p0, Vector3 p1, float radius, unsigned layerMask) {
+std::vector<Collider*> PhysicsWorld::OverlapCapsule(Vector3 p0, Vector3 p1, float radius,
+                                                    unsigned layerMask) {
   if (!impl_->tuning.queryCache) return DropGone(FindOverlaps(p0, p1, radius, layerMask));
   Impl& m = *impl_;
   const Impl::OverlapKey key{p0, p1, radius, layerMask, queriesHitTriggers};

@@ -50,9 +50,9 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider* c, Vector3 scale) {
     for (const Vector3& v : m->vertices) hull->addPoint(ToBt(Vector3::Scale(v, s)), false);
   } else {
     for (int i = 0; i < 8; ++i)
-      hull->addPoint(btVector3((i & 1 ? 0.5f : -0.5f) * s.x, (i & 2 ? 0.5f : -0.5f) * s.y,
-                               (i & 4 ? 0.5f : -0.5f) * s.z),
-                     false);
+      hull->addPoint(
+          btVector3((i & 1 ? 0.5f : -0.5f) * s.x, (i & 2 ? 0.5f : -0.5f) * s.y, (i & 4 ? 0.5f : -0.5f) * s.z),
+          false);
   }
   hull->recalcLocalAabb();
   return hull;

@@ -195,12 +195,12 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
   // A lone collider is carried as the body's own shape, placed at its centre, when
   // that moves nothing: its centre is the object's origin, or the body cannot turn
   // (then where its centre of mass lies makes no difference).
-  const bool plain = tuning.plainShapes && members.size() == 1 &&
-                     (centers[0] == Vector3::zero() ||
-                      (rb->freezeRotationX && rb->freezeRotationY && rb->freezeRotationZ));
-  bool rebuild = !b.body || members != b.members || !(keys == b.memberKeys) ||
-                 centers != b.memberCenters || mass != b.mass || rb->isKinematic != b.kinematic ||
-                 go->layer != b.layer || plain != b.plain || s.refilter;
+  const bool plain =
+      tuning.plainShapes && members.size() == 1 &&
+      (centers[0] == Vector3::zero() || (rb->freezeRotationX && rb->freezeRotationY && rb->freezeRotationZ));
+  bool rebuild = !b.body || members != b.members || !(keys == b.memberKeys) || centers != b.memberCenters ||
+                 mass != b.mass || rb->isKinematic != b.kinematic || go->layer != b.layer ||
+                 plain != b.plain || s.refilter;
   if (rebuild) {
     s.topo = true;
     RebuildBody(b, mass, plain, scale);
@@ -251,7 +251,8 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b, float mass, bool plain, Vec
   b.plain = plain;
   b.center = plain ? centers[0] : Vector3::zero();
   b.centerScaled = Vector3::Scale(b.center, scale);
-  btCollisionShape* bodyShape = plain ? b.childShapes[0].get() : static_cast<btCollisionShape*>(b.compound.get());
+  btCollisionShape* bodyShape =
+      plain ? b.childShapes[0].get() : static_cast<btCollisionShape*>(b.compound.get());
   btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, bodyShape, inertia);
   b.body = std::make_unique<btRigidBody>(info);
   b.body->setUserIndex(kBody);

@@ -1,7 +1,7 @@
 #include "render/FontSet.h"
 
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
 
 #include <filesystem>
 #include <fstream>
@@ -19,11 +19,14 @@ void DecodeUtf8(const std::string& s, std::set<unsigned>& out) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     unsigned cp = 0xFFFD;
     int len = 1;
-    if (c < 0x80) cp = c;
-    else if ((c >> 5) == 6 && i + 1 < s.size()) cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F), len = 2;
+    if (c < 0x80)
+      cp = c;
+    else if ((c >> 5) == 6 && i + 1 < s.size())
+      cp = ((c & 0x1F) << 6) | (s[i + 1] & 0x3F), len = 2;
     else if ((c >> 4) == 14 && i + 2 < s.size())
       cp = ((c & 0x0F) << 12) | ((s[i + 1] & 0x3F) << 6) | (s[i + 2] & 0x3F), len = 3;
-    else if ((c >> 3) == 30 && i + 3 < s.size()) cp = 0xFFFD, len = 4;  // beyond ImGui's 16-bit range
+    else if ((c >> 3) == 30 && i + 3 < s.size())
+      cp = 0xFFFD, len = 4;  // beyond ImGui's 16-bit range
     out.insert(cp);
     i += len;
   }
@@ -48,7 +51,8 @@ void FontSet::WantTextsUnder(const std::string& folder) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) return;
   std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& j) {
-    if (j.is_string()) Want(j.get<std::string>());
+    if (j.is_string())
+      Want(j.get<std::string>());
     else if (j.is_array() || j.is_object())
       for (auto& e : j) walk(e);
   };

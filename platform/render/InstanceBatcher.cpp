@@ -68,7 +68,8 @@ size_t BatchKeyHash::operator()(const BatchKey& k) const {
   auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
   mix(std::hash<std::string>()(k.shader));
   mix(std::hash<std::string>()(k.texture));
-  mix(std::hash<float>()(k.patternColor.r + 3 * k.patternColor.g + 7 * k.patternColor.b + 11 * k.patternColor.a));
+  mix(std::hash<float>()(k.patternColor.r + 3 * k.patternColor.g + 7 * k.patternColor.b +
+                         11 * k.patternColor.a));
   mix(std::hash<float>()(k.patternScale));
   mix(std::hash<float>()(k.emission));
   mix((k.transparent ? 1u : 0u) | (k.castShadows ? 2u : 0u));
@@ -91,8 +92,14 @@ void InstanceBatcher::Clear() {
 void InstanceBatcher::Add(const std::shared_ptr<const Mesh>& mesh, const Material& material,
                           const Mat4& model, bool castShadows) {
   if (!mesh) return;
-  BatchKey key{mesh.get(), material.shader, material.texture, material.patternColor,
-               material.patternScale, material.emission, material.color.a < 0.999f, castShadows};
+  BatchKey key{mesh.get(),
+               material.shader,
+               material.texture,
+               material.patternColor,
+               material.patternScale,
+               material.emission,
+               material.color.a < 0.999f,
+               castShadows};
   auto [it, added] = index_.try_emplace(key, batches_.size());
   if (added) batches_.push_back(Batch{key, nullptr, material, {}});
   Batch& b = batches_[it->second];

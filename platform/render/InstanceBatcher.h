@@ -46,7 +46,7 @@ struct BatchKeyHash {
 struct Instance {
   Mat4 model;
   Color color;
-  Vector3 centre;      // world bounding sphere of the drawn mesh (metres)
+  Vector3 centre;  // world bounding sphere of the drawn mesh (metres)
   float radius = 0;
 };
 

@@ -26,10 +26,9 @@ struct Library {
 
   Library() {
     // The brick styles: eight colours, each plain, striped and checked.
-    const Color colours[8] = {
-        {0.85f, 0.33f, 0.20f, 1}, {0.95f, 0.75f, 0.20f, 1}, {0.30f, 0.70f, 0.35f, 1},
-        {0.25f, 0.55f, 0.90f, 1}, {0.65f, 0.35f, 0.85f, 1}, {0.95f, 0.50f, 0.70f, 1},
-        {0.30f, 0.80f, 0.80f, 1}, {0.55f, 0.55f, 0.60f, 1}};
+    const Color colours[8] = {{0.85f, 0.33f, 0.20f, 1}, {0.95f, 0.75f, 0.20f, 1}, {0.30f, 0.70f, 0.35f, 1},
+                              {0.25f, 0.55f, 0.90f, 1}, {0.65f, 0.35f, 0.85f, 1}, {0.95f, 0.50f, 0.70f, 1},
+                              {0.30f, 0.80f, 0.80f, 1}, {0.55f, 0.55f, 0.60f, 1}};
     const char* patterns[3] = {"", "stripes", "checker"};
     for (int i = 0; i < Material::BrickStyleCount; ++i) {
       std::string name = "brick/" + std::to_string(i);

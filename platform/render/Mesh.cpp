@@ -51,8 +51,10 @@ void AddDisc(Mesh& m, float y, float radius, int segments, bool up) {
   }
   for (int s = 0; s < segments; ++s) {
     uint32_t a = centre + 1 + s, b = a + 1;
-    if (up) m.indices.insert(m.indices.end(), {centre, b, a});
-    else m.indices.insert(m.indices.end(), {centre, a, b});
+    if (up)
+      m.indices.insert(m.indices.end(), {centre, b, a});
+    else
+      m.indices.insert(m.indices.end(), {centre, a, b});
   }
 }
 
@@ -179,8 +181,8 @@ Mesh Mesh::BuildQuad() {
 }
 
 bool Mesh::IsPrimitiveName(const std::string& name) {
-  return name == "cube" || name == "sphere" || name == "capsule" || name == "cylinder" ||
-         name == "plane" || name == "quad";
+  return name == "cube" || name == "sphere" || name == "capsule" || name == "cylinder" || name == "plane" ||
+         name == "quad";
 }
 
 std::shared_ptr<const Mesh> Mesh::Primitive(const std::string& name) {
@@ -189,13 +191,20 @@ std::shared_ptr<const Mesh> Mesh::Primitive(const std::string& name) {
   std::lock_guard lock(mutex);
   if (auto it = cache.find(name); it != cache.end()) return it->second;
   std::shared_ptr<Mesh> m;
-  if (name == "cube") m = std::make_shared<Mesh>(BuildCube());
-  else if (name == "sphere") m = std::make_shared<Mesh>(BuildSphere());
-  else if (name == "capsule") m = std::make_shared<Mesh>(BuildCapsule());
-  else if (name == "cylinder") m = std::make_shared<Mesh>(BuildCylinder());
-  else if (name == "plane") m = std::make_shared<Mesh>(BuildPlane());
-  else if (name == "quad") m = std::make_shared<Mesh>(BuildQuad());
-  else return nullptr;
+  if (name == "cube")
+    m = std::make_shared<Mesh>(BuildCube());
+  else if (name == "sphere")
+    m = std::make_shared<Mesh>(BuildSphere());
+  else if (name == "capsule")
+    m = std::make_shared<Mesh>(BuildCapsule());
+  else if (name == "cylinder")
+    m = std::make_shared<Mesh>(BuildCylinder());
+  else if (name == "plane")
+    m = std::make_shared<Mesh>(BuildPlane());
+  else if (name == "quad")
+    m = std::make_shared<Mesh>(BuildQuad());
+  else
+    return nullptr;
   cache[name] = m;
   return m;
 }

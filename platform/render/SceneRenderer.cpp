@@ -2,13 +2,13 @@
 
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <glm/glm.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <algorithm>
 #include <map>
 
 #include "platform/Camera.h"
@@ -182,7 +182,8 @@ struct SceneRenderer::Impl {
     }
     shadowSize = size;
     glBindTexture(GL_TEXTURE_2D, shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+                 nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -235,7 +236,8 @@ struct SceneRenderer::Impl {
           p = origin + Vector3{(r1 - 0.5f) * e->radius, 0, (r3 - 0.5f) * e->radius} + dir * (e->speed * age);
           size *= 1.0f - 0.5f * u;
         }
-        ParticleVertex v{{p.x, p.y, p.z, size}, {e->color.r, e->color.g, e->color.b, e->color.a * (1.0f - u)}};
+        ParticleVertex v{{p.x, p.y, p.z, size},
+                         {e->color.r, e->color.g, e->color.b, e->color.a * (1.0f - u)}};
         particles.push_back(v);
         if (particles.size() > 20000) return;
       }
@@ -275,8 +277,8 @@ ViewInfo MakeView(const Camera* camera, int width, int height) {
   return v;
 }
 
-void ShadowViewProj(const ViewInfo& view, Vector3 sunDir, float distance, int mapSize, float out[16], float lowY,
-                    float highY) {
+void ShadowViewProj(const ViewInfo& view, Vector3 sunDir, float distance, int mapSize, float out[16],
+                    float lowY, float highY) {
   glm::vec3 sd = glm::normalize(G(sunDir));
   const glm::vec3 up = std::fabs(sd.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
   const glm::mat4 rot = glm::lookAtLH(glm::vec3(0), sd, up);  // light space, turned only
@@ -317,7 +319,8 @@ void ShadowViewProj(const ViewInfo& view, Vector3 sunDir, float distance, int ma
   const float texel = side / float(std::max(mapSize, 1));
   const glm::vec2 centre = (glm::vec2(lo) + glm::vec2(hi)) * 0.5f;
   const glm::vec2 corner = glm::floor((centre - side * 0.5f) / texel) * texel;
-  const glm::mat4 proj = glm::orthoLH_NO(corner.x, corner.x + side, corner.y, corner.y + side, hi.z - 250.0f, hi.z + 1.0f);
+  const glm::mat4 proj =
+      glm::orthoLH_NO(corner.x, corner.x + side, corner.y, corner.y + side, hi.z - 250.0f, hi.z + 1.0f);
   const glm::mat4 vp = proj * rot;
   std::memcpy(out, glm::value_ptr(vp), 16 * sizeof(float));
 }
@@ -372,8 +375,10 @@ bool SceneRenderer::Init(std::string* error) {
 
 namespace {
 void SetCull(bool on) {
-  if (on) glEnable(GL_CULL_FACE);
-  else glDisable(GL_CULL_FACE);
+  if (on)
+    glEnable(GL_CULL_FACE);
+  else
+    glDisable(GL_CULL_FACE);
 }
 }  // namespace
 
@@ -459,7 +464,8 @@ void SceneRenderer::SunLight(Pass& pass) const {
   ambient = Color{0.45f, 0.5f, 0.6f, 1};
   if (Light* sun = Light::Sun()) {
     sunDir = sun->transform()->forward().normalized();
-    sunColor = Color{sun->color.r * sun->intensity, sun->color.g * sun->intensity, sun->color.b * sun->intensity};
+    sunColor =
+        Color{sun->color.r * sun->intensity, sun->color.g * sun->intensity, sun->color.b * sun->intensity};
     ambient = sun->ambient;
   }
   if (sunDir.sqrMagnitude() < 0.5f) sunDir = Vector3::down();
@@ -482,7 +488,8 @@ void SceneRenderer::ShadowPass(Pass& pass) {
     glUniformMatrix4fv(m.shadow.Uniform("uLightViewProj"), 1, GL_FALSE, glm::value_ptr(lightVP));
     for (size_t i = 0; i < pass.batches.size(); ++i) {
       const Batch& b = *pass.batches[i];
-      if (!b.key.castShadows || b.key.transparent || b.key.shader == "water" || !pass.gpu[i]->indexCount) continue;
+      if (!b.key.castShadows || b.key.transparent || b.key.shader == "water" || !pass.gpu[i]->indexCount)
+        continue;
       SetCull(pass.cull[i]);
       glBindVertexArray(pass.gpu[i]->vao);
       m.BindInstances(pass.first[i]);
@@ -583,7 +590,8 @@ void SceneRenderer::DrawParticles(World& world) {
     glUniform3f(m.particle.Uniform("uCamRight"), view_.right.x, view_.right.y, view_.right.z);
     glUniform3f(m.particle.Uniform("uCamUp"), view_.up.x, view_.up.y, view_.up.z);
     glBindBuffer(GL_ARRAY_BUFFER, m.particleVbo);
-    glBufferData(GL_ARRAY_BUFFER, m.particles.size() * sizeof(ParticleVertex), m.particles.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, m.particles.size() * sizeof(ParticleVertex), m.particles.data(),
+                 GL_STREAM_DRAW);
     glBindVertexArray(m.quadVao);
     glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(m.particles.size()));
     ++drawCalls_;

@@ -49,8 +49,8 @@ class SceneRenderer {
   const InstanceBatcher& batcher() const { return batcher_; }
 
   bool shadows = true;
-  int shadowMapSize = 512;      // texels per side
-  float shadowDistance = 35;    // metres from the camera that receive shadows
+  int shadowMapSize = 512;    // texels per side
+  float shadowDistance = 35;  // metres from the camera that receive shadows
 
  private:
   struct Impl;

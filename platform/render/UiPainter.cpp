@@ -84,8 +84,8 @@ void UiPainter::PaintLabels(Engine& engine, const ViewInfo& view, float width, f
     if (l->referenceDistance > 0) size *= std::min(1.0f, l->referenceDistance / std::max(p.depth, 0.01f));
     if (size < 4) continue;
     ImVec2 ext = font->CalcTextSizeA(size, 1e9f, 0, l->text.c_str());
-    OutlinedText(dl, font, size, ImVec2(p.at.x - ext.x * 0.5f, p.at.y - ext.y * 0.5f), ToU32(l->color), l->outline,
-                 l->text);
+    OutlinedText(dl, font, size, ImVec2(p.at.x - ext.x * 0.5f, p.at.y - ext.y * 0.5f), ToU32(l->color),
+                 l->outline, l->text);
   }
 }
 

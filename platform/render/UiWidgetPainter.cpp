@@ -40,14 +40,18 @@ void PaintImage(ImDrawList* dl, const UIDrawCommand& c, float height) {
       return;
     case FillMethod::Horizontal: {
       float w = (b.x - a.x) * fill;
-      if (c.fillOrigin == 1) dl->AddRectFilled(ImVec2(b.x - w, a.y), b, col);
-      else dl->AddRectFilled(a, ImVec2(a.x + w, b.y), col);
+      if (c.fillOrigin == 1)
+        dl->AddRectFilled(ImVec2(b.x - w, a.y), b, col);
+      else
+        dl->AddRectFilled(a, ImVec2(a.x + w, b.y), col);
       return;
     }
     case FillMethod::Vertical: {
       float h = (b.y - a.y) * fill;
-      if (c.fillOrigin == 1) dl->AddRectFilled(a, ImVec2(b.x, a.y + h), col);  // from the top
-      else dl->AddRectFilled(ImVec2(a.x, b.y - h), b, col);                   // from the bottom
+      if (c.fillOrigin == 1)
+        dl->AddRectFilled(a, ImVec2(b.x, a.y + h), col);  // from the top
+      else
+        dl->AddRectFilled(ImVec2(a.x, b.y - h), b, col);  // from the bottom
       return;
     }
     case FillMethod::Radial: {
@@ -113,7 +117,8 @@ void PaintText(ImDrawList* dl, ImFont* font, const UIDrawCommand& c, float heigh
         dl->AddText(font, size, ImVec2(pos.x + d.x, pos.y + d.y), outline, l.begin, l.end);
     }
     dl->AddText(font, size, pos, col, l.begin, l.end);
-    if (c.bold) dl->AddText(font, size, ImVec2(pos.x + std::max(1.0f, size * 0.03f), pos.y), col, l.begin, l.end);
+    if (c.bold)
+      dl->AddText(font, size, ImVec2(pos.x + std::max(1.0f, size * 0.03f), pos.y), col, l.begin, l.end);
     if (c.caret && i + 1 == lines.size() && std::fmod(time, 1.0) < 0.6) {
       float cx = pos.x + l.width + 2;
       dl->AddLine(ImVec2(cx, pos.y), ImVec2(cx, pos.y + size), col, std::max(1.0f, size * 0.08f));
@@ -138,8 +143,10 @@ void UiPainter::PaintWidgets(Engine& engine, float, float height) {
       if (c.clip.empty()) continue;
       dl->PushClipRect(TopLeft(c.clip, height), BottomRight(c.clip, height), true);
     }
-    if (c.kind == UIDrawCommand::Kind::Image) PaintImage(dl, c, height);
-    else PaintText(dl, font, c, height, time);
+    if (c.kind == UIDrawCommand::Kind::Image)
+      PaintImage(dl, c, height);
+    else
+      PaintText(dl, font, c, height, time);
     if (c.clipped) dl->PopClipRect();
   }
 }

@@ -12,8 +12,8 @@
 #include "platform/Physics.h"
 #include "platform/Prefs.h"
 #include "platform/Resources.h"
-#include "platform/ads/AdOverlay.h"
 #include "platform/SceneManager.h"
+#include "platform/ads/AdOverlay.h"
 #include "platform/ui/UISystem.h"
 
 namespace isle {
@@ -21,7 +21,7 @@ namespace isle {
 namespace {
 Engine* g_current = nullptr;
 uint64_t g_nextEngineId = 1;
-}
+}  // namespace
 
 Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(options_.seed) {
   id_ = g_nextEngineId++;

@@ -43,9 +43,7 @@ void Transform::setLocalScale(Vector3 s) {
 Vector3 Transform::position() const {
   return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
 }
-void Transform::setPosition(Vector3 p) {
-  setLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
-}
+void Transform::setPosition(Vector3 p) { setLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 Quaternion Transform::rotation() const {
   return parent_ ? parent_->rotation() * localRotation_ : localRotation_;
 }

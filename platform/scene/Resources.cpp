@@ -76,50 +76,67 @@ class JsonReader final : public FieldVisitor {
 
   void Field(const char* name, int& v) override {
     if (auto* j = Get(name)) {
-      if (j->is_number()) v = static_cast<int>(j->get<double>());
-      else if (j->is_boolean()) v = j->get<bool>() ? 1 : 0;
-      else Bad(name);
+      if (j->is_number())
+        v = static_cast<int>(j->get<double>());
+      else if (j->is_boolean())
+        v = j->get<bool>() ? 1 : 0;
+      else
+        Bad(name);
     }
   }
   void Field(const char* name, float& v) override {
     if (auto* j = Get(name)) {
-      if (j->is_number()) v = j->get<float>();
-      else Bad(name);
+      if (j->is_number())
+        v = j->get<float>();
+      else
+        Bad(name);
     }
   }
   void Field(const char* name, bool& v) override {
     if (auto* j = Get(name)) {
-      if (j->is_boolean()) v = j->get<bool>();
-      else if (j->is_number()) v = j->get<double>() != 0;
-      else Bad(name);
+      if (j->is_boolean())
+        v = j->get<bool>();
+      else if (j->is_number())
+        v = j->get<double>() != 0;
+      else
+        Bad(name);
     }
   }
   void Field(const char* name, std::string& v) override {
     if (auto* j = Get(name)) {
-      if (j->is_string()) v = j->get<std::string>();
-      else Bad(name);
+      if (j->is_string())
+        v = j->get<std::string>();
+      else
+        Bad(name);
     }
   }
   void Field(const char* name, Vector2& v) override {
     if (auto* j = Get(name)) {
       float f[2];
-      if (ReadVec(*j, f, 2)) v = {f[0], f[1]};
-      else Bad(name);
+      if (ReadVec(*j, f, 2))
+        v = {f[0], f[1]};
+      else
+        Bad(name);
     }
   }
   void Field(const char* name, Vector3& v) override {
     if (auto* j = Get(name)) {
       float f[3];
-      if (ReadVec(*j, f, 3)) v = {f[0], f[1], f[2]};
-      else Bad(name);
+      if (ReadVec(*j, f, 3))
+        v = {f[0], f[1], f[2]};
+      else
+        Bad(name);
     }
   }
   void Field(const char* name, Color& v) override {
     if (auto* j = Get(name)) {
       float f[4] = {1, 1, 1, 1};
-      if (j->is_string()) v = Color::FromHex(j->get<std::string>());
-      else if (ReadVec(*j, f, 4) || ReadVec(*j, f, 3)) v = {f[0], f[1], f[2], f[3]};
-      else Bad(name);
+      if (j->is_string())
+        v = Color::FromHex(j->get<std::string>());
+      else if (ReadVec(*j, f, 4) || ReadVec(*j, f, 3))
+        v = {f[0], f[1], f[2], f[3]};
+      else
+        Bad(name);
     }
   }
   void Field(const char* name, std::vector<int>& v) override { List(name, v); }
@@ -145,8 +162,7 @@ class JsonReader final : public FieldVisitor {
       ctx_.refs.push_back({(*j)["ref"].get<int>(), std::move(assign)});
     }
   }
-  void ObjectRefList(const char* name,
-                     std::function<void(const std::vector<GameObject*>&)> assign) override {
+  void ObjectRefList(const char* name, std::function<void(const std::vector<GameObject*>&)> assign) override {
     if (auto* j = Get(name)) {
       if (!j->is_array()) return Bad(name);
       PendingRefList list{{}, std::move(assign)};
@@ -236,7 +252,7 @@ struct Resources::Impl {
   };
   std::map<std::string, Broken> broken;
   std::map<std::string, std::set<std::string>> templateWarnings;  // said once per template
-  std::vector<Component*>* toComplete = nullptr;           // of the outermost call
+  std::vector<Component*>* toComplete = nullptr;                  // of the outermost call
   int depth = 0;
   int nodeDepth = 0;  // objects being built, outermost first
 
@@ -281,10 +297,14 @@ struct Resources::Impl {
     if (auto it = node.find("tag"); it != node.end() && it->is_string()) go->tag = it->get<std::string>();
     if (auto it = node.find("layer"); it != node.end()) {
       int layer = -1;
-      if (it->is_string()) layer = Layers::NameToLayer(it->get<std::string>());
-      else if (it->is_number_integer()) layer = it->get<int>();
-      if (layer < 0 || layer > 31) ctx.Warn("unknown layer on " + go->name);
-      else go->layer = layer;
+      if (it->is_string())
+        layer = Layers::NameToLayer(it->get<std::string>());
+      else if (it->is_number_integer())
+        layer = it->get<int>();
+      if (layer < 0 || layer > 31)
+        ctx.Warn("unknown layer on " + go->name);
+      else
+        go->layer = layer;
     }
     float f[3];
     if (auto it = node.find("pos"); it != node.end() && ReadVec(*it, f, 3))
@@ -331,15 +351,14 @@ struct Resources::Impl {
     if (auto it = node.find("active"); it != node.end() && it->is_boolean()) go->SetActive(it->get<bool>());
   }
 
-  GameObject* BuildNode(Resources& res, World& world, Transform* parent, const json& node,
-                        FileContext& ctx) {
+  GameObject* BuildNode(Resources& res, World& world, Transform* parent, const json& node, FileContext& ctx) {
     if (!node.is_object()) {
       ctx.Warn("an object entry is not a JSON object");
       return nullptr;
     }
     if (nodeDepth >= kMaxNodeDepth) {
       ctx.Warn("objects nested deeper than " + std::to_string(kMaxNodeDepth) +
-                   " levels; the deeper ones are left out");
+               " levels; the deeper ones are left out");
       return nullptr;
     }
     struct DepthGuard {

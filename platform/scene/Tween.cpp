@@ -31,8 +31,10 @@ Tween& Tween::OnComplete(std::function<void()> fn) {
 
 Tween TweenClock::Add(std::shared_ptr<Tween::State> s) {
   if (beforeUpdate_ && !updating_) s->bornFrame = frame_;
-  if (updating_) added_.push_back(s);
-  else tweens_.push_back(s);
+  if (updating_)
+    added_.push_back(s);
+  else
+    tweens_.push_back(s);
   return Tween(std::move(s));
 }
 
@@ -99,8 +101,8 @@ Tween TweenClock::To(std::function<float()> getter, std::function<void(float)> s
   return Add(s);
 }
 
-Tween TweenClock::To(std::function<Vector3()> getter, std::function<void(Vector3)> setter,
-                     Vector3 end, float seconds, Ref<Object> owner) {
+Tween TweenClock::To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end,
+                     float seconds, Ref<Object> owner) {
   auto s = NewState(std::move(owner));
   auto start = std::make_shared<std::optional<Vector3>>();
   s->step = [=](Tween::State& st, float) {

@@ -205,8 +205,7 @@ void World::FlushDestroyed() {
       behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
                                        [](Behaviour* b) { return b->gameObject()->destroyed_; }),
                         behaviours_.end());
-      objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
-                                    [](auto& o) { return o->destroyed_; }),
+      objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyed_; }),
                      objects_.end());
       ++structureStamp_;  // released hooks may have cached the objects just freed
     }
@@ -231,15 +230,12 @@ void World::ClearAll() {
 // ---- scene:: shortcuts ----
 namespace scene {
 World& world() { return Engine::Current().world(); }
-GameObject* Create(const std::string& name, Transform* parent) {
-  return world().CreateObject(name, parent);
-}
+GameObject* Create(const std::string& name, Transform* parent) { return world().CreateObject(name, parent); }
 GameObject* Find(const std::string& nameOrPath) { return world().Find(nameOrPath); }
 void Destroy(GameObject* obj) { world().Destroy(obj); }
 void Destroy(Component* c) { world().Destroy(c); }
 void DontDestroyOnLoad(GameObject* obj) { world().DontDestroyOnLoad(obj); }
-GameObject* Instantiate(const std::string& path, Vector3 position, Quaternion rotation,
-                        Transform* parent) {
+GameObject* Instantiate(const std::string& path, Vector3 position, Quaternion rotation, Transform* parent) {
   return Engine::Current().resources().Instantiate(path, position, rotation, parent);
 }
 GameObject* Instantiate(const std::string& path, Transform* parent) {

@@ -39,7 +39,8 @@ float Canvas::ScaleFor(Vector2 screen, Vector2 reference, float match) {
 
 void Canvas::Refresh() const {
   const Vector2 screen = screenSize();
-  if (screen == scaledScreen_ && referenceResolution == scaledReference_ && matchWidthOrHeight == scaledMatch_)
+  if (screen == scaledScreen_ && referenceResolution == scaledReference_ &&
+      matchWidthOrHeight == scaledMatch_)
     return;
   scale_ = ScaleFor(screen, referenceResolution, matchWidthOrHeight);
   const float w = screen.x / scale_, h = screen.y / scale_;

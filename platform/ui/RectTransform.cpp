@@ -97,9 +97,7 @@ Vector2 RectTransform::PivotLocalPosition() const {
   return ref + anchoredPosition;
 }
 
-void RectTransform::SetPivotLocalPosition(Vector2 p) {
-  anchoredPosition += p - PivotLocalPosition();
-}
+void RectTransform::SetPivotLocalPosition(Vector2 p) { anchoredPosition += p - PivotLocalPosition(); }
 
 Vector3 RectTransform::WorldCenter() const {
   Rect r = rect();
@@ -110,7 +108,8 @@ Vector3 RectTransform::WorldCenter() const {
 Rect RectTransform::ComputeScreenRect() const {
   Rect r = rect();
   const Transform* t = transform();
-  Vector3 corners[4] = {{r.xMin(), r.yMin(), 0}, {r.xMax(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}};
+  Vector3 corners[4] = {
+      {r.xMin(), r.yMin(), 0}, {r.xMax(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}};
   // The four corners climb the ancestors together, one step per transform, with the
   // arithmetic of TransformPoint; an unrotated step leaves the rotation out (widgets
   // are seldom turned). A corner that is not finite is done the long way, so even a

@@ -22,8 +22,7 @@ bool Deliver(GameObject* go, const std::string& call, const std::string& text) {
 }
 }  // namespace
 
-bool DispatchUIEvent(GameObject* target, GameObject* from, const std::string& call,
-                     const std::string& text) {
+bool DispatchUIEvent(GameObject* target, GameObject* from, const std::string& call, const std::string& text) {
   if (call.empty()) return false;
   if (target) {
     if (!target->IsDestroyed() && Deliver(target, call, text)) return true;

@@ -61,8 +61,16 @@ namespace {
 // class always casts the same way), since the parts of every widget are listed again
 // whenever the world's structure changes.
 enum KindBit : unsigned {
-  kRectBit = 1, kGroupBit = 2, kScrollBit = 4, kButtonBit = 8, kElementBit = 16,
-  kImageBit = 32, kTextBit = 64, kFieldBit = 128, kToggleBit = 256, kCanvasBit = 512,
+  kRectBit = 1,
+  kGroupBit = 2,
+  kScrollBit = 4,
+  kButtonBit = 8,
+  kElementBit = 16,
+  kImageBit = 32,
+  kTextBit = 64,
+  kFieldBit = 128,
+  kToggleBit = 256,
+  kCanvasBit = 512,
 };
 unsigned KindsOf(Component* c, std::unordered_map<const std::type_info*, unsigned>& memo) {
   auto [it, added] = memo.try_emplace(&typeid(*c), 0u);

@@ -98,7 +98,8 @@ bool UISystem::AppendLayoutKey(Canvas& canvas, std::vector<uint32_t>& out) {
   return complete;
 }
 
-void UISystem::AppendTreeKey(Transform* t, const GameObject* root, std::vector<uint32_t>& out, bool& complete) {
+void UISystem::AppendTreeKey(Transform* t, const GameObject* root, std::vector<uint32_t>& out,
+                             bool& complete) {
   GameObject* go = t->gameObject();
   PutPose(out, *t);
   const Parts& parts = PartsOf(go);

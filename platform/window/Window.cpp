@@ -1,10 +1,10 @@
 #include "platform/Window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
+#include <epoxy/gl.h>
+#include <imgui.h>
 #include <stb_image_write.h>
 
 #include <algorithm>
@@ -104,14 +104,16 @@ struct GameWindow::Impl {
       ImVec4 col = ImColor::HSV(i / 12.0f, 0.6f, 0.9f);
       float r = size.x * 0.3f;
       dl->AddTriangleFilled(c, ImVec2(c.x + std::cos(a0) * r, c.y + std::sin(a0) * r),
-                            ImVec2(c.x + std::cos(a1) * r, c.y + std::sin(a1) * r), ImGui::ColorConvertFloat4ToU32(col));
+                            ImVec2(c.x + std::cos(a1) * r, c.y + std::sin(a1) * r),
+                            ImGui::ColorConvertFloat4ToU32(col));
     }
     ImGui::SetCursorPos(ImVec2(20 * s, 20 * s));
     ImGui::Text("%s  %s", ad.rewarded ? "Rewarded video" : "Video", ad.slotId.c_str());
     ImGui::SetCursorPos(ImVec2(20 * s, size.y * 0.78f));
     ImGui::Text(ad.watched ? "Reward earned" : "%.0f s", ad.secondsLeft);
     ImGui::SetCursorPos(ImVec2(20 * s, size.y * 0.78f + 36 * s));
-    ImGui::ProgressBar(ad.duration > 0 ? 1.0f - ad.secondsLeft / ad.duration : 1.0f, ImVec2(size.x - 40 * s, 10 * s), "");
+    ImGui::ProgressBar(ad.duration > 0 ? 1.0f - ad.secondsLeft / ad.duration : 1.0f,
+                       ImVec2(size.x - 40 * s, 10 * s), "");
     if (ad.closable) {
       ImGui::SetCursorPos(ImVec2(size.x - 130 * s, 20 * s));
       if (ImGui::Button("Close", ImVec2(110 * s, 44 * s))) AdOverlay::Close();

@@ -18,7 +18,8 @@ void WindowInput::TogglePause(Engine& engine) {
 void WindowInput::Handle(const SDL_Event& e, Engine& engine, int w, int h) {
   const float x0 = x_, y0 = y_;
   HandleEvent(e, engine, w, h);
-  pointerSeen_ = pointerSeen_ || x_ != x0 || y_ != y0 || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN;
+  pointerSeen_ =
+      pointerSeen_ || x_ != x0 || y_ != y0 || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN;
 }
 
 void WindowInput::HandleEvent(const SDL_Event& e, Engine& engine, int w, int h) {
@@ -28,9 +29,10 @@ void WindowInput::HandleEvent(const SDL_Event& e, Engine& engine, int w, int h) 
       // Escape belongs to the video while one is on screen, not to the game's pause.
       if (e.key.keysym.sym == SDLK_ESCAPE) {
         if (!engine.videoOnScreen()) TogglePause(engine);
-      }
-      else if (e.key.keysym.sym == SDLK_BACKSPACE) UiBackspace(engine);
-      else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) UiSubmit(engine);
+      } else if (e.key.keysym.sym == SDLK_BACKSPACE)
+        UiBackspace(engine);
+      else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+        UiSubmit(engine);
       break;
     case SDL_TEXTINPUT:
       UiTypeText(engine, e.text.text);

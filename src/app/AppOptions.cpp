@@ -48,15 +48,18 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
   std::string windowSize;
   cli.add_option("--window", windowSize, "Window size WxH in pixels (default 540x960)");
   cli.add_flag("--fullscreen", out.fullscreen, "Open the window full screen");
-  cli.add_option("--screenshot", out.screenshot, "Render --frames frames (default 60), save the last as this PNG, exit");
+  cli.add_option("--screenshot", out.screenshot,
+                 "Render --frames frames (default 60), save the last as this PNG, exit");
   // Autoplay options.
   cli.add_flag("--autoplay", out.autoplay, "The autopilot plays; prints one JSON line per finished level");
   cli.add_option("--levels", levels, "With --autoplay: end after K finished levels (0: no limit)");
   cli.add_option("--skill", skill, "With --autoplay: autopilot sharpness from 0 to 1");
   // Phone-service stand-ins.
-  cli.add_option("--ads", out.ads, "Video-ad stand-in settings, e.g. delay=0.5,fill=1,close=0,error=0 (docs/services.md)");
+  cli.add_option("--ads", out.ads,
+                 "Video-ad stand-in settings, e.g. delay=0.5,fill=1,close=0,error=0 (docs/services.md)");
   cli.add_option("--ads-file", out.adsFile, "File of video-ad stand-in settings (same pairs)");
-  cli.add_flag("--analytics", out.analytics, "Print the analytics reports recorded in the data folder, then exit");
+  cli.add_flag("--analytics", out.analytics,
+               "Print the analytics reports recorded in the data folder, then exit");
   // Debug: screen showcase.
   cli.add_option("--show-screen", out.showScreen,
                  "Debug: bring the level to one screen (StartUI, StoreUI, GameUI, ReviveUI, BalanceUI)");

@@ -15,14 +15,14 @@ struct AppOptions {
   std::string assetsDir;     // scenes, templates, static data
   std::optional<int> level;  // saved as LevelId before the boot
   // Window mode.
-  int windowWidth = 540;     // screen pixels
+  int windowWidth = 540;  // screen pixels
   int windowHeight = 960;
   bool fullscreen = false;
-  std::string screenshot;    // PNG of the last of --frames frames, then exit
+  std::string screenshot;  // PNG of the last of --frames frames, then exit
   // Autoplay: the autopilot plays the player's racer; one JSON line per finished level.
   bool autoplay = false;
-  int levels = 0;            // levels to finish before the program ends; 0: no limit
-  float skill = 0.8f;        // autopilot sharpness, 0 to 1
+  int levels = 0;      // levels to finish before the program ends; 0: no limit
+  float skill = 0.8f;  // autopilot sharpness, 0 to 1
   // The video-ad stand-in: option text ("delay=0.5,fill=1,close=0,error=0") and/or a
   // file of the same pairs; the text wins over the file.
   std::string ads;

@@ -29,8 +29,10 @@ int RunWindowed(Engine& engine, const WindowOptions& options, int frames, const 
     for (int i = 0; (frames < 0 || i < frames) && !engine.quitRequested(); ++i) engine.Frame();
     return scripted ? 1 : 0;
   }
-  if (auto audio = OpenSoundDevice(engine.resources().assetsDir(), &error)) engine.SetAudio(std::move(audio));
-  else Log::Warning("Sound: " + error + "; playing silently");
+  if (auto audio = OpenSoundDevice(engine.resources().assetsDir(), &error))
+    engine.SetAudio(std::move(audio));
+  else
+    Log::Warning("Sound: " + error + "; playing silently");
 
   if (scripted && frames < 1) frames = 60;
   bool shot = false;

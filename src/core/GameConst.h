@@ -10,11 +10,10 @@ struct GameConst {
   static constexpr int SkinTotalCount = 24;
   // Model name of each skin, by index ("character/" + name is its template).
   static constexpr std::array<std::string_view, SkinTotalCount> SkinNames = {
-      "aoteman1",   "aoteman2",   "aoteman3",        "bianfuxia1",      "bianfuxia2",
-      "bianfuxia3", "chaoren1",   "chaoren2",        "chaoren3",        "fczlm1",
-      "fczlm2",     "fczlm3",     "fczlm4",          "fczlm5",          "fczlm6",
-      "qingnian1",  "qingnian2",  "qingnian3",       "sangshi1",        "sangshi2",
-      "sangshi3",   "shengdanlaoren1", "shengdanlaoren2", "shengdanlaoren3"};
+      "aoteman1", "aoteman2", "aoteman3", "bianfuxia1",      "bianfuxia2",      "bianfuxia3",
+      "chaoren1", "chaoren2", "chaoren3", "fczlm1",          "fczlm2",          "fczlm3",
+      "fczlm4",   "fczlm5",   "fczlm6",   "qingnian1",       "qingnian2",       "qingnian3",
+      "sangshi1", "sangshi2", "sangshi3", "shengdanlaoren1", "shengdanlaoren2", "shengdanlaoren3"};
   static constexpr int BrickDefault = 0;  // owned from the start; fallback selection
   static constexpr int BrickTotalCount = 24;
 

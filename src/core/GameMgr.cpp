@@ -22,8 +22,8 @@
 #include "racers/Robot.h"
 #include "screens/BalanceUI.h"
 #include "screens/GameUI.h"
-#include "services/AnalyticsMgr.h"
 #include "screens/UIMgr.h"
+#include "services/AnalyticsMgr.h"
 
 namespace isle {
 
@@ -166,7 +166,7 @@ void GameMgr::CreateRobot() {
     // A template that could not be built has already stopped the game with its error.
     if (go || !stand)
       engine().Fail("GameMgr: robot " + std::to_string(_robotCreateCount) +
-                             " could not be created on stand " + std::to_string(standIndex));
+                    " could not be created on stand " + std::to_string(standIndex));
   } else {
     robot->roleState = RoleState::WAIT;
     robots.emplace_back(robot);
@@ -176,7 +176,8 @@ void GameMgr::CreateRobot() {
   }
   _robotCreateCount += 1;
   if (_robotCreateCount < n - 1) {
-    Tweens().DelayedCall(RobotCreateGap * Random::Value(), [this] { CreateRobot(); }, Ref<Object>(this));
+    Tweens().DelayedCall(
+        RobotCreateGap * Random::Value(), [this] { CreateRobot(); }, Ref<Object>(this));
   } else {
     Log::Info("机器人创建完毕");
     StartCountDown();

@@ -34,21 +34,21 @@ class Role;
 class GameMgr : public Behaviour {
  public:
   ISLE_TYPE(GameMgr)
-  bool testShortCut = false;      // true: the shortcuts stay untinted
+  bool testShortCut = false;                       // true: the shortcuts stay untinted
   float roleVelocity = GameConst::RoleVelocity;    // base racer speed, world units per second
   float roleAccFactor = GameConst::RoleAccFactor;  // speed factor off the road while paving
-  float roleAngularSpeed = 0;     // robot turning speed, degrees per second
-  Ref<LevelStart> levelStart;     // registered by the start line
-  Ref<LevelEnd> levelEnd;         // registered by the finish area
-  std::vector<Ref<BrickMaker>> brickMakers;  // every spawner appends itself
-  bool permanentEffect = false;   // the player earned props for the whole level
-  int permanentLastProp = 0;      // prop id last given by that cycle
-  Ref<Player> player;             // the player's racer
-  std::vector<Ref<Robot>> robots; // in order of creation
-  std::vector<Rank> ranks;        // finishing records, newest first
-  std::vector<Ref<Role>> roleRanks;  // all racers, the player first; re-sorted by the HUD
+  float roleAngularSpeed = 0;                      // robot turning speed, degrees per second
+  Ref<LevelStart> levelStart;                      // registered by the start line
+  Ref<LevelEnd> levelEnd;                          // registered by the finish area
+  std::vector<Ref<BrickMaker>> brickMakers;        // every spawner appends itself
+  bool permanentEffect = false;                    // the player earned props for the whole level
+  int permanentLastProp = 0;                       // prop id last given by that cycle
+  Ref<Player> player;                              // the player's racer
+  std::vector<Ref<Robot>> robots;                  // in order of creation
+  std::vector<Rank> ranks;                         // finishing records, newest first
+  std::vector<Ref<Role>> roleRanks;                // all racers, the player first; re-sorted by the HUD
   GameState gameState = GameState::Wait;
-  bool isOver = false;            // set once the level has ended through GameOver
+  bool isOver = false;  // set once the level has ended through GameOver
   bool isWin = true;
 
   // Seconds of the countdown before the race starts, and how long it stays after.

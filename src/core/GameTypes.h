@@ -33,6 +33,12 @@ enum class CharacterState : int32_t {
 };
 
 // Video placements.
-enum class AdType : int32_t { FullScreen = 0, RewardDraw = 1, RewardSkill = 2, RewardRevive = 3, RewardTreble = 4 };
+enum class AdType : int32_t {
+  FullScreen = 0,
+  RewardDraw = 1,
+  RewardSkill = 2,
+  RewardRevive = 3,
+  RewardTreble = 4
+};
 
 }  // namespace isle

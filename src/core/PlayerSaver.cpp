@@ -59,8 +59,10 @@ std::vector<int> PlayerSaver::DecodeIds(const std::string& text, const std::stri
     size_t bar = text.find('|', start);
     std::string piece = text.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
     int id = 0;
-    if (ParseId(piece, id)) ids.push_back(id);
-    else bad.push_back(piece);
+    if (ParseId(piece, id))
+      ids.push_back(id);
+    else
+      bad.push_back(piece);
     if (bar == std::string::npos) break;
     start = bar + 1;
   }

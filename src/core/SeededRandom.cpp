@@ -27,7 +27,8 @@ SeededRandom::SeededRandom(int32_t seed) {
     for (int i = 1; i < 56; ++i) {
       seedArray_[i] = Sub(seedArray_[i], seedArray_[1 + (i + 30) % 55]);
       if (seedArray_[i] < 0)
-        seedArray_[i] = static_cast<int32_t>(static_cast<uint32_t>(seedArray_[i]) + static_cast<uint32_t>(MBIG));
+        seedArray_[i] =
+            static_cast<int32_t>(static_cast<uint32_t>(seedArray_[i]) + static_cast<uint32_t>(MBIG));
     }
   }
   inext_ = 0;

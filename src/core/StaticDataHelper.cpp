@@ -19,8 +19,8 @@ std::string StaticDataHelper::FolderFor(bool android, const std::string& appData
 
 void StaticDataHelper::SetPath() {
   // This desktop build ships its static data in the assets folder.
-  std::string assets = Engine::HasCurrent() ? Engine::Current().resources().assetsDir()
-                                            : std::string(ISLE_ASSETS_DIR);
+  std::string assets =
+      Engine::HasCurrent() ? Engine::Current().resources().assetsDir() : std::string(ISLE_ASSETS_DIR);
   StaticDataFilePath = FolderFor(false, "", assets);
   Log::Info("File Path:" + StaticDataFilePath);
 }

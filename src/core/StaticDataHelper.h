@@ -26,7 +26,8 @@ class StaticDataHelper {
   // The folder's address on a platform: inside the installed package on Android
   // ("jar:file://" + package path + "!/assets/StaticData/"), else the streaming
   // assets folder + "/StaticData/".
-  static std::string FolderFor(bool android, const std::string& appDataPath, const std::string& streamingAssetsPath);
+  static std::string FolderFor(bool android, const std::string& appDataPath,
+                               const std::string& streamingAssetsPath);
 
   template <class T>
   struct Wrapper {

@@ -57,7 +57,8 @@ Vector3 BaseRoute::GetRoutePosition(float dist) {
   int n = static_cast<int>(points.size()) - 1;
   if (n < 2 || distances.size() != points.size()) {
     if (!_warned) {
-      Log::Error("Route " + gameObject()->name + " needs at least two waypoints; it stays at its own position");
+      Log::Error("Route " + gameObject()->name +
+                 " needs at least two waypoints; it stays at its own position");
       _warned = true;
     }
     return transform()->position();

@@ -17,7 +17,7 @@ namespace isle {
 class BaseRoute : public Behaviour {
  public:
   struct WaypointList {
-    Ref<BaseRoute> route;               // the owning route
+    Ref<BaseRoute> route;                // the owning route
     std::vector<Ref<GameObject>> items;  // waypoints in loop order
   };
   struct RoutePoint {
@@ -25,13 +25,13 @@ class BaseRoute : public Behaviour {
     Vector3 direction;  // unit length, the way the loop runs
   };
 
-  bool smoothRoute = true;                   // spline (true) or straight segments
+  bool smoothRoute = true;                  // spline (true) or straight segments
   float editorVisualisationSubsteps = 100;  // line pieces when the loop is drawn
   WaypointList waypointList;
 
-  int numPoints = 0;               // waypoints N, refreshed on every query
-  std::vector<Vector3> points;     // N + 1 cached positions (entry N repeats waypoint 0)
-  std::vector<float> distances;    // N + 1 distances along the loop; entry N is the length
+  int numPoints = 0;             // waypoints N, refreshed on every query
+  std::vector<Vector3> points;   // N + 1 cached positions (entry N repeats waypoint 0)
+  std::vector<float> distances;  // N + 1 distances along the loop; entry N is the length
 
   void Reflect(FieldVisitor& v) override;
   void OnCreate() override;

@@ -24,12 +24,12 @@ class BrickLook : public Component {
   void Reflect(FieldVisitor& v) override;
 
   // Boxes in the brick's own space (before its scale), metres.
-  Vector3 carriedSize{0.52f, 0.16f, 0.42f};    // one basket slot at scale 0.5, with seams
-  Vector3 carriedOffset{0, 0.04f, -0.24f};     // sits on the basket floor, centred in it
-  Vector3 pavedSize{1.0f, 0.16f, 4.0f};        // the collider's box
-  Vector3 pavedOffset{0, -0.08f, 0};           // top flush with the road
-  float pavedLift = 0.004f;                    // metres above the collider's top, lowest step
-  float pavedLiftStep = 0.003f;                // metres between the four lift steps
+  Vector3 carriedSize{0.52f, 0.16f, 0.42f};  // one basket slot at scale 0.5, with seams
+  Vector3 carriedOffset{0, 0.04f, -0.24f};   // sits on the basket floor, centred in it
+  Vector3 pavedSize{1.0f, 0.16f, 4.0f};      // the collider's box
+  Vector3 pavedOffset{0, -0.08f, 0};         // top flush with the road
+  float pavedLift = 0.004f;                  // metres above the collider's top, lowest step
+  float pavedLiftStep = 0.003f;              // metres between the four lift steps
 
   void ShowCarried();
   void ShowPaved();

@@ -34,9 +34,7 @@ Vector3 AnglesOf(const Ref<GameObject>& anchor, Vector3 fallback) {
   return t ? t->eulerAngles() : fallback;
 }
 
-bool Reached(float moveTime) {
-  return std::fabs(moveTime - 1.0f) < std::numeric_limits<float>::denorm_min();
-}
+bool Reached(float moveTime) { return std::fabs(moveTime - 1.0f) < std::numeric_limits<float>::denorm_min(); }
 
 }  // namespace
 
@@ -54,8 +52,9 @@ void CameraMgr::SetGameMgr(GameMgr* gameMgr) {
     return;
   }
   // A template without an anchor leaves that view where the camera already is.
-  for (auto [name, anchor] : {std::pair{"visualPoint", &player->visualPoint}, std::pair{"waitPoint", &player->waitPoint},
-                              std::pair{"storePoint", &player->storePoint}})
+  for (auto [name, anchor] :
+       {std::pair{"visualPoint", &player->visualPoint}, std::pair{"waitPoint", &player->waitPoint},
+        std::pair{"storePoint", &player->storePoint}})
     if (!*anchor) Log::Warning(std::string("CameraMgr: the player has no ") + name + "; that view stays put");
   Transform* cam = transform();
   cam->setPosition(PositionOf(player->waitPoint, cam->position()));

@@ -18,7 +18,7 @@ class RenderTexture;
 class NormalsReplacementShader : public Behaviour {
  public:
   ISLE_TYPE(NormalsReplacementShader)
-  std::string normalsShader;                    // shader name, set on the scene object
+  std::string normalsShader;                     // shader name, set on the scene object
   std::shared_ptr<RenderTexture> renderTexture;  // created at start, screen-sized, 24-bit depth
   Ref<Camera> camera;                            // the extra camera created at start
 

@@ -80,8 +80,10 @@ std::string AutopilotLevelResult::ToJson() const {
   j["frames"] = frames;
   j["seconds"] = std::round(seconds * 1000.0) / 1000.0;
   j["revives"] = revives;
-  if (secondsAfterRevive >= 0) j["secondsAfterRevive"] = std::round(secondsAfterRevive * 1000.0) / 1000.0;
-  else j["secondsAfterRevive"] = nullptr;
+  if (secondsAfterRevive >= 0)
+    j["secondsAfterRevive"] = std::round(secondsAfterRevive * 1000.0) / 1000.0;
+  else
+    j["secondsAfterRevive"] = nullptr;
   nlohmann::ordered_json list = nlohmann::ordered_json::array();
   for (const Entry& e : ranking) {
     nlohmann::ordered_json r;
@@ -98,14 +100,15 @@ std::string AutopilotLevelResult::ToJson() const {
 std::string Autopilot::DebugText() const {
   char buf[160];
   const Vector3 c = corner_ < path_.size() ? path_[corner_] : Vector3{};
-  std::snprintf(buf, sizeof buf, "%s corner %zu/%zu (%.1f, %.1f) goal %d need %d", fetching_ ? "fetch" : "race", corner_,
-                path_.size(), c.x, c.z, fetchGoal_, fetchNeed_);
+  std::snprintf(buf, sizeof buf, "%s corner %zu/%zu (%.1f, %.1f) goal %d need %d",
+                fetching_ ? "fetch" : "race", corner_, path_.size(), c.x, c.z, fetchGoal_, fetchNeed_);
   return buf;
 }
 
 // ---------------------------------------------------------------- set-up
 
-Autopilot::Autopilot(AutopilotOptions options) : options_(std::move(options)), random_(options_.seed ^ 0x5eed) {
+Autopilot::Autopilot(AutopilotOptions options)
+    : options_(std::move(options)), random_(options_.seed ^ 0x5eed) {
   if (!options_.emit) {
     options_.emit = [](const std::string& line) {
       std::fputs(line.c_str(), stdout);
@@ -225,7 +228,8 @@ void Autopilot::Tick(Engine& engine) {
   if (player->isRevive && reviveAt_ < 0) reviveAt_ = engine.time();
   if (reviveAt_ >= 0 && ranked && current_.secondsAfterRevive < 0)
     current_.secondsAfterRevive = engine.time() - reviveAt_;
-  if ((ranked && (player->roleState == RoleState::END || player->roleState == RoleState::DIE || mgr->isOver)) ||
+  if ((ranked &&
+       (player->roleState == RoleState::END || player->roleState == RoleState::DIE || mgr->isOver)) ||
       (ui && ui->HasUI("BalanceUI"))) {
     current_.frames = engine.frameCount() - levelStartFrame_;
     current_.seconds = elapsed;
@@ -294,7 +298,8 @@ void Autopilot::Drive(Engine& engine, GameMgr* mgr, Player* player) {
   Vector3 target = EndPoint(mgr);
   if (player->roleState == RoleState::END_SPRINT) {
     LevelEnd* end = mgr->levelEnd.get();
-    if (end && !end->scoreEnds.empty() && end->scoreEnds.back()) target = end->scoreEnds.back()->transform()->position();
+    if (end && !end->scoreEnds.empty() && end->scoreEnds.back())
+      target = end->scoreEnds.back()->transform()->position();
   } else if (!path_.empty()) {
     // A corner counts as reached when near, or when it has slipped behind within
     // the turning circle (aiming back at it would only circle round it).
@@ -356,9 +361,11 @@ void Autopilot::Replan(Engine& engine, GameMgr* mgr, Player* player) {
   if (!player->isOnRoad || noFetchFor_ > 0 || random_.Value() < sloppy * 0.25f) return;
   const int measured = BricksForNextGap(engine, path_, pos);
   // The gap is judged by eye: a sloppy pilot may think it shorter than it is.
-  const int need = measured <= 0 ? 0
-                                 : std::max(1, static_cast<int>(std::lround(
-                                                   measured * (1.0f - sloppy * kMisjudge * random_.Value()))));
+  const int need =
+      measured <= 0
+          ? 0
+          : std::max(1,
+                     static_cast<int>(std::lround(measured * (1.0f - sloppy * kMisjudge * random_.Value()))));
   if (need <= 0 || carried >= need) return;
   Target brick = FindBrick(engine, mgr, pos, player->HeadingForward(), carried);
   if (!brick.valid) return;
@@ -479,7 +486,8 @@ void Autopilot::SteerToward(Engine& engine, Player* player, Vector3 point) {
   Vector3 heading = player->HeadingForward();
   heading.y = 0;
   float err = 0;
-  if (want.sqrMagnitude() > 1e-4f && heading.sqrMagnitude() > 1e-6f) err = Mathf::DeltaAngle(Yaw(heading), Yaw(want));
+  if (want.sqrMagnitude() > 1e-4f && heading.sqrMagnitude() > 1e-6f)
+    err = Mathf::DeltaAngle(Yaw(heading), Yaw(want));
   err += aimError_;
   float dx = std::fabs(err) < 0.5f ? 0.0f : err / Player::DragDegreesPerPixel;
   dx = Mathf::Clamp(dx, -kMaxDragPerFrame, kMaxDragPerFrame);

@@ -31,9 +31,9 @@ class Player;
 class Transform;
 
 struct AutopilotOptions {
-  uint64_t seed = 1;       // seeds the autopilot's own random source
-  int levels = 1;          // levels to finish before asking the engine to quit (0: never)
-  float skill = 0.8f;      // 0 (sloppy) to 1 (sharp): reaction delay, aim error, brick margin
+  uint64_t seed = 1;   // seeds the autopilot's own random source
+  int levels = 1;      // levels to finish before asking the engine to quit (0: never)
+  float skill = 0.8f;  // 0 (sloppy) to 1 (sharp): reaction delay, aim error, brick margin
   // Simulated seconds after which a level that does not end is given up (a lost level).
   float levelTimeLimit = 300.0f;
   // Simulated seconds the report waits after the result for the robots still running.
@@ -53,8 +53,8 @@ struct AutopilotLevelResult {
   int coinsAfter = 0;
   int64_t frames = 0;
   double seconds = 0;
-  int revives = 0;                   // 1 when the player's racer was revived
-  double secondsAfterRevive = -1;    // raced after the revive until finish or death; -1: none
+  int revives = 0;                 // 1 when the player's racer was revived
+  double secondsAfterRevive = -1;  // raced after the revive until finish or death; -1: none
   struct Entry {
     int rank;
     std::string name;
@@ -120,31 +120,31 @@ class Autopilot {
   int64_t resultFrame_ = 0;
   double resultTime_ = 0;
   double levelStartTime_ = 0;
-  int tapCooldown_ = 0;          // frames before the next widget tap
+  int tapCooldown_ = 0;  // frames before the next widget tap
   int reviveTaps_ = 0;
-  double reviveAt_ = -1;         // game time of the revive, seconds; -1 before it
-  int framesWithoutRace_ = 0;    // consecutive frames with no match controller
-  int okTaps_ = 0;               // taps on the result screen's OK so far
-  bool tapRelease_ = false;      // the next frame releases the pointer at tapPos_
+  double reviveAt_ = -1;       // game time of the revive, seconds; -1 before it
+  int framesWithoutRace_ = 0;  // consecutive frames with no match controller
+  int okTaps_ = 0;             // taps on the result screen's OK so far
+  bool tapRelease_ = false;    // the next frame releases the pointer at tapPos_
   Vector2 tapPos_;
 
   // Steering.
-  std::vector<Vector3> path_;    // corners of the current plan
+  std::vector<Vector3> path_;  // corners of the current plan
   size_t corner_ = 0;
-  float replanIn_ = 0;           // seconds until the next plan
-  float aimError_ = 0;           // degrees added to the heading error until the next plan
-  float lapse_ = 0;              // seconds left of a lapse of attention (no steering)
-  bool fetching_ = false;        // on the way to a spawner
+  float replanIn_ = 0;     // seconds until the next plan
+  float aimError_ = 0;     // degrees added to the heading error until the next plan
+  float lapse_ = 0;        // seconds left of a lapse of attention (no steering)
+  bool fetching_ = false;  // on the way to a spawner
   Vector3 fetchPoint_;
-  int fetchGoal_ = 0;            // bricks wanted before leaving the spawner
-  int fetchNeed_ = 0;            // bricks the next gap takes
-  float fetchTime_ = 0;          // seconds spent fetching
-  float sinceGain_ = 0;          // seconds since the last brick gained while fetching
-  int lastCount_ = 0;            // bricks carried at the last fetching frame
-  float noFetchFor_ = 0;         // seconds before the next fetch may start
+  int fetchGoal_ = 0;     // bricks wanted before leaving the spawner
+  int fetchNeed_ = 0;     // bricks the next gap takes
+  float fetchTime_ = 0;   // seconds spent fetching
+  float sinceGain_ = 0;   // seconds since the last brick gained while fetching
+  int lastCount_ = 0;     // bricks carried at the last fetching frame
+  float noFetchFor_ = 0;  // seconds before the next fetch may start
   bool pointerDown_ = false;
   float pointerX_ = 540;
-  int releaseFrames_ = 0;        // frames the pointer stays up before the next press
+  int releaseFrames_ = 0;  // frames the pointer stays up before the next press
 };
 
 }  // namespace isle

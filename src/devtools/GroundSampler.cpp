@@ -93,7 +93,8 @@ bool GroundSampler::HasGround(Vector3 p) {
   CheckRoad();
   bool road = false;
   if (cacheable_) {
-    const uint64_t key = (static_cast<uint64_t>(std::bit_cast<uint32_t>(p.x)) << 32) | std::bit_cast<uint32_t>(p.z);
+    const uint64_t key =
+        (static_cast<uint64_t>(std::bit_cast<uint32_t>(p.x)) << 32) | std::bit_cast<uint32_t>(p.z);
     if (roadHit_.size() >= kMaxRemembered) roadHit_.clear();
     auto [it, added] = roadHit_.try_emplace(key, false);
     if (added) it->second = Physics::Raycast(from, Vector3::down(), kRayLength, roadMask);

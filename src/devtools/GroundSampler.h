@@ -29,9 +29,9 @@ class GroundSampler {
   struct RoadEntry {
     const Collider* collider;
     unsigned long long id, stamp;
-    unsigned flags;      // enabled, active, trigger, destroyed
-    int kind;            // shape kind
-    float fields[8];     // centre and shape fields
+    unsigned flags;   // enabled, active, trigger, destroyed
+    int kind;         // shape kind
+    float fields[8];  // centre and shape fields
     bool operator==(const RoadEntry&) const = default;
   };
   // Drops the remembered answers when the road differs from when they were taken.
@@ -39,8 +39,8 @@ class GroundSampler {
   void ReadRoad(std::vector<RoadEntry>& out, bool& cacheable) const;
 
   std::vector<RoadEntry> road_, scratch_;
-  bool cacheable_ = false;    // road answers may be remembered now
-  double changedAt_ = 0;      // engine time the road was last seen to change, seconds
+  bool cacheable_ = false;  // road answers may be remembered now
+  double changedAt_ = 0;    // engine time the road was last seen to change, seconds
   bool queriesHitTriggers_ = false;
   unsigned long long checkedStructure_ = 0, checkedActivity_ = 0, checkedDestroys_ = 0;
   unsigned long long checkedStamp_ = 0;

@@ -84,7 +84,8 @@ const GameObject* FinishLine(World& world) {
 // Every "template" a scene file names, in file order.
 void CollectTemplates(const nlohmann::json& node, std::vector<std::string>& out) {
   if (node.is_object()) {
-    if (auto it = node.find("template"); it != node.end() && it->is_string()) out.push_back(it->get<std::string>());
+    if (auto it = node.find("template"); it != node.end() && it->is_string())
+      out.push_back(it->get<std::string>());
     for (const auto& [key, value] : node.items()) CollectTemplates(value, out);
   } else if (node.is_array()) {
     for (const auto& value : node) CollectTemplates(value, out);
@@ -136,7 +137,8 @@ double Median(std::vector<double> v) {
 bool StandsOnTop(Vector3 p) {
   static const unsigned mask = Layers::GetMask({"Road", "PaveBrick"});
   RaycastHit hit;
-  return Physics::Raycast(Vector3(p.x, p.y + 0.5f, p.z), Vector3::down(), 0.8f, mask, &hit) && hit.normal.y > 0.7f;
+  return Physics::Raycast(Vector3(p.x, p.y + 0.5f, p.z), Vector3::down(), 0.8f, mask, &hit) &&
+         hit.normal.y > 0.7f;
 }
 
 // Road under a racer's whole footprint: its centre and eight points on its rim.
@@ -144,7 +146,8 @@ bool RoadUnderFootprint(Vector3 p) {
   if (!RoadUnder(p)) return false;
   for (int k = 0; k < 8; ++k) {
     const float a = static_cast<float>(k) * 0.25f * Mathf::PI;
-    if (!RoadUnder(Vector3(p.x + kRacerRadius * std::cos(a), p.y, p.z + kRacerRadius * std::sin(a)))) return false;
+    if (!RoadUnder(Vector3(p.x + kRacerRadius * std::cos(a), p.y, p.z + kRacerRadius * std::sin(a))))
+      return false;
   }
   return true;
 }
@@ -187,7 +190,8 @@ class RaceWatch {
       if (role->roleState == RoleState::PLAY) {
         if (e.seen && Flat(p, e.last) > kTeleport) e.chainSpoilt = true;
         if (role->isPropNoBrick) e.chainSpoilt = true;
-        if (role->playState == PlayState::JUMP && e.lastPlay != PlayState::JUMP && role->BrickCount() == 0) ++e.jumps;
+        if (role->playState == PlayState::JUMP && e.lastPlay != PlayState::JUMP && role->BrickCount() == 0)
+          ++e.jumps;
         if (StandsOnTop(p)) {
           if (e.jumps >= 2 && !e.chainSpoilt) ++brickless_;
           e.jumps = 0;
@@ -326,8 +330,10 @@ int SprintStraight(const std::string& scene, int level, float x, const LevelChec
     if (player->roleState == RoleState::END) break;
     RaycastHit hit;
     const Vector3 p = player->transform()->position();
-    if (Physics::Raycast(Vector3(p.x, p.y + 0.5f, p.z), Vector3::down(), 0.8f, roadMask, &hit) && hit.collider)
-      if (ScoreEnd* b = hit.collider->gameObject()->GetComponent<ScoreEnd>()) best = std::max(best, b->factorIndex + 1);
+    if (Physics::Raycast(Vector3(p.x, p.y + 0.5f, p.z), Vector3::down(), 0.8f, roadMask, &hit) &&
+        hit.collider)
+      if (ScoreEnd* b = hit.collider->gameObject()->GetComponent<ScoreEnd>())
+        best = std::max(best, b->factorIndex + 1);
     if (player->scoreEndIndex > 0) best = std::max(best, player->scoreEndIndex + 1);
   }
   return best;
@@ -409,7 +415,8 @@ std::vector<std::string> ValidateLoadedLevel(Engine& engine) {
       fail("start stands: " + std::to_string(start->StandCount()) + " < " + std::to_string(kMinStands));
     for (const auto& s : start->standTrans)
       if (s && !RoadUnderFootprint(s->transform().position()))
-        fail("no road under a racer's whole footprint on start stand " + s->name + " " + Fmt(s->transform().position()));
+        fail("no road under a racer's whole footprint on start stand " + s->name + " " +
+             Fmt(s->transform().position()));
   }
 
   // Finish area.
@@ -430,21 +437,25 @@ std::vector<std::string> ValidateLoadedLevel(Engine& engine) {
     for (size_t i = 0; i < end->stands.size(); ++i) {
       GameObject* s = end->stands[i].get();
       if (s && !RoadUnderFootprint(s->transform().position()))
-        fail("no road under a racer's whole footprint on podium stand " + std::to_string(i + 1) + " (" + s->name + ") " +
-             Fmt(s->transform().position()));
+        fail("no road under a racer's whole footprint on podium stand " + std::to_string(i + 1) + " (" +
+             s->name + ") " + Fmt(s->transform().position()));
     }
-    if (podiums < kMinPodiums) fail("podium stands: " + std::to_string(podiums) + " < " + std::to_string(kMinPodiums));
+    if (podiums < kMinPodiums)
+      fail("podium stands: " + std::to_string(podiums) + " < " + std::to_string(kMinPodiums));
     if (podiums < mgr->GetRoleNum())
-      fail("podium stands: " + std::to_string(podiums) + " for " + std::to_string(mgr->GetRoleNum()) + " racers");
+      fail("podium stands: " + std::to_string(podiums) + " for " + std::to_string(mgr->GetRoleNum()) +
+           " racers");
     if (static_cast<int>(end->scoreEnds.size()) < kMinScoreBlocks)
-      fail("score blocks: " + std::to_string(end->scoreEnds.size()) + " < " + std::to_string(kMinScoreBlocks));
+      fail("score blocks: " + std::to_string(end->scoreEnds.size()) + " < " +
+           std::to_string(kMinScoreBlocks));
     for (size_t i = 0; i < end->scoreEnds.size(); ++i) {
       ScoreEnd* b = end->scoreEnds[i].get();
       if (!b) {
         fail("score block " + std::to_string(i) + " is missing");
         continue;
       }
-      if (!b->gameObject()->CompareTag("EndScore")) fail("score block " + std::to_string(i) + " is not tagged EndScore");
+      if (!b->gameObject()->CompareTag("EndScore"))
+        fail("score block " + std::to_string(i) + " is not tagged EndScore");
       if (!b->visualPoint) fail("score block " + std::to_string(i) + " has no camera point");
       if (!b->GetComponent<BoxCollider>()) fail("score block " + std::to_string(i) + " has no collider");
     }
@@ -458,7 +469,8 @@ std::vector<std::string> ValidateLoadedLevel(Engine& engine) {
   bool water = false;
   const int hellLayer = Layers::NameToLayer("Hell");
   for (BoxCollider* c : world.FindObjectsOfType<BoxCollider>())
-    water = water || (c->gameObject()->CompareTag("Hell") && c->gameObject()->layer == hellLayer && c->isTrigger);
+    water =
+        water || (c->gameObject()->CompareTag("Hell") && c->gameObject()->layer == hellLayer && c->isTrigger);
   if (!water) fail("no water (a trigger tagged Hell on the layer Hell)");
 
   // Spawners and their bricks.
@@ -483,8 +495,10 @@ std::vector<std::string> ValidateLoadedLevel(Engine& engine) {
       fail("shortcut " + go->name + " needs the tag and layer ShortCut and a collider");
   }
   for (PortalDoor* d : world.FindObjectsOfType<PortalDoor>()) {
-    if (!d->exit) fail("portal door " + d->gameObject()->name + " has no exit");
-    else if (!RoadUnder(d->exit->transform().position())) fail("no road at the exit of " + d->gameObject()->name);
+    if (!d->exit)
+      fail("portal door " + d->gameObject()->name + " has no exit");
+    else if (!RoadUnder(d->exit->transform().position()))
+      fail("no road at the exit of " + d->gameObject()->name);
   }
   for (BaseRoute* r : world.FindObjectsOfType<BaseRoute>())
     if (r->Waypoints().size() < 2) fail("route " + r->gameObject()->name + " has fewer than two waypoints");
@@ -624,7 +638,8 @@ std::string ReportJson(const LevelReport& r) {
   j["robotsRaced"] = r.robotsStarted;
   j["robotsFinishing"] = r.robotsFinished;
   j["medianRaceSeconds"] = round1(r.medianRaceTime);
-  j["finishSpreadSeconds"] = r.finishSpread < 0 ? nlohmann::ordered_json() : nlohmann::ordered_json(round1(r.finishSpread));
+  j["finishSpreadSeconds"] =
+      r.finishSpread < 0 ? nlohmann::ordered_json() : nlohmann::ordered_json(round1(r.finishSpread));
   j["autopilotRaces"] = r.pilotRaces;
   j["autopilotWins"] = r.pilotWins;
   j["autopilotRanks"] = r.pilotRanks;
@@ -673,8 +688,8 @@ void PrintTargets(const std::vector<LevelReport>& reports, std::FILE* out) {
   line("first and last finishers at least 1 s apart", packed);
   line("every shortcut taken at least once", untaken);
   if (racesEarly > 0 && racesLate > 0)
-    std::fprintf(out, "target fewer autopilot wins in 16-25 than in 1-10: %d/%d vs %d/%d, %s\n", winsLate, racesLate,
-                 winsEarly, racesEarly, winsLate < winsEarly ? "met" : "missed");
+    std::fprintf(out, "target fewer autopilot wins in 16-25 than in 1-10: %d/%d vs %d/%d, %s\n", winsLate,
+                 racesLate, winsEarly, racesEarly, winsLate < winsEarly ? "met" : "missed");
 }
 
 }  // namespace
@@ -709,12 +724,14 @@ int RunLevelChecks(const LevelCheckOptions& options, std::FILE* out) {
   };
   if (!options.json) {
     std::fprintf(out, "idle-player seeds %s, autopilot seeds %s (skill %.2f), race cut after %.0f s\n",
-                 seedList(options.robotSeeds).c_str(), seedList(options.pilotSeeds).c_str(), options.pilotSkill,
-                 options.raceSeconds);
-    std::fprintf(out,
-                 "| level | valid | racers | robots finishing | median race (s) | finish spread (s) | autopilot wins | "
-                 "idle best rank | off world | brickless crossings | shortcut takes | straight sprint blocks | "
-                 "first stop (s) |\n");
+                 seedList(options.robotSeeds).c_str(), seedList(options.pilotSeeds).c_str(),
+                 options.pilotSkill, options.raceSeconds);
+    std::fprintf(
+        out,
+        "| level | valid | racers | robots finishing | median race (s) | finish spread (s) | autopilot wins "
+        "| "
+        "idle best rank | off world | brickless crossings | shortcut takes | straight sprint blocks | "
+        "first stop (s) |\n");
     std::fprintf(out, "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
   }
   std::fflush(out);
@@ -724,8 +741,8 @@ int RunLevelChecks(const LevelCheckOptions& options, std::FILE* out) {
     if (options.json) {
       std::fprintf(out, "%s\n", ReportJson(r).c_str());
     } else {
-      char robots[32] = "-", median[32] = "-", spread[32] = "-", wins[32] = "-", idle[32] = "-", takes[64] = "-",
-           sprint[64] = "-", first[32] = "-";
+      char robots[32] = "-", median[32] = "-", spread[32] = "-", wins[32] = "-", idle[32] = "-",
+           takes[64] = "-", sprint[64] = "-", first[32] = "-";
       if (r.robotRaces > 0) {
         std::snprintf(robots, sizeof robots, "%d/%d", r.robotsFinished, r.robotsStarted);
         if (r.robotsFinished > 0) std::snprintf(median, sizeof median, "%.1f", r.medianRaceTime);
@@ -734,8 +751,8 @@ int RunLevelChecks(const LevelCheckOptions& options, std::FILE* out) {
       }
       if (r.pilotRaces > 0) std::snprintf(wins, sizeof wins, "%d/%d", r.pilotWins, r.pilotRaces);
       if (r.shortcuts > 0 && (r.robotRaces > 0 || r.pilotRaces > 0))
-        std::snprintf(takes, sizeof takes, "%d (%d/%d strips)", r.shortcutTakes, r.shortcuts - r.shortcutsNeverTaken,
-                      r.shortcuts);
+        std::snprintf(takes, sizeof takes, "%d (%d/%d strips)", r.shortcutTakes,
+                      r.shortcuts - r.shortcutsNeverTaken, r.shortcuts);
       if (!r.sprintBlocks.empty()) {
         std::string parts;
         for (int b : r.sprintBlocks) {
@@ -746,15 +763,21 @@ int RunLevelChecks(const LevelCheckOptions& options, std::FILE* out) {
       }
       if (r.firstStopSeconds >= 0) std::snprintf(first, sizeof first, "%.1f", r.firstStopSeconds);
       std::fprintf(out, "| %s | %s | %d | %s | %s | %s | %s | %s | %d | %d | %s | %s | %s |\n", scene.c_str(),
-                   !r.loads ? "no (does not load)" : r.problems.empty() ? "yes" : "no", r.racers, robots, median, spread,
-                   wins, idle, r.offWorld, r.bricklessCrossings, takes, sprint, first);
-      for (const std::string& p : r.problems) std::fprintf(out, "    level %s: %s\n", scene.c_str(), p.c_str());
+                   !r.loads             ? "no (does not load)"
+                   : r.problems.empty() ? "yes"
+                                        : "no",
+                   r.racers, robots, median, spread, wins, idle, r.offWorld, r.bricklessCrossings, takes,
+                   sprint, first);
+      for (const std::string& p : r.problems)
+        std::fprintf(out, "    level %s: %s\n", scene.c_str(), p.c_str());
       if (r.robotRaces > 0 && r.robotsFinished == 0)
         std::fprintf(out, "    level %s: no robot finished in %d races\n", scene.c_str(), r.robotRaces);
       if (r.offWorld > 0)
-        std::fprintf(out, "    level %s: %d finished racer(s) ended below the ground\n", scene.c_str(), r.offWorld);
+        std::fprintf(out, "    level %s: %d finished racer(s) ended below the ground\n", scene.c_str(),
+                     r.offWorld);
       if (r.straightSprintBlocks() == 0)
-        std::fprintf(out, "    level %s: a winner running straight on reaches no score block\n", scene.c_str());
+        std::fprintf(out, "    level %s: a winner running straight on reaches no score block\n",
+                     scene.c_str());
     }
     std::fflush(out);
     if (!r.ok()) ++failures;
@@ -804,7 +827,9 @@ int CheckLevelsMain(int argc, char** argv) {
     } else if (a == "--json") {
       options.json = true;
     } else {
-      std::fprintf(stderr, "--check-levels: unknown option %s (known: --assets DIR, --scene NAME, --seeds N, --no-race, --no-sprint, --json)\n",
+      std::fprintf(stderr,
+                   "--check-levels: unknown option %s (known: --assets DIR, --scene NAME, --seeds N, "
+                   "--no-race, --no-sprint, --json)\n",
                    a.c_str());
       return 2;
     }

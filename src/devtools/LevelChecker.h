@@ -22,9 +22,9 @@ class Engine;
 namespace isle::app {
 
 struct LevelCheckOptions {
-  std::string assetsDir;                      // empty: the game's assets folder
-  std::vector<std::string> scenes;            // empty: "1" to "25"
-  std::vector<uint64_t> robotSeeds{1, 2, 3};  // races of the robots and an idle player
+  std::string assetsDir;                                     // empty: the game's assets folder
+  std::vector<std::string> scenes;                           // empty: "1" to "25"
+  std::vector<uint64_t> robotSeeds{1, 2, 3};                 // races of the robots and an idle player
   std::vector<uint64_t> pilotSeeds{1, 2, 3, 4, 5, 6, 7, 8};  // races with the autopilot playing
   float raceSeconds = 110;  // simulated seconds after the countdown before a race is cut
   float pilotSkill = 0.8f;  // the autopilot's sharpness, 0 to 1

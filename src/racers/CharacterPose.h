@@ -28,8 +28,8 @@ class Animator;
 class CharacterPose : public Behaviour {
  public:
   ISLE_TYPE(CharacterPose)
-  float stride = 35;    // leg swing while running, degrees either way
-  float bounce = 0.06f; // height of the running bob, units
+  float stride = 35;     // leg swing while running, degrees either way
+  float bounce = 0.06f;  // height of the running bob, units
 
   void Reflect(FieldVisitor& v) override;
   void OnStart() override;
@@ -43,9 +43,9 @@ class CharacterPose : public Behaviour {
   struct Part {
     Ref<GameObject> object;
     bool posed = false;
-    Vector3 angles;            // Euler angles last applied, degrees
+    Vector3 angles;                  // Euler angles last applied, degrees
     Quaternion turnY, turnX, turnZ;  // the axis turns of those angles
-    Quaternion written;        // the local rotation as stored after the last pose
+    Quaternion written;              // the local rotation as stored after the last pose
   };
   static void Pose(Part& part, float x, float y, float z);
 

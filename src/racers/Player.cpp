@@ -9,6 +9,7 @@
 #include "core/GameMgr.h"
 #include "core/Global.h"
 #include "core/PlayerSaver.h"
+#include "course/PortalDoor.h"
 #include "platform/Camera.h"
 #include "platform/Collider.h"
 #include "platform/Engine.h"
@@ -19,7 +20,6 @@
 #include "platform/Rigidbody.h"
 #include "platform/TextLabel3D.h"
 #include "platform/World.h"
-#include "course/PortalDoor.h"
 #include "screens/UIMgr.h"
 
 namespace isle {
@@ -79,11 +79,20 @@ void Player::OnUpdate() {
     if (!isPropAccel && !isPropAddBrick && !isPropNoBrick && mgr->permanentEffect &&
         roleState != RoleState::END) {
       switch (mgr->permanentLastProp) {
-        case 0: mgr->permanentLastProp = GameConst::PropShoes; break;
-        case GameConst::PropShoes: mgr->permanentLastProp = GameConst::PropCloud; break;
-        case GameConst::PropCloud: mgr->permanentLastProp = GameConst::PropBrickBuff; break;
-        case GameConst::PropBrickBuff: mgr->permanentLastProp = GameConst::PropShoes; break;
-        default: break;
+        case 0:
+          mgr->permanentLastProp = GameConst::PropShoes;
+          break;
+        case GameConst::PropShoes:
+          mgr->permanentLastProp = GameConst::PropCloud;
+          break;
+        case GameConst::PropCloud:
+          mgr->permanentLastProp = GameConst::PropBrickBuff;
+          break;
+        case GameConst::PropBrickBuff:
+          mgr->permanentLastProp = GameConst::PropShoes;
+          break;
+        default:
+          break;
       }
       UseProp(mgr->permanentLastProp, 10, 1.5f);
     }
@@ -100,8 +109,7 @@ void Player::OnUpdate() {
 
 void Player::Steer(float dt) {
   Transform& t = *transform();
-  if (IsOnGround(t.position(), 0, GroundType::Road, nullptr))
-    SetSpeed(SpeedFactor(SpeedCase::Road));
+  if (IsOnGround(t.position(), 0, GroundType::Road, nullptr)) SetSpeed(SpeedFactor(SpeedCase::Road));
 
   if (_forward) {
     Transform& heading = _forward->transform();
@@ -122,7 +130,8 @@ void Player::Steer(float dt) {
     if (side != _keySide) {
       if (_keySide != 0) {
         char line[128];
-        std::snprintf(line, sizeof line, "Player: steering key held %.2f s (%d frames), heading turned %.1f degrees",
+        std::snprintf(line, sizeof line,
+                      "Player: steering key held %.2f s (%d frames), heading turned %.1f degrees",
                       _keyHeldSeconds, _keyHeldFrames, KeySteerDegrees(_keyHeldSeconds));
         Log::Info(line);
       }

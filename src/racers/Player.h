@@ -10,7 +10,8 @@
 //   3. in Play: the permanent prop cycle (rewarded video), then, while racing or
 //      sprinting, the speed on road, the drag steering (a drag of 1080 px turns the
 //      heading 120 degrees) or the steering keys (slow at first, faster while held),
-//      the turn towards the heading (6 x dt of the rest per frame) and the move forward at the agent's speed; held at height 0 while paving;
+//      the turn towards the heading (6 x dt of the rest per frame) and the move forward at the agent's speed;
+//      held at height 0 while paving;
 //   4. the name label faces the camera.
 // Contacts: the shared handling, then "End" runs the finish.
 #include <algorithm>
@@ -26,10 +27,10 @@ class Player : public Role {
   Ref<GameObject> visualPoint;  // camera pose behind the racer during the race (template)
   Ref<GameObject> waitPoint;    // camera pose at the start screen (template)
   Ref<GameObject> storePoint;   // camera pose while the store is open (template)
-  bool testAccel = false;  // test flag: speed factor 2 on road and the move doubled
-  bool testBrick = false;  // test flag: a brick whenever none is carried
-  bool isRevive = false;   // true once the single revive has been used
-  int scoreEndIndex = 0;   // highest score block touched during the finishing sprint
+  bool testAccel = false;       // test flag: speed factor 2 on road and the move doubled
+  bool testBrick = false;       // test flag: a brick whenever none is carried
+  bool isRevive = false;        // true once the single revive has been used
+  int scoreEndIndex = 0;        // highest score block touched during the finishing sprint
 
   // Degrees the heading turns per pixel of horizontal drag: 120 over 1080 px.
   static constexpr float DragDegreesPerPixel = 120.0f / 1080.0f;

@@ -9,6 +9,7 @@
 #include "core/LevelEnd.h"
 #include "core/StaticNameMgr.h"
 #include "course/BrickMaker.h"
+#include "course/PortalDoor.h"
 #include "course/ShortCut.h"
 #include "platform/Collider.h"
 #include "platform/Engine.h"
@@ -20,7 +21,6 @@
 #include "platform/Reflect.h"
 #include "platform/TextLabel3D.h"
 #include "platform/World.h"
-#include "course/PortalDoor.h"
 #include "racers/RoleNavArea.h"
 
 namespace isle {
@@ -70,7 +70,8 @@ void Robot::OnStart() {
 
 void Robot::SetRobotState(RobotNavState state) {
   navState = state;
-  if (navMeshAgent) navMeshAgent->isStopped = !(state == RobotNavState::AUTO || state == RobotNavState::SHORTCUT);
+  if (navMeshAgent)
+    navMeshAgent->isStopped = !(state == RobotNavState::AUTO || state == RobotNavState::SHORTCUT);
 }
 
 // ---------------------------------------------------------------- per frame

@@ -24,12 +24,12 @@ class BrickMaker;
 class Robot : public Role {
  public:
   ISLE_TYPE(Robot)
-  bool isOnShortCut = false;  // this frame's shortcut-ground probe
-  float checkAngle = 90;      // full opening of the brick search sector, degrees (template)
-  float checkRadius = 15;     // radius of the brick search sector, world units (template)
-  int minCheckBrick = 5;      // searches for bricks only while carrying at most this many (template)
-  float checkRandRate = 0.1f; // chance per frame that an eligible robot searches (template)
-  float shortCutAi = 0.05f;   // chance per frame to take a free shortcut it stands on (template)
+  bool isOnShortCut = false;   // this frame's shortcut-ground probe
+  float checkAngle = 90;       // full opening of the brick search sector, degrees (template)
+  float checkRadius = 15;      // radius of the brick search sector, world units (template)
+  int minCheckBrick = 5;       // searches for bricks only while carrying at most this many (template)
+  float checkRandRate = 0.1f;  // chance per frame that an eligible robot searches (template)
+  float shortCutAi = 0.05f;    // chance per frame to take a free shortcut it stands on (template)
   RobotNavState navState = RobotNavState::WAIT;
 
   void Reflect(FieldVisitor& v) override;

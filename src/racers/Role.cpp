@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 
 #include "core/GameConst.h"
 #include "core/GameMgr.h"
@@ -60,7 +60,8 @@ void Role::RoleSetup() {
   _capsuleCollider = GetComponent<CapsuleCollider>();
   _overLapCapsuleOffset = 0.2f;
   _capsuleRadius = _capsuleCollider ? _capsuleCollider->radius * 0.9f : 0.45f;
-  if (!_capsuleCollider) Log::Error("Role " + gameObject()->name + ": no capsule collider; probes use radius 0.45");
+  if (!_capsuleCollider)
+    Log::Error("Role " + gameObject()->name + ": no capsule collider; probes use radius 0.45");
 }
 
 // ---------------------------------------------------------------- per frame
@@ -117,7 +118,8 @@ void Role::RoleUpdate() {
         if ((onRoad || onPave) && !Rising()) {
           Log::Info("跳完了，在路上或者砖块上:" + t.position().ToString());
           playState = PlayState::RUN;
-          if (!isPropAccel) ShowAnimator(_bricks.empty() ? CharacterState::RUN_EMPTY : CharacterState::RUN_BRICK);
+          if (!isPropAccel)
+            ShowAnimator(_bricks.empty() ? CharacterState::RUN_EMPTY : CharacterState::RUN_BRICK);
         }
         break;
     }
@@ -142,9 +144,11 @@ namespace {
 // The probe's layer mask and tag of a ground type; mask 0 for none of the three.
 unsigned GroundMask(GroundType groundType, const char** tag) {
   // The layer table is fixed, so the masks are looked up by name once.
-  static const unsigned kRoadMask = ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "PaveBrick", "UI"});
+  static const unsigned kRoadMask =
+      ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "PaveBrick", "UI"});
   static const unsigned kPaveMask = ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "Road", "UI"});
-  static const unsigned kShortCutMask = ~Layers::GetMask({"Default", "Role", "Hell", "PaveBrick", "Road", "UI"});
+  static const unsigned kShortCutMask =
+      ~Layers::GetMask({"Default", "Role", "Hell", "PaveBrick", "Road", "UI"});
   switch (groundType) {
     case GroundType::Road:
       *tag = "Road";

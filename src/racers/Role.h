@@ -35,18 +35,18 @@ class Rigidbody;
 
 class Role : public Behaviour {
  public:
-  bool isOnRoad = false;                // this frame's road probe
-  bool isOnPaveBrick = false;           // this frame's paved-brick probe
-  Ref<GameObject> nameCanvas;           // name label above the racer, faces the camera (template)
-  Ref<GameObject> nameTxt;              // object carrying the label text (template)
-  Ref<NavMeshAgent> navMeshAgent;       // the racer's navigation agent (template)
-  Ref<ParticleEffect> particleFlame;    // speed-shoes effect (template)
-  Ref<GameObject> cloud;                // cloud model under the racer (template)
-  Ref<ParticleEffect> particleAddBrick; // extra-brick effect (template)
-  float jumpForce = 0;                  // upward force of a jump, newtons (template)
-  std::vector<std::string> blockMats;   // material name per brick style (template, 24)
-  int brickIndex = 0;                   // brick style of this racer's bricks
-  std::string roleName;                 // display name
+  bool isOnRoad = false;                 // this frame's road probe
+  bool isOnPaveBrick = false;            // this frame's paved-brick probe
+  Ref<GameObject> nameCanvas;            // name label above the racer, faces the camera (template)
+  Ref<GameObject> nameTxt;               // object carrying the label text (template)
+  Ref<NavMeshAgent> navMeshAgent;        // the racer's navigation agent (template)
+  Ref<ParticleEffect> particleFlame;     // speed-shoes effect (template)
+  Ref<GameObject> cloud;                 // cloud model under the racer (template)
+  Ref<ParticleEffect> particleAddBrick;  // extra-brick effect (template)
+  float jumpForce = 0;                   // upward force of a jump, newtons (template)
+  std::vector<std::string> blockMats;    // material name per brick style (template, 24)
+  int brickIndex = 0;                    // brick style of this racer's bricks
+  std::string roleName;                  // display name
 
   bool isPropAccel = false;     // speed shoes active
   float accelTime = 0;          // seconds the shoes have been active
@@ -61,9 +61,9 @@ class Role : public Behaviour {
 
   RoleState roleState = RoleState::WAIT;
   PlayState playState = PlayState::RUN;
-  float disEnd = 0;   // world units from the racer to the finish point
-  int score = 0;      // bricks gained in this level
-  int rank = -1;      // finishing place from 1; -1 until finished
+  float disEnd = 0;  // world units from the racer to the finish point
+  int score = 0;     // bricks gained in this level
+  int rank = -1;     // finishing place from 1; -1 until finished
   bool isAlive = false;
   Ref<Character> character;  // the current visual model
 
@@ -163,12 +163,12 @@ class Role : public Behaviour {
   void ShowAnimator(CharacterState state);
   Transform* BasketTransform() const;
 
-  bool _forbidHurt = false;          // hurt protection on
-  float _forbidHurtTimeCount = 0;    // seconds the protection has lasted
-  float _lastBrickPaveTime = 999999; // seconds since the last paving decision
+  bool _forbidHurt = false;           // hurt protection on
+  float _forbidHurtTimeCount = 0;     // seconds the protection has lasted
+  float _lastBrickPaveTime = 999999;  // seconds since the last paving decision
   Ref<CapsuleCollider> _capsuleCollider;
-  float _capsuleRadius = 0;          // probe capsule radius, world units
-  float _overLapCapsuleOffset = 0;   // probe reach below the capsule, world units
+  float _capsuleRadius = 0;         // probe capsule radius, world units
+  float _overLapCapsuleOffset = 0;  // probe reach below the capsule, world units
 
   // The colliders the probe capsule at q overlaps for a ground type; false for a type
   // without a mask. A repeated probe within a frame (the robots' shortcut check, the

@@ -16,6 +16,7 @@
 #include "course/Cloud.h"
 #include "course/PortalDoor.h"
 #include "course/Shoes.h"
+#include "platform/Animator.h"
 #include "platform/Collider.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -27,7 +28,6 @@
 #include "platform/Tween.h"
 #include "platform/World.h"
 #include "racers/Character.h"
-#include "platform/Animator.h"
 #include "racers/Player.h"
 #include "racers/Role.h"
 #include "racers/RoleFeedback.h"
@@ -150,7 +150,8 @@ void Role::UseProp(int propId, float duration, float param) {
       if (Rigidbody* rb = body()) rb->useGravity = false;
       if (character) {
         const int s = character->GetAnimatorState();
-        if (s != static_cast<int>(CharacterState::CLOUD_UP) && s != static_cast<int>(CharacterState::CLOUD_STAND))
+        if (s != static_cast<int>(CharacterState::CLOUD_UP) &&
+            s != static_cast<int>(CharacterState::CLOUD_STAND))
           ShowAnimator(CharacterState::CLOUD_UP);
       }
       break;
@@ -241,8 +242,9 @@ void Role::RunToEndStand() {
     if (character && character->GetAnimatorState() == static_cast<int>(CharacterState::CLOUD_STAND))
       ShowAnimator(CharacterState::CLOUD_DOWN);
     const int standIndex = rank - 1;
-    GameObject* stand =
-        standIndex >= 0 && standIndex < static_cast<int>(end->stands.size()) ? end->stands[standIndex].get() : nullptr;
+    GameObject* stand = standIndex >= 0 && standIndex < static_cast<int>(end->stands.size())
+                            ? end->stands[standIndex].get()
+                            : nullptr;
     if (!stand) {
       Log::Error("Role " + roleName + ": the finish area has no podium stand " + std::to_string(rank));
     } else {

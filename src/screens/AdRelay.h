@@ -34,8 +34,8 @@ class AdRelay : public IAdResultListener, public std::enable_shared_from_this<Ad
   IAdResultListener* Screen() const;
   void Release();
 
-  AdListenerRef screen_;                 // weak: null once the screen is destroyed
-  std::function<void()> lateReward_;     // the reward when the screen is gone
+  AdListenerRef screen_;              // weak: null once the screen is destroyed
+  std::function<void()> lateReward_;  // the reward when the screen is gone
 };
 
 }  // namespace isle

@@ -76,7 +76,8 @@ void BalanceUI::OnStart() {
   if (!mgr || mgr->isWin) {
     screen::SetShown(winObj, true);
     screen::SetShown(loseObj, false);
-    if (winRankText) winRankText->text = r <= 3 ? std::string("#").append(std::to_string(r)) : std::to_string(r);
+    if (winRankText)
+      winRankText->text = r <= 3 ? std::string("#").append(std::to_string(r)) : std::to_string(r);
     AudioMgr::PlayEffect(AudioConst::AudioWin);
     // The saved level was advanced at the finish: level - 1 is the one just won.
     AnalyticsMgr::OnMissionCompleted(level - 1);
@@ -92,7 +93,8 @@ void BalanceUI::OnStart() {
   // Chapters of ten levels; the bar fills to the reported level's place in its chapter.
   int h = _curLevelId / 10 + 1;
   _fromPercent = 0;
-  _toPercent = std::min((static_cast<float>(_curLevelId + 1) - static_cast<float>(h - 1) * 10.0f) * 10.0f, 100.0f);
+  _toPercent =
+      std::min((static_cast<float>(_curLevelId + 1) - static_cast<float>(h - 1) * 10.0f) * 10.0f, 100.0f);
   if (proBar) {
     _barRect = proBar->rect();
     _barWidth = _barRect.width;
@@ -119,7 +121,8 @@ void BalanceUI::OnUpdate() {
   int k = static_cast<int>(_fromPercent / 10.0f);
   int m = k + 1;
   // The fill is less than one step short of mark m.
-  if (_fromPercent / 10.0f <= static_cast<float>(m) && (_fromPercent + BarStep) / 10.0f > static_cast<float>(m)) {
+  if (_fromPercent / 10.0f <= static_cast<float>(m) &&
+      (_fromPercent + BarStep) / 10.0f > static_cast<float>(m)) {
     if (m == 10) {
       if (proTail) proTail->color = proColor;
     } else {
@@ -130,9 +133,12 @@ void BalanceUI::OnUpdate() {
 }
 
 bool BalanceUI::OnUIEvent(const std::string& call, const std::string& /*text*/) {
-  if (call == "OnAdCLick") OnAdCLick();
-  else if (call == "OnOkCLick") OnOkCLick();
-  else return false;
+  if (call == "OnAdCLick")
+    OnAdCLick();
+  else if (call == "OnOkCLick")
+    OnOkCLick();
+  else
+    return false;
   return true;
 }
 
@@ -144,7 +150,8 @@ void BalanceUI::UpdateShowRank() {
     return;
   }
   const auto& rows = box->transform().children();
-  for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i) scene::Destroy(rows[static_cast<size_t>(i)]->gameObject());
+  for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i)
+    scene::Destroy(rows[static_cast<size_t>(i)]->gameObject());
 
   auto addRow = [&](const std::string& pfb, int rank, const std::string& name, int coin) {
     GameObject* row = scene::Instantiate(pfb, &box->transform());

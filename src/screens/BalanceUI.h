@@ -29,25 +29,25 @@ class Text;
 class BalanceUI : public Behaviour, public UIHandler, public IAdResultListener {
  public:
   ISLE_TYPE(BalanceUI)
-  Ref<GameObject> winObj;                // win panel
-  Ref<GameObject> loseObj;               // loss panel
-  Ref<Text> curLevelTxt;                 // number of the current chapter
-  Ref<Text> nxtLevelTxt;                 // number of the next chapter
-  std::vector<Ref<Image>> fromChapters;  // theme pictures of the reported level, one per theme
-  std::vector<Ref<Image>> toChapters;    // theme pictures of the level after it
-  Ref<RectTransform> proBar;             // the bar's fill; its width grows
-  std::vector<Ref<Image>> proPoints;     // marks at 10 % ... 90 %
-  Ref<Image> proHead;                    // start mark; no code touches it
-  Ref<Image> proTail;                    // end mark, tinted at 100 %
-  Color proColor{1.0f, 0.8f, 0.1f, 1.0f};  // tint of the end mark
-  Ref<GameObject> rankContainer;         // parent of the rank rows (a layout group)
-  std::string rankPfb = "ui/RankItem";   // row template for another racer or a placeholder
+  Ref<GameObject> winObj;                   // win panel
+  Ref<GameObject> loseObj;                  // loss panel
+  Ref<Text> curLevelTxt;                    // number of the current chapter
+  Ref<Text> nxtLevelTxt;                    // number of the next chapter
+  std::vector<Ref<Image>> fromChapters;     // theme pictures of the reported level, one per theme
+  std::vector<Ref<Image>> toChapters;       // theme pictures of the level after it
+  Ref<RectTransform> proBar;                // the bar's fill; its width grows
+  std::vector<Ref<Image>> proPoints;        // marks at 10 % ... 90 %
+  Ref<Image> proHead;                       // start mark; no code touches it
+  Ref<Image> proTail;                       // end mark, tinted at 100 %
+  Color proColor{1.0f, 0.8f, 0.1f, 1.0f};   // tint of the end mark
+  Ref<GameObject> rankContainer;            // parent of the rank rows (a layout group)
+  std::string rankPfb = "ui/RankItem";      // row template for another racer or a placeholder
   std::string myRankPfb = "ui/MyRankItem";  // row template for the player
-  Ref<Text> winRankText;                 // the player's place on a win
-  Ref<Text> failCoinText;                // coins earned on a loss
-  Ref<Button> trebleBtn;                 // the treble-by-video button
-  Ref<GameObject> elements;              // all content; hidden by OK
-  Ref<Image> bg;                         // cover shown by OK while the next level loads
+  Ref<Text> winRankText;                    // the player's place on a win
+  Ref<Text> failCoinText;                   // coins earned on a loss
+  Ref<Button> trebleBtn;                    // the treble-by-video button
+  Ref<GameObject> elements;                 // all content; hidden by OK
+  Ref<Image> bg;                            // cover shown by OK while the next level loads
 
   // Seconds from OK to the load of the next level.
   static constexpr float OkDelay = 0.8f;
@@ -96,14 +96,14 @@ class BalanceUI : public Behaviour, public UIHandler, public IAdResultListener {
  private:
   void ShowBarWidth(float percent);
 
-  float _fromPercent = 0;  // current fill, percent
-  float _toPercent = 0;    // target fill, percent
-  float _barWidth = 0;     // reference px, the width of a full bar
-  Rect _barRect;           // the bar's rectangle at set-up
-  bool _isOver = false;    // the fill has reached its target
-  int _curLevelId = 0;     // level number reported
+  float _fromPercent = 0;                   // current fill, percent
+  float _toPercent = 0;                     // target fill, percent
+  float _barWidth = 0;                      // reference px, the width of a full bar
+  Rect _barRect;                            // the bar's rectangle at set-up
+  bool _isOver = false;                     // the fill has reached its target
+  int _curLevelId = 0;                      // level number reported
   std::vector<std::string> _randRankNames;  // placeholder names by position
-  bool _okTapped = false;  // OK was tapped; the next level is on its way
+  bool _okTapped = false;                   // OK was tapped; the next level is on its way
 };
 
 }  // namespace isle

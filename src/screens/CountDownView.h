@@ -17,9 +17,9 @@ class Text;
 class CountDownView : public Behaviour {
  public:
   ISLE_TYPE(CountDownView)
-  Ref<Text> label;                // the number; none: the Text on this object
-  float seconds = 3;              // length of the countdown, seconds
-  std::string goText = "开始!";   // shown once the countdown has run out
+  Ref<Text> label;               // the number; none: the Text on this object
+  float seconds = 3;             // length of the countdown, seconds
+  std::string goText = "开始!";  // shown once the countdown has run out
 
   void Reflect(FieldVisitor& v) override;
   void OnStart() override;

@@ -21,18 +21,18 @@ class Text;
 class GameUI : public Behaviour {
  public:
   ISLE_TYPE(GameUI)
-  Ref<Image> coinImg;                 // the coin icon; no code touches it
-  Ref<Text> coinTxt;                  // coin balance
-  Ref<Text> peopleTxt;                // number of racers
-  Ref<Text> scoreTxt;                 // the player's score
-  Ref<GameObject> timerCountDown;     // the countdown display
-  Ref<GameObject> readyObj;           // the ready display
-  Ref<GameObject> rankNode;           // root of the live ranking panel
+  Ref<Image> coinImg;                    // the coin icon; no code touches it
+  Ref<Text> coinTxt;                     // coin balance
+  Ref<Text> peopleTxt;                   // number of racers
+  Ref<Text> scoreTxt;                    // the player's score
+  Ref<GameObject> timerCountDown;        // the countdown display
+  Ref<GameObject> readyObj;              // the ready display
+  Ref<GameObject> rankNode;              // root of the live ranking panel
   std::vector<Ref<Image>> myRankBgs;     // per top row: background when it is the player's
   std::vector<Ref<Image>> otherRankBgs;  // per top row: background for another racer
-  std::vector<Ref<Text>> rankNames;   // names: top rows 0 to 2, the player's row 3
-  std::vector<Ref<Text>> rankCoins;   // coin column of the same rows; cleared in play
-  Ref<Text> myRankTxt;                // the player's current place
+  std::vector<Ref<Text>> rankNames;      // names: top rows 0 to 2, the player's row 3
+  std::vector<Ref<Text>> rankCoins;      // coin column of the same rows; cleared in play
+  Ref<Text> myRankTxt;                   // the player's current place
 
   void Reflect(FieldVisitor& v) override;
   void OnStart() override;

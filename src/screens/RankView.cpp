@@ -16,9 +16,12 @@ void RankView::Reflect(FieldVisitor& v) {
 void RankView::ShowRank(int rank, const std::string& name, int coin) {
   bool podium = rank >= 1 && rank <= 3;
   if (rankTxt) {
-    if (rank <= 0) rankTxt->text = "#?";
-    else if (podium) rankTxt->text = std::string("#").append(std::to_string(rank));
-    else rankTxt->text = std::to_string(rank);
+    if (rank <= 0)
+      rankTxt->text = "#?";
+    else if (podium)
+      rankTxt->text = std::string("#").append(std::to_string(rank));
+    else
+      rankTxt->text = std::to_string(rank);
     if (!podium) rankTxt->color = Color::white();
   }
   if (nameTxt) nameTxt->text = name;

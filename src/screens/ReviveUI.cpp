@@ -37,9 +37,12 @@ void ReviveUI::OnUpdate() {
 }
 
 bool ReviveUI::OnUIEvent(const std::string& call, const std::string& /*text*/) {
-  if (call == "OnReviveClick") OnReviveClick();
-  else if (call == "OnNoReviveClick") OnNoReviveClick();
-  else return false;
+  if (call == "OnReviveClick")
+    OnReviveClick();
+  else if (call == "OnNoReviveClick")
+    OnNoReviveClick();
+  else
+    return false;
   return true;
 }
 

@@ -19,9 +19,9 @@ class Image;
 class ReviveUI : public Behaviour, public UIHandler, public IAdResultListener {
  public:
   ISLE_TYPE(ReviveUI)
-  Ref<Image> proImg;       // countdown ring: fill 1 with the full time left, 0 at the end
-  float reviveTime = 5;    // seconds the offer stands (template value)
-  float takeTime = 0;      // seconds the offer has been open
+  Ref<Image> proImg;     // countdown ring: fill 1 with the full time left, 0 at the end
+  float reviveTime = 5;  // seconds the offer stands (template value)
+  float takeTime = 0;    // seconds the offer has been open
 
   void Reflect(FieldVisitor& v) override;
   void OnStart() override;

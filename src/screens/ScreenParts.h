@@ -13,8 +13,10 @@ namespace isle::screen {
 template <class T>
 void SetShown(const Ref<T>& w, bool shown) {
   if (T* t = w.get()) {
-    if constexpr (std::is_same_v<T, GameObject>) t->SetActive(shown);
-    else t->gameObject()->SetActive(shown);
+    if constexpr (std::is_same_v<T, GameObject>)
+      t->SetActive(shown);
+    else
+      t->gameObject()->SetActive(shown);
   }
 }
 
@@ -23,8 +25,10 @@ template <class T>
 bool IsShown(const Ref<T>& w) {
   T* t = w.get();
   if (!t) return false;
-  if constexpr (std::is_same_v<T, GameObject>) return t->activeSelf();
-  else return t->gameObject()->activeSelf();
+  if constexpr (std::is_same_v<T, GameObject>)
+    return t->activeSelf();
+  else
+    return t->gameObject()->activeSelf();
 }
 
 // Entry i, or none past the end.

@@ -44,13 +44,20 @@ void StartUI::OnStart() {
 }
 
 bool StartUI::OnUIEvent(const std::string& call, const std::string& text) {
-  if (call == "OnNameInputEnd") OnNameInputEnd(text);
-  else if (call == "OnChangeNameClick") OnChangeNameClick();
-  else if (call == "OnTapClick") OnTapClick();
-  else if (call == "OnSoundClick") OnSoundClick();
-  else if (call == "OnAdClick") OnAdClick();
-  else if (call == "onStoreClick") onStoreClick();
-  else return false;
+  if (call == "OnNameInputEnd")
+    OnNameInputEnd(text);
+  else if (call == "OnChangeNameClick")
+    OnChangeNameClick();
+  else if (call == "OnTapClick")
+    OnTapClick();
+  else if (call == "OnSoundClick")
+    OnSoundClick();
+  else if (call == "OnAdClick")
+    OnAdClick();
+  else if (call == "onStoreClick")
+    onStoreClick();
+  else
+    return false;
   return true;
 }
 

@@ -22,11 +22,11 @@ class Text;
 class StartUI : public Behaviour, public UIHandler, public IAdResultListener {
  public:
   ISLE_TYPE(StartUI)
-  Ref<Text> tapTxt;            // "tap to start" caption; no code reads it
-  Ref<InputField> nameInput;   // where the racer's name is typed
-  Ref<Image> audioClose;       // sound-off mark over the sound button
-  Ref<Image> skinTip;          // lucky-draw tip over the store button
-  Ref<Image> propAdTag;        // video tag of the prop button
+  Ref<Text> tapTxt;           // "tap to start" caption; no code reads it
+  Ref<InputField> nameInput;  // where the racer's name is typed
+  Ref<Image> audioClose;      // sound-off mark over the sound button
+  Ref<Image> skinTip;         // lucky-draw tip over the store button
+  Ref<Image> propAdTag;       // video tag of the prop button
 
   void Reflect(FieldVisitor& v) override;
   void OnStart() override;

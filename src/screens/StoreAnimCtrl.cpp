@@ -34,15 +34,20 @@ void StoreAnimCtrl::OnUpdate() {
     if (s.name == state) duration = s.duration;
   float t = duration > 0 ? std::clamp(a->stateTime() / duration, 0.0f, 1.0f) : 1.0f;
   float offset = 0;
-  if (state == "Open") offset = 1.0f - EaseOutQuad(t);
-  else if (state == "Close") offset = EaseOutQuad(t);
+  if (state == "Open")
+    offset = 1.0f - EaseOutQuad(t);
+  else if (state == "Close")
+    offset = EaseOutQuad(t);
   p->anchoredPosition.y = _restY - offset * slideDistance;
 }
 
 bool StoreAnimCtrl::OnAnimationEvent(const std::string& name) {
-  if (name == "OnAnimationPause") OnAnimationPause();
-  else if (name == "OnAnimationOver") OnAnimationOver();
-  else return false;
+  if (name == "OnAnimationPause")
+    OnAnimationPause();
+  else if (name == "OnAnimationOver")
+    OnAnimationOver();
+  else
+    return false;
   return true;
 }
 

@@ -18,9 +18,9 @@ class RectTransform;
 class StoreAnimCtrl : public Behaviour {
  public:
   ISLE_TYPE(StoreAnimCtrl)
-  Ref<Animator> animator;     // the store's animation controller
-  Ref<RectTransform> panel;   // the panel that slides; none: nothing moves
-  float slideDistance = 1400; // reference px the panel travels below its place
+  Ref<Animator> animator;      // the store's animation controller
+  Ref<RectTransform> panel;    // the panel that slides; none: nothing moves
+  float slideDistance = 1400;  // reference px the panel travels below its place
 
   void Reflect(FieldVisitor& v) override;
   void OnStart() override;

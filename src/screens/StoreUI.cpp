@@ -50,8 +50,10 @@ void WearSkin(int id) {
   Global::Instance().UseSkin(id);
   Player* p = WaitingRacer();
   if (!p) return;
-  if (p->roleState == RoleState::WAIT) p->ShowSkin(id);
-  else Log::Info("StoreUI: skin " + std::to_string(id) + " is worn from the next start");
+  if (p->roleState == RoleState::WAIT)
+    p->ShowSkin(id);
+  else
+    Log::Info("StoreUI: skin " + std::to_string(id) + " is worn from the next start");
 }
 void UseBrickStyle(int id) {
   Global::Instance().UseBrick(id);
@@ -99,10 +101,14 @@ void StoreUI::OnStart() {
 }
 
 bool StoreUI::OnUIEvent(const std::string& call, const std::string& /*text*/) {
-  if (call == "OnDrawClick") OnDrawClick();
-  else if (call == "OnAdClick") OnAdClick();
-  else if (call == "OnCloseClick") OnCloseClick();
-  else return false;
+  if (call == "OnDrawClick")
+    OnDrawClick();
+  else if (call == "OnAdClick")
+    OnAdClick();
+  else if (call == "OnCloseClick")
+    OnCloseClick();
+  else
+    return false;
   return true;
 }
 
@@ -117,12 +123,14 @@ void StoreUI::ShowPageButtons() {
     screen::SetShown(skinScrollRect, false);
     screen::SetShown(brickScrollRect, true);
     ShowBrickChoose();
-    CenterItem(brickScrollRect.get(), screen::At(brickItems, static_cast<size_t>(std::max(0, g.curBrick))).get());
+    CenterItem(brickScrollRect.get(),
+               screen::At(brickItems, static_cast<size_t>(std::max(0, g.curBrick))).get());
   } else {
     screen::SetShown(skinScrollRect, true);
     screen::SetShown(brickScrollRect, false);
     ShowSkinChoose();
-    CenterItem(skinScrollRect.get(), screen::At(skinItems, static_cast<size_t>(std::max(0, g.curSkin))).get());
+    CenterItem(skinScrollRect.get(),
+               screen::At(skinItems, static_cast<size_t>(std::max(0, g.curSkin))).get());
   }
 }
 
@@ -164,7 +172,8 @@ void StoreUI::OnSkinClick(int btnIndex) {
   AudioMgr::PlayEffect(AudioConst::AudioClick);
   Log::Info("Btn Index:" + std::to_string(btnIndex) + " Skin:" + std::to_string(btnIndex));
   if (!Global::Instance().IsOwnSkin(btnIndex)) return;
-  for (size_t i = 0; i < skinChooses.size(); ++i) screen::SetShown(skinChooses[i], static_cast<int>(i) == btnIndex);
+  for (size_t i = 0; i < skinChooses.size(); ++i)
+    screen::SetShown(skinChooses[i], static_cast<int>(i) == btnIndex);
   WearSkin(btnIndex);
 }
 
@@ -172,7 +181,8 @@ void StoreUI::OnBrickClick(int btnIndex) {
   AudioMgr::PlayEffect(AudioConst::AudioClick);
   Log::Info("Btn Index:" + std::to_string(btnIndex) + " Skin:" + std::to_string(btnIndex));
   if (!Global::Instance().IsOwnBrick(btnIndex)) return;
-  for (size_t i = 0; i < brickChooses.size(); ++i) screen::SetShown(brickChooses[i], static_cast<int>(i) == btnIndex);
+  for (size_t i = 0; i < brickChooses.size(); ++i)
+    screen::SetShown(brickChooses[i], static_cast<int>(i) == btnIndex);
   UseBrickStyle(btnIndex);
 }
 
@@ -204,8 +214,10 @@ void StoreUI::OnDrawClick() {
   StartDraw(0);
 
   int pageCount = (brick ? PlayerSaver::GetCoinBuyBrick() : PlayerSaver::GetCoinBuySkin()) + 1;
-  if (brick) PlayerSaver::SetCoinBuyBrick(pageCount);
-  else PlayerSaver::SetCoinBuySkin(pageCount);
+  if (brick)
+    PlayerSaver::SetCoinBuyBrick(pageCount);
+  else
+    PlayerSaver::SetCoinBuySkin(pageCount);
   if (pageCount % 2 == 0) {
     std::string id = (brick ? "LuckyBrick" : "LuckySkin") + std::to_string(pageCount);
     AnalyticsMgr::OnEvent(id, id);
@@ -272,11 +284,13 @@ void StoreUI::LateVideoDraw(int page) {
     Log::Warning(brick ? "没有空闲砖块。。。" : "没有空闲皮肤。。。");
   } else {
     int id = free[static_cast<size_t>(Random::Range(0, static_cast<int>(free.size())))];
-    Log::Info(std::string("StoreUI: video draw paid after the store closed; ") + (brick ? "brick " : "skin ") +
-              std::to_string(id) + " added to the collection");
+    Log::Info(std::string("StoreUI: video draw paid after the store closed; ") +
+              (brick ? "brick " : "skin ") + std::to_string(id) + " added to the collection");
     if (brick ? g.BuyBrick(id) : g.BuySkin(id)) {
-      if (brick) UseBrickStyle(id);
-      else WearSkin(id);
+      if (brick)
+        UseBrickStyle(id);
+      else
+        WearSkin(id);
     }
   }
   CountVideoDraw();
@@ -301,7 +315,8 @@ Vector3 StoreUI::GetWidgetWorldPoint(RectTransform* target) {
   if (!target) return Vector3::zero();
   Transform* t = target->transform();
   Rect r = target->rect();
-  Vector3 local = t->localPosition() + Vector3((0.5f - target->pivot.x) * r.width, (0.5f - target->pivot.y) * r.height, 0);
+  Vector3 local = t->localPosition() +
+                  Vector3((0.5f - target->pivot.x) * r.width, (0.5f - target->pivot.y) * r.height, 0);
   return t->parent() ? t->parent()->TransformPoint(local) : local;
 }
 

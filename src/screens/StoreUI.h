@@ -29,19 +29,19 @@ class Text;
 class StoreUI : public Behaviour, public UIHandler, public IAdResultListener {
  public:
   ISLE_TYPE(StoreUI)
-  Ref<StoreAnimCtrl> animCtrl;                   // relay of the screen's animation
-  std::vector<Ref<Button>> pageCheckBtns;        // tabs in their selected look, one per page
-  std::vector<Ref<Button>> pageUnCheckBtns;      // tabs in their unselected look
-  Ref<ScrollRect> skinScrollRect;                // the list of skins
-  Ref<ScrollRect> brickScrollRect;               // the list of brick styles
-  Ref<Text> drawCoinTxt;                         // coin price of a draw on this page
-  std::vector<Ref<Image>> skinChooses;           // selection frame per skin
-  std::vector<Ref<Image>> skinShades;            // shade per skin, over those not owned
-  std::vector<Ref<RectTransform>> skinItems;     // skin items, each with a button
-  std::vector<Ref<Image>> brickChooses;          // selection frame per brick style
-  std::vector<Ref<Image>> brickShades;           // shade per brick style
-  std::vector<Ref<RectTransform>> brickItems;    // brick items, each with a button
-  int _pageCheck = 0;                            // page shown: 0 skins, otherwise bricks
+  Ref<StoreAnimCtrl> animCtrl;                 // relay of the screen's animation
+  std::vector<Ref<Button>> pageCheckBtns;      // tabs in their selected look, one per page
+  std::vector<Ref<Button>> pageUnCheckBtns;    // tabs in their unselected look
+  Ref<ScrollRect> skinScrollRect;              // the list of skins
+  Ref<ScrollRect> brickScrollRect;             // the list of brick styles
+  Ref<Text> drawCoinTxt;                       // coin price of a draw on this page
+  std::vector<Ref<Image>> skinChooses;         // selection frame per skin
+  std::vector<Ref<Image>> skinShades;          // shade per skin, over those not owned
+  std::vector<Ref<RectTransform>> skinItems;   // skin items, each with a button
+  std::vector<Ref<Image>> brickChooses;        // selection frame per brick style
+  std::vector<Ref<Image>> brickShades;         // shade per brick style
+  std::vector<Ref<RectTransform>> brickItems;  // brick items, each with a button
+  int _pageCheck = 0;                          // page shown: 0 skins, otherwise bricks
 
   void Reflect(FieldVisitor& v) override;
   void OnStart() override;

@@ -189,7 +189,8 @@ void AdMgr::LoadRewardAd(const std::string& adSlotId, AdListenerRef adResultList
                               .SetMediaExtra("media_extra")
                               .SetOrientation(AdOrientation::Vertical)
                               .Build();
-  Loader().LoadRewardVideo(request, std::make_shared<RewardVideoAdListener>(adSlotId, std::move(adResultListener)));
+  Loader().LoadRewardVideo(request,
+                           std::make_shared<RewardVideoAdListener>(adSlotId, std::move(adResultListener)));
 }
 
 void AdMgr::LoadFullScreenVideoAd(const std::string& adSlotId, AdListenerRef adResultListener) {
@@ -200,8 +201,8 @@ void AdMgr::LoadFullScreenVideoAd(const std::string& adSlotId, AdListenerRef adR
                               .SetAcceptedImageSize(1920, 1080)
                               .SetOrientation(AdOrientation::Vertical)
                               .Build();
-  Loader().LoadFullScreenVideo(request,
-                               std::make_shared<FullScreenVideoAdListener>(adSlotId, std::move(adResultListener)));
+  Loader().LoadFullScreenVideo(
+      request, std::make_shared<FullScreenVideoAdListener>(adSlotId, std::move(adResultListener)));
 }
 
 }  // namespace isle

@@ -20,9 +20,13 @@ void AnalyticsMgr::Init() {
 
 void AnalyticsMgr::OnMissionBegin(int missionId) { AnalyticsSdk::MissionBegin(std::to_string(missionId)); }
 
-void AnalyticsMgr::OnMissionCompleted(int missionId) { AnalyticsSdk::MissionCompleted(std::to_string(missionId)); }
+void AnalyticsMgr::OnMissionCompleted(int missionId) {
+  AnalyticsSdk::MissionCompleted(std::to_string(missionId));
+}
 
-void AnalyticsMgr::OnMissionFailed(int missionId) { AnalyticsSdk::MissionFailed(std::to_string(missionId), ""); }
+void AnalyticsMgr::OnMissionFailed(int missionId) {
+  AnalyticsSdk::MissionFailed(std::to_string(missionId), "");
+}
 
 void AnalyticsMgr::OnEvent(const std::string& eventId, const std::string& value) {
   AnalyticsSdk::CustomEvent(eventId, std::map<std::string, std::string>{{"Value", value}});

@@ -16,8 +16,9 @@ AdListenerRef::AdListenerRef(IAdResultListener* listener) {
       return;
     }
   }
-  Log::Error("AdMgr: a listener that is not a scene component must be passed as a std::shared_ptr; "
-             "this request runs without it");
+  Log::Error(
+      "AdMgr: a listener that is not a scene component must be passed as a std::shared_ptr; "
+      "this request runs without it");
 }
 
 AdListenerRef::AdListenerRef(const std::shared_ptr<IAdResultListener>& listener)

@@ -34,8 +34,8 @@ class IAdResultListener {
 class AdListenerRef {
  public:
   AdListenerRef() = default;
-  AdListenerRef(std::nullptr_t) {}                                 // NOLINT: like a pointer
-  AdListenerRef(IAdResultListener* listener);                      // NOLINT: a scene component
+  AdListenerRef(std::nullptr_t) {}                                    // NOLINT: like a pointer
+  AdListenerRef(IAdResultListener* listener);                         // NOLINT: a scene component
   AdListenerRef(const std::shared_ptr<IAdResultListener>& listener);  // NOLINT
 
   IAdResultListener* get() const;
@@ -46,7 +46,7 @@ class AdListenerRef {
  private:
   IAdResultListener* raw_ = nullptr;
   bool isObject_ = false;
-  std::weak_ptr<Object> object_;              // set for scene components
+  std::weak_ptr<Object> object_;             // set for scene components
   std::weak_ptr<IAdResultListener> shared_;  // set for shared listeners
 };
 

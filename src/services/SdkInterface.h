@@ -20,7 +20,8 @@ class SdkInterface {
   // Passes appID unchanged to "OpenBrowser".
   static void OpenUrl(const std::string& appID);
   // Passes only msg to "SysShare"; url and texture stay here.
-  static void SysShare(const std::string& msg, const std::string& url, std::shared_ptr<RenderTexture> texture);
+  static void SysShare(const std::string& msg, const std::string& url,
+                       std::shared_ptr<RenderTexture> texture);
 
  private:
   static NativeObjectRef UtilObject();

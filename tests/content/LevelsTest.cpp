@@ -45,7 +45,8 @@ void ExpectGeneratorCurrent(const std::string& script, const fs::path& committed
     ++files;
     const fs::path mine = committed / e.path().filename();
     ASSERT_TRUE(fs::exists(mine)) << mine << " is not committed; run tools/" << script;
-    EXPECT_EQ(ReadAll(e.path()), ReadAll(mine)) << mine << " differs from tools/" << script << "; run it again";
+    EXPECT_EQ(ReadAll(e.path()), ReadAll(mine))
+        << mine << " differs from tools/" << script << "; run it again";
   }
   EXPECT_GT(files, 0);
 }
@@ -103,8 +104,8 @@ TEST(Levels, TheFirstLevelRaces) {
   // The machine-readable line carries the figures under their names.
   const auto j = nlohmann::json::parse(app::ReportJson(r));
   for (const char* key : {"level", "racers", "robotsRaced", "robotsFinishing", "medianRaceSeconds",
-                          "finishSpreadSeconds", "autopilotWins", "idleBestRank", "offWorld", "bricklessCrossings",
-                          "shortcutTakes", "straightSprintBlocks"})
+                          "finishSpreadSeconds", "autopilotWins", "idleBestRank", "offWorld",
+                          "bricklessCrossings", "shortcutTakes", "straightSprintBlocks"})
     EXPECT_TRUE(j.contains(key)) << key;
   EXPECT_EQ(j["level"], 1);
   EXPECT_EQ(j["robotsRaced"], 3);
@@ -212,28 +213,39 @@ TEST_F(BrokenLevel, EachFaultIsReported) {
   };
   const std::vector<Case> cases = {
       {"gap lane removed", [](BrokenLevel& b) { b.Remove("Lane1"); }, "no road path from stand"},
-      {"four stands", [](BrokenLevel& b) {
+      {"four stands",
+       [](BrokenLevel& b) {
          auto& stands = (*b.Object("LevelStart"))["children"][0]["children"];
          stands.erase(stands.begin() + 4, stands.end());
-       }, "start stands: 4 < 8"},
+       },
+       "start stands: 4 < 8"},
       {"water removed", [](BrokenLevel& b) { b.Remove("Water"); }, "no water"},
-      {"brick outside a spawner", [](BrokenLevel& b) {
+      {"brick outside a spawner",
+       [](BrokenLevel& b) {
          b.level["objects"].push_back({{"name", "Loose"}, {"template", "model/Brick"}, {"pos", {0, 0, 5}}});
-       }, "brick at"},
-      {"three score blocks", [](BrokenLevel& b) {
+       },
+       "brick at"},
+      {"three score blocks",
+       [](BrokenLevel& b) {
          auto& comp = (*b.Object("LevelEnd"))["components"][0]["scoreEnds"];
          comp.erase(comp.begin() + 3, comp.end());
-       }, "score blocks: 3 < 5"},
-      {"spawner over water", [](BrokenLevel& b) { (*b.Object("BrickMaker1"))["pos"][0] = 40; }, "no road under the brick"},
+       },
+       "score blocks: 3 < 5"},
+      {"spawner over water", [](BrokenLevel& b) { (*b.Object("BrickMaker1"))["pos"][0] = 40; },
+       "no road under the brick"},
       // Centre on the road, part of the footprint over the water.
-      {"podium on the island's rim", [](BrokenLevel& b) {
+      {"podium on the island's rim",
+       [](BrokenLevel& b) {
          for (auto& c : (*b.Object("LevelEnd"))["children"])
            if (c["name"] == "Podium3") c["pos"][0] = 9.8;
-       }, "no road under a racer's whole footprint on podium stand 4 (Podium3)"},
-      {"stand on the island's rim", [](BrokenLevel& b) {
+       },
+       "no road under a racer's whole footprint on podium stand 4 (Podium3)"},
+      {"stand on the island's rim",
+       [](BrokenLevel& b) {
          const double rim = (*b.Object("StartIsland"))["components"][0]["size"][0].get<double>() / 2 - 0.2;
          (*b.Object("LevelStart"))["children"][0]["children"][7]["pos"][0] = rim;
-       }, "no road under a racer's whole footprint on start stand Stand7"},
+       },
+       "no road under a racer's whole footprint on start stand Stand7"},
   };
   for (const Case& c : cases) {
     BrokenLevel::level = nlohmann::json::parse(ReadAll(fs::path(GameAssetsDir()) / "scenes" / "1.json"));

@@ -30,8 +30,8 @@ constexpr int kMin = std::numeric_limits<int>::min();
 TEST(BadInputTest, SumsOfSavedAmountsStopAtTheEndsOfTheRange) {
   struct Case {
     int a, b, sum;
-  } cases[] = {{1, 2, 3},          {kMax, 1, kMax},  {kMax - 10, 360, kMax}, {kMin, -1, kMin},
-               {-50, 60, 10},      {kMax, kMin, -1}, {kMin + 5, -6, kMin},   {0, kMax, kMax}};
+  } cases[] = {{1, 2, 3},     {kMax, 1, kMax},  {kMax - 10, 360, kMax}, {kMin, -1, kMin},
+               {-50, 60, 10}, {kMax, kMin, -1}, {kMin + 5, -6, kMin},   {0, kMax, kMax}};
   for (const Case& c : cases) EXPECT_EQ(SaturatingAdd(c.a, c.b), c.sum) << c.a << " + " << c.b;
 }
 
@@ -41,7 +41,8 @@ TEST(BadInputTest, SumsOfSavedAmountsStopAtTheEndsOfTheRange) {
 TEST(BadInputTest, LevelAndCoinsAtTheEndsOfTheRangePlayWithoutWrapping) {
   struct Case {
     int level, coin, coinAfterFirstPlace;
-  } cases[] = {{kMax, kMax - 10, kMax}, {kMax, kMax, kMax}, {kMax - 1, -50, 60}, {3, kMin, 60}};  // a debt reads as 0
+  } cases[] = {
+      {kMax, kMax - 10, kMax}, {kMax, kMax, kMax}, {kMax - 1, -50, 60}, {3, kMin, 60}};  // a debt reads as 0
   for (const Case& c : cases) {
     SCOPED_TRACE("LevelId " + std::to_string(c.level) + ", Coin " + std::to_string(c.coin));
     MatchScene s(StandScene(2), c.level);
@@ -93,8 +94,10 @@ class DamagedAssets {
     fs::copy(GameAssetsDir() + "/animators", dir_.path() + "/animators", fs::copy_options::recursive);
     fs::create_directories(dir_.path() + "/audio");
     const std::string file = dir_.path() + "/templates/" + templatePath + ".json";
-    if (remove) fs::remove(file);
-    else std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+    if (remove)
+      fs::remove(file);
+    else
+      std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
   }
   const std::string& path() const { return dir_.path(); }
 

@@ -22,14 +22,14 @@ using GameSaveData::SettingSaver;
 
 // Written once before the loop, then each round writes every counter to the
 // round's number, in this order.
-void (*const kCounterSetters[])(int) = {PlayerSaver::SetCoin,        PlayerSaver::SetLevelId,
-                                         PlayerSaver::SetCoinBuy,     PlayerSaver::SetCoinBuySkin,
-                                         PlayerSaver::SetCoinBuyBrick, PlayerSaver::SetAdDraw,
-                                         PlayerSaver::SetAdBalanceAward};
-int (*const kCounterGetters[])() = {PlayerSaver::GetCoin,        PlayerSaver::GetLevelId,
-                                     PlayerSaver::GetCoinBuy,     PlayerSaver::GetCoinBuySkin,
-                                     PlayerSaver::GetCoinBuyBrick, PlayerSaver::GetAdDraw,
-                                     PlayerSaver::GetAdBalanceAward};
+void (*const kCounterSetters[])(int) = {PlayerSaver::SetCoin,          PlayerSaver::SetLevelId,
+                                        PlayerSaver::SetCoinBuy,       PlayerSaver::SetCoinBuySkin,
+                                        PlayerSaver::SetCoinBuyBrick,  PlayerSaver::SetAdDraw,
+                                        PlayerSaver::SetAdBalanceAward};
+int (*const kCounterGetters[])() = {PlayerSaver::GetCoin,          PlayerSaver::GetLevelId,
+                                    PlayerSaver::GetCoinBuy,       PlayerSaver::GetCoinBuySkin,
+                                    PlayerSaver::GetCoinBuyBrick,  PlayerSaver::GetAdDraw,
+                                    PlayerSaver::GetAdBalanceAward};
 
 [[noreturn]] void ChildWrites(const std::string& dataDir, int fd) {
   {

@@ -142,7 +142,8 @@ TEST(GameMgrTest, RobotsFillRemainingStandsInOrder) {
     // The player first, then the robots in creation order.
     ASSERT_EQ(mgr.roleRanks.size(), 5u);
     EXPECT_EQ(mgr.roleRanks[0].get(), static_cast<Role*>(mgr.player.get()));
-    for (size_t i = 0; i < 4; ++i) EXPECT_EQ(mgr.roleRanks[i + 1].get(), static_cast<Role*>(mgr.robots[i].get()));
+    for (size_t i = 0; i < 4; ++i)
+      EXPECT_EQ(mgr.roleRanks[i + 1].get(), static_cast<Role*>(mgr.robots[i].get()));
   }
   EXPECT_TRUE(sawStand2);
 }

@@ -23,7 +23,8 @@ TEST(LevelStartTest, NestedGroupsAndInactiveStands) {
   ASSERT_TRUE(s.mgr().levelStart);
   // The inner "Stands" groups Stand3 and Stand4; StandOff is inactive.
   EXPECT_EQ(StandNames(*s.mgr().levelStart),
-            (std::vector<std::string>{"Stand0", "Stand1", "Stand2", "Stand3", "Stand4", "Stand5", "Stand6", "Stand7"}));
+            (std::vector<std::string>{"Stand0", "Stand1", "Stand2", "Stand3", "Stand4", "Stand5", "Stand6",
+                                      "Stand7"}));
   // The count logged includes both "Stands" nodes.
   EXPECT_TRUE(log.Has("关卡起点 Points:10"));
 }

@@ -38,7 +38,8 @@ inline std::string StandScene(int stands) {
     {"name":"LevelStart","components":[{"type":"LevelStart"}],"children":[{"name":"Stands","children":[)";
   for (int i = 0; i < stands; ++i) {
     if (i) s += ",";
-    s += R"({"name":"S)" + std::to_string(i) + R"(","pos":[)" + std::to_string(2 * i) + R"(,1,3],"rot":[0,30,0]})";
+    s += R"({"name":"S)" + std::to_string(i) + R"(","pos":[)" + std::to_string(2 * i) +
+         R"(,1,3],"rot":[0,30,0]})";
   }
   return s + "]}]}]}";
 }
@@ -64,7 +65,9 @@ class MatchScene {
   // Runs the first frame: set-up and preparation.
   void Prepare() { eng_->Frame(); }
   template <class Pred>
-  bool RunUntil(Pred p, int maxFrames) { return eng_.RunUntil(p, maxFrames); }
+  bool RunUntil(Pred p, int maxFrames) {
+    return eng_.RunUntil(p, maxFrames);
+  }
 
  private:
   TestEngine eng_;

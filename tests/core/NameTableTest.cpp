@@ -21,7 +21,9 @@ struct NameTableTest : ::testing::Test {
 
   void SetUp() override { StaticDataHelper::StaticDataFilePath = dir.path() + "/"; }
   void TearDown() override { StaticDataHelper::StaticDataFilePath.clear(); }
-  void Write(const std::string& text) { std::ofstream(dir.path() + "/NameConfig.json", std::ios::binary) << text; }
+  void Write(const std::string& text) {
+    std::ofstream(dir.path() + "/NameConfig.json", std::ios::binary) << text;
+  }
   // Runs Init and reports whether the completion step ran (once).
   bool InitRanAction() {
     int calls = 0;
@@ -64,7 +66,8 @@ TEST_F(NameTableTest, BrokenFilesLogTheFileKeepValidRowsAndComplete) {
       {"Items not an array", R"({"Items":{"id":1000}})", 0},
       {"top level array", R"([{"id":1000,"name":"A"}])", 0},
       {"bad rows among good", R"({"Items":[{"id":1000,"name":"A"},{"id":"x","name":"B"},{"name":"C"},
-          {"id":1003},{"id":1.5,"name":"D"},{"id":99999999999,"name":"E"},7,{"id":1001,"name":"F"}]})", 2},
+          {"id":1003},{"id":1.5,"name":"D"},{"id":99999999999,"name":"E"},7,{"id":1001,"name":"F"}]})",
+       2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

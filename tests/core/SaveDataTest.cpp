@@ -202,7 +202,8 @@ TEST(SaveDataStoreTest, StoredValuesOfTheWrongTypeOrRangeReadSafelyAndStayStored
       return out;
     };
     sql(std::string("UPDATE kv SET v=") + c.stored + " WHERE k='" + c.key + "'");
-    const std::string before = sql(std::string("SELECT typeof(v) || ':' || quote(v) FROM kv WHERE k='") + c.key + "'");
+    const std::string before =
+        sql(std::string("SELECT typeof(v) || ':' || quote(v) FROM kv WHERE k='") + c.key + "'");
     {
       test::TestEngine engine({.seed = 1, .dataDir = dir.path(), .assetsDir = {}});
       LogCapture log;

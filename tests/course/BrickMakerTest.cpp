@@ -107,9 +107,9 @@ TEST_F(BrickMakerFixture, CheckRefillsEmptySlotsFourHundredthsApartInSlotOrder) 
     // A slot emptied after the check waits for the next one.
     if (frame == 1) maker->CollBrick(Brick("B1"));
   }
-  EXPECT_EQ(filledAt[0], 3);  // 0.04 s -> third frame (0.05 s)
-  EXPECT_EQ(filledAt[2], 5);  // 0.08 s -> fifth frame (0.0833 s)
-  EXPECT_EQ(filledAt[3], 8);  // 0.12 s -> eighth frame (0.1333 s)
+  EXPECT_EQ(filledAt[0], 3);          // 0.04 s -> third frame (0.05 s)
+  EXPECT_EQ(filledAt[2], 5);          // 0.08 s -> fifth frame (0.0833 s)
+  EXPECT_EQ(filledAt[3], 8);          // 0.12 s -> eighth frame (0.1333 s)
   EXPECT_EQ(maker->BrickCount(), 3);  // B1 is still empty
   EXPECT_EQ(maker->SlotCount(), 4);
 }
@@ -156,8 +156,8 @@ TEST(BrickMakerLoop, SlotStillPendingAtTheNextCheckGetsASecondBrick) {
   test::TestEngine engine;
   std::string bricks;
   for (int i = 0; i < 30; ++i)
-    bricks += std::string(i ? "," : "") + R"({"name": "B)" + std::to_string(i) + R"(", "tag": "Brick", "pos": [)" +
-              std::to_string(i) + ", 0, 0]}";
+    bricks += std::string(i ? "," : "") + R"({"name": "B)" + std::to_string(i) +
+              R"(", "tag": "Brick", "pos": [)" + std::to_string(i) + ", 0, 0]}";
   ASSERT_TRUE(engine.LoadSceneText(
       R"({"objects": [{"name": "Maker", "components": [{"type": "BrickMaker", "loopTime": 1}], "children": [)" +
       bricks + "]}]}"));
@@ -177,7 +177,8 @@ TEST(BrickMakerLoop, SlotStillPendingAtTheNextCheckGetsASecondBrick) {
   GameObject* extra = nullptr;
   std::vector<Transform*> held = maker->Bricks();
   for (GameObject* go : engine->world().AllObjects()) {
-    if (go->IsDestroyed() || !go->CompareTag("Brick") || go->transform().parent() != maker->transform()) continue;
+    if (go->IsDestroyed() || !go->CompareTag("Brick") || go->transform().parent() != maker->transform())
+      continue;
     if (std::find(held.begin(), held.end(), &go->transform()) == held.end()) extra = go;
   }
   ASSERT_NE(extra, nullptr);

@@ -111,7 +111,7 @@ TEST_F(CameraFixture, StoreGlideStartsFromTheWaitingViewAndDoesNotTurn) {
     engine->Frame();
     ++frames;
   }
-  EXPECT_NEAR(frames, 40, 1);  // 2/3 s at 1.5 per second
+  EXPECT_NEAR(frames, 40, 1);       // 2/3 s at 1.5 per second
   EXPECT_TRUE(rig->isStoreMove());  // stays set until the glide back is over
   // At (or, by the last step below 1, just short of) the store view.
   Vector3 p = Cam().position();
@@ -145,7 +145,7 @@ TEST_F(CameraFixture, QuickStoreOpenAndCloseRetargetsTheRunningGlide) {
 TEST_F(CameraFixture, GameStartGlideTurnsPerComponentTheLongWayThenFollows) {
   rig->SetGameMgr(mgr);  // yaw 350
   mgr->gameState = GameState::Start;
-  rig->MoveAway();       // to yaw 10: 340 degrees down, not 20 up
+  rig->MoveAway();        // to yaw 10: 340 degrees down, not 20 up
   engine->RunFrames(31);  // the 31st frame applies parameter 30/60
   EXPECT_NEAR(Cam().eulerAngles().y, 180, 0.5f);
   EXPECT_NEAR(Cam().eulerAngles().x, 25, 0.5f);

@@ -36,7 +36,8 @@ class ContactRecorder : public Behaviour {
     enteredObjects.push_back(other.gameObject());
     GameObject* go = other.gameObject();
     if (go->CompareTag("Brick") && go->transform().parent())
-      if (auto* maker = go->transform().parent()->gameObject()->GetComponent<BrickMaker>()) maker->CollBrick(go);
+      if (auto* maker = go->transform().parent()->gameObject()->GetComponent<BrickMaker>())
+        maker->CollBrick(go);
   }
   bool Saw(const std::string& tag) const {
     return std::find(entered.begin(), entered.end(), tag) != entered.end();

@@ -30,10 +30,14 @@ TEST(CourseTemplates, EveryTemplateLoadsWithItsTagLayerAndMesh) {
   test::TestEngine engine;
   LogCapture log;
   const TemplateCase cases[] = {
-      {"model/Brick", "Brick", "Default"},         {"model/PaveBrick", "PaveBrick", "PaveBrick"},
-      {"model/PropShoes", "PropShoes", "Default"}, {"model/PropCloud", "PropCloud", "Default"},
-      {"model/PropBrickBuff", "PropBrickBuff", "Default"}, {"model/PortalDoor", "Untagged", "Default"},
-      {"model/ShortCut", "ShortCut", "ShortCut"},  {"model/Ball", "PropBall", "Default"},
+      {"model/Brick", "Brick", "Default"},
+      {"model/PaveBrick", "PaveBrick", "PaveBrick"},
+      {"model/PropShoes", "PropShoes", "Default"},
+      {"model/PropCloud", "PropCloud", "Default"},
+      {"model/PropBrickBuff", "PropBrickBuff", "Default"},
+      {"model/PortalDoor", "Untagged", "Default"},
+      {"model/ShortCut", "ShortCut", "ShortCut"},
+      {"model/Ball", "PropBall", "Default"},
       {"model/Water", "Hell", "Hell"},
   };
   for (const auto& c : cases) {

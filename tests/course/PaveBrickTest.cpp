@@ -59,7 +59,8 @@ BrickSize ReadSizes(test::TestEngine& engine) {
     if (!engine->resources().HasTemplate(racer)) continue;
     GameObject* go = scene::Instantiate(racer, Vector3{0, 0, 50}, Quaternion{});
     if (!go) continue;
-    if (auto* cap = go->GetComponent<CapsuleCollider>()) s.probeReach = std::max(s.probeReach, cap->radius * 0.9f);
+    if (auto* cap = go->GetComponent<CapsuleCollider>())
+      s.probeReach = std::max(s.probeReach, cap->radius * 0.9f);
   }
   return s;
 }

@@ -111,7 +111,8 @@ TEST(Animation, EventsGoToTheAnimatorsObjectFirstAndUnknownOnesAreLogged) {
   EXPECT_EQ(m.relay->cloudUp, 0);  // taken by the animator's own object
 
   auto c = AnimatorController::Parse(R"({"states":[{"name":"A","duration":0.1,
-      "events":[{"time":0.1,"name":"Nobody"}]}]})", "inline");
+      "events":[{"time":0.1,"name":"Nobody"}]}]})",
+                                     "inline");
   ASSERT_NE(c, nullptr);
   m.animator->SetController(c);
   te->RunFrames(10);

@@ -12,9 +12,7 @@ namespace {
 TEST(AssertDeathTest, FailedCheckAbortsOnlyWhereChecksAreOn) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   int evaluated = 0;
-  auto check = [&evaluated] {
-    ISLE_ASSERT(++evaluated == 0, "the count was touched");
-  };
+  auto check = [&evaluated] { ISLE_ASSERT(++evaluated == 0, "the count was touched"); };
   if (ISLE_ASSERTS_ON) {
     EXPECT_DEATH(check(), "check failed: \\+\\+evaluated == 0: the count was touched");
   } else {

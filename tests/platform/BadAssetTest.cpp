@@ -71,7 +71,8 @@ TEST(BadAssetTest, TruncatedStoreIsSetAsideAndWhatStillReadsIsKept) {
         EXPECT_EQ(store.GetInt("Coin", 0), 4321);
         EXPECT_EQ(store.GetString("Skins", "0"), "0|5|12");
         EXPECT_EQ(store.GetInt("Counter7", 0), 77);
-        EXPECT_TRUE(log.Has("Preferences: 12 values recovered from the damaged store " + store.setAsidePath()));
+        EXPECT_TRUE(
+            log.Has("Preferences: 12 values recovered from the damaged store " + store.setAsidePath()));
       } else {
         // Whatever survived is kept; a value that did not is at its default.
         int level = store.GetInt("LevelId", 1);

@@ -2,7 +2,6 @@
 // native bridge under the build setting, a page opener without a shell, the
 // clipboard, vibration.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <chrono>
@@ -43,12 +42,11 @@ TEST(DesktopUtilTest, OnlyHttpAndHttpsAddressesAreOpenable) {
     const char* url;
     bool ok;
   };
-  const Case cases[] = {{"https://example.com", true},      {"http://example.com/x?y=1", true},
-                        {"HTTPS://Example.com", true},      {"file:///etc/passwd", false},
-                        {"javascript:alert(1)", false},     {"https://", false},
-                        {"https:///path", false},           {"ftp://example.com", false},
-                        {"https://a.com/ x", false},        {"https://a.com/\n", false},
-                        {"-https://example.com", false},    {"", false}};
+  const Case cases[] = {
+      {"https://example.com", true}, {"http://example.com/x?y=1", true}, {"HTTPS://Example.com", true},
+      {"file:///etc/passwd", false}, {"javascript:alert(1)", false},     {"https://", false},
+      {"https:///path", false},      {"ftp://example.com", false},       {"https://a.com/ x", false},
+      {"https://a.com/\n", false},   {"-https://example.com", false},    {"", false}};
   for (const auto& c : cases) EXPECT_EQ(DesktopUtil::IsOpenableUrl(c.url), c.ok) << c.url;
 }
 

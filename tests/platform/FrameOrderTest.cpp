@@ -77,7 +77,8 @@ TEST_F(FrameTest, ContactHooksRunAfterFirstFrameHooksAndBeforeUpdates) {
   auto frameStart = std::find(std::make_reverse_iterator(trigger), calls.rend(), "preframe").base();
   auto firstUpdate = std::find(frameStart, calls.end(), "a.update");
   EXPECT_LT(trigger - calls.begin(), firstUpdate - calls.begin());
-  for (auto it = frameStart; it != trigger; ++it) EXPECT_TRUE(it->ends_with(".start") || *it == "b.trigger") << *it;
+  for (auto it = frameStart; it != trigger; ++it)
+    EXPECT_TRUE(it->ends_with(".start") || *it == "b.trigger") << *it;
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "a.trigger"), 1);
 }
 

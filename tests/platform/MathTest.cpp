@@ -25,7 +25,8 @@ TEST(MathTest, PositiveYawTurnsForwardTowardsRight) {
 
 TEST(MathTest, EulerIsAppliedZThenXThenY) {
   Quaternion q = Quaternion::Euler(30, 40, 50);
-  Quaternion composed = Quaternion::Euler(0, 40, 0) * Quaternion::Euler(30, 0, 0) * Quaternion::Euler(0, 0, 50);
+  Quaternion composed =
+      Quaternion::Euler(0, 40, 0) * Quaternion::Euler(30, 0, 0) * Quaternion::Euler(0, 0, 50);
   for (Vector3 v : {Vector3::forward(), Vector3::up(), Vector3::right()}) ExpectNear(q * v, composed * v);
 }
 

@@ -94,7 +94,7 @@ TEST(Navigation, AgentGoesAroundAClosedAreaAndThroughItOnceOpened) {
   ASSERT_TRUE(a->SetDestination(goal));
   float maxX = 0;
   ASSERT_TRUE(WalkTo(te, a, goal, &maxX));
-  EXPECT_GT(maxX, 4.0f);  // took the east road
+  EXPECT_GT(maxX, 4.0f);                                // took the east road
   EXPECT_FLOAT_EQ(a->transform()->position().y, 0.0f);  // height is not the agent's
 
   // Put back at the start by code: the agent follows its object.
@@ -171,7 +171,7 @@ TEST(Navigation, RobotOverAFloorlessLaneFalls) {
   te->RunFrames(20);
   EXPECT_NEAR(robot->transform().position().y, 0.0f, 0.05f);  // held by the floor
   te->RunFrames(100);
-  EXPECT_GT(robot->transform().position().z, 6.0f);  // walked on along the lane
+  EXPECT_GT(robot->transform().position().z, 6.0f);   // walked on along the lane
   EXPECT_LT(robot->transform().position().y, -1.0f);  // and fell
 }
 
@@ -294,7 +294,8 @@ TEST(Navigation, WalkersGoRoundAStoppedAgent) {
   float closest = 1e9f;
   for (int i = 0; i < 400; ++i) {
     te->RunFrames(1);
-    closest = std::min(closest, Vector3::Distance(a->transform()->position(), standing->transform()->position()));
+    closest =
+        std::min(closest, Vector3::Distance(a->transform()->position(), standing->transform()->position()));
   }
   EXPECT_GT(closest, 0.7f);  // radii 0.5 each
   EXPECT_GT(a->transform()->position().z, 10.0f);

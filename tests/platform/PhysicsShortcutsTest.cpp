@@ -34,8 +34,15 @@ class PhysicsOff {
 };
 
 const std::vector<std::string> kVariants = {
-    "",           "deferBoxes", "stepBoxes",  "triggerTest", "plainShapes",
-    "deferPairs", "capsuleBox", "queryCache", "deferBoxes,stepBoxes,triggerTest,plainShapes,deferPairs,capsuleBox,queryCache"};
+    "",
+    "deferBoxes",
+    "stepBoxes",
+    "triggerTest",
+    "plainShapes",
+    "deferPairs",
+    "capsuleBox",
+    "queryCache",
+    "deferBoxes,stepBoxes,triggerTest,plainShapes,deferPairs,capsuleBox,queryCache"};
 
 class Events : public Behaviour {
  public:
@@ -135,10 +142,10 @@ TEST(PhysicsShortcuts, QueriesForALayerSeeItsMovesAfterProbesThatLeaveItOut) {
 TEST(PhysicsShortcuts, TriggerCapsuleAgainstBoxesEntersWhereTheyTouch) {
   struct Zone {
     const char* name;
-    int kind;  // 0 box, 1 eight-corner hull, 2 box turned 45 degrees about y
+    int kind;   // 0 box, 1 eight-corner hull, 2 box turned 45 degrees about y
     float gap;  // metres between the trigger capsule's side and the zone's face
   };
-  const std::vector<Zone> zones = {{"BoxIn", 0, -0.01f},  {"BoxOut", 0, 0.01f},   {"HullIn", 1, -0.01f},
+  const std::vector<Zone> zones = {{"BoxIn", 0, -0.01f},  {"BoxOut", 0, 0.01f},  {"HullIn", 1, -0.01f},
                                    {"HullOut", 1, 0.01f}, {"TurnIn", 2, -0.01f}, {"TurnOut", 2, 0.01f}};
   std::vector<std::vector<std::string>> results;
   for (const std::string& off : kVariants) {
@@ -213,7 +220,7 @@ TEST(PhysicsShortcuts, BodiesEndWhereTheyEndedWithCompoundsAndManifolds) {
     racerEnd.push_back(racer->transform().position());
     brickEnd.push_back(brick->transform().position());
     EXPECT_GT(racerEnd.back().x, 7.9f);
-    EXPECT_LT(racerEnd.back().y, -1.0f);  // walked off the end at x = 5 and fell
+    EXPECT_LT(racerEnd.back().y, -1.0f);           // walked off the end at x = 5 and fell
     EXPECT_NEAR(brickEnd.back().y, 0.54f, 0.06f);  // resting on a face (0.5 plus the margin)
     EXPECT_NEAR((racerEnd.back() - racerEnd.front()).magnitude(), 0.0f, 0.03f);
     EXPECT_NEAR((brickEnd.back() - brickEnd.front()).magnitude(), 0.0f, 0.03f);
@@ -232,11 +239,23 @@ TEST(PhysicsShortcuts, RepeatedOverlapInAFrameSeesEveryChange) {
   const std::vector<Case> cases = {
       {"nothing", [](GameObject*) {}, 1},
       {"switched off", [](GameObject* b) { b->GetComponent<BoxCollider>()->enabled = false; }, 0},
-      {"moved away", [](GameObject* b) { b->transform().setPosition({10, -0.5f, 0}); }, 0},
+      {"moved away",
+       [](GameObject* b) {
+         b->transform().setPosition({10, -0.5f, 0});
+       },
+       0},
       {"destroyed", [](GameObject* b) { scene::Destroy(b); }, 0},
       {"deactivated", [](GameObject* b) { b->SetActive(false); }, 0},
-      {"another made", [](GameObject*) { Box("Second", {0.3f, -0.5f, 0}, {1, 1, 1}, Layers::Road); }, 2},
-      {"grown away", [](GameObject* b) { b->transform().setLocalScale({0.1f, 0.1f, 0.1f}); }, 0},
+      {"another made",
+       [](GameObject*) {
+         Box("Second", {0.3f, -0.5f, 0}, {1, 1, 1}, Layers::Road);
+       },
+       2},
+      {"grown away",
+       [](GameObject* b) {
+         b->transform().setLocalScale({0.1f, 0.1f, 0.1f});
+       },
+       0},
   };
   const unsigned mask = 1u << Layers::Road;
   for (const Case& c : cases) {

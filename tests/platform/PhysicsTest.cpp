@@ -24,7 +24,9 @@ class ContactLog : public Behaviour {
   void OnTriggerEnter(Collider& other) override { events.push_back("enter:" + other.gameObject()->name); }
   void OnTriggerExit(Collider& other) override { events.push_back("exit:" + other.gameObject()->name); }
   void OnCollisionEnter(const Collision& c) override { events.push_back("hit:" + c.tag); }
-  int Count(const std::string& e) const { return static_cast<int>(std::count(events.begin(), events.end(), e)); }
+  int Count(const std::string& e) const {
+    return static_cast<int>(std::count(events.begin(), events.end(), e));
+  }
 };
 
 // Moves its object by setting the position every frame, like the player's steering.
@@ -64,7 +66,7 @@ TEST(Physics, BodyMovedByPositionKeepsFallingWhereThereIsNoFloor) {
   Box("Floor", {0, -0.5f, 0}, {4, 1, 4});
   GameObject* body = CapsuleBody("Runner", {0, 0.01f, 0});
   body->AddComponent<Walker>()->step = {0.05f, 0, 0};  // 3 m/s
-  te->RunFrames(30);  // x = 1.5, still over the floor
+  te->RunFrames(30);                                   // x = 1.5, still over the floor
   EXPECT_NEAR(body->transform().position().y, 0.0f, 0.05f);
   te->RunFrames(90);  // x = 6, well past the edge at 2.5
   EXPECT_GT(body->transform().position().x, 5.5f);
@@ -324,7 +326,7 @@ TEST(Physics, CapsuleOverlapDecidesEveryShapeKind) {
     int kind;   // 1 box, 2 capsule, 3 hull (unit cube)
     bool body;  // a part of a rigid body (with a second, far part)
   } cases[] = {
-      {"box", 1, false}, {"capsule", 2, false}, {"hull", 3, false},
+      {"box", 1, false},    {"capsule", 2, false},    {"hull", 3, false},
       {"bodyBox", 1, true}, {"bodyCapsule", 2, true}, {"bodyHull", 3, true},
   };
   for (const Case& c : cases) {
@@ -351,7 +353,8 @@ TEST(Physics, CapsuleOverlapDecidesEveryShapeKind) {
     }
     for (float reach : {0.1f, -0.3f}) {
       float x = 0.5f + 0.25f - reach;  // probe radius 0.25
-      std::vector<Collider*> hits = Physics::OverlapCapsule({x, -0.2f, 0}, {x, 0.2f, 0}, 0.25f, 1u << Layers::Road);
+      std::vector<Collider*> hits =
+          Physics::OverlapCapsule({x, -0.2f, 0}, {x, 0.2f, 0}, 0.25f, 1u << Layers::Road);
       if (reach > 0) {
         ASSERT_EQ(hits.size(), 1u) << c.name;
         EXPECT_EQ(hits[0], part) << c.name;

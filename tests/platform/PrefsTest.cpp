@@ -23,8 +23,8 @@ TEST(PrefsTest, IntegersAndStringsWithDefaults) {
     store.SetInt("n", v);
     EXPECT_EQ(store.GetInt("n", 5), v);
   }
-  for (const std::string& s : {std::string(""), std::string("0|5|12"), std::string("小明"),
-                               std::string("a\0b", 3)}) {
+  for (const std::string& s :
+       {std::string(""), std::string("0|5|12"), std::string("小明"), std::string("a\0b", 3)}) {
     store.SetString("s", s);
     EXPECT_EQ(store.GetString("s", "x"), s);
   }

@@ -73,7 +73,8 @@ struct SceneFileTest : ::testing::Test {
     Write("scenes/Good.json", R"({"objects": [{"name": "Stays", "components": [{"type": "FieldProbe"}]}]})");
     Write("scenes/Broken.json", R"({"objects": [ {"name": "half" )");
     Write("scenes/NoObjects.json", R"({"things": []})");
-    engine = std::make_unique<test::TestEngine>(test::TestEngineOptions{.seed = 1, .dataDir = "", .assetsDir = assets.path()});
+    engine = std::make_unique<test::TestEngine>(
+        test::TestEngineOptions{.seed = 1, .dataDir = "", .assetsDir = assets.path()});
     (*engine)->scenes().SetBuildList({"Good", "Broken", "NoObjects", "Missing"});
   }
   FieldProbe* Probe(const std::string& name) {
@@ -134,7 +135,8 @@ TEST_F(SceneFileTest, WrongFieldTypeKeepsTheDefaultWithAWarning) {
   EXPECT_FLOAT_EQ(a->speed, 4);
   EXPECT_EQ(log.CountLevel(LogLevel::Warning), 2);
   // A template warns once, however often it is built, and names its file.
-  Write("templates/test/Odd.json", R"({"name": "Odd", "components": [{"type": "FieldProbe", "count": "x"}]})");
+  Write("templates/test/Odd.json",
+        R"({"name": "Odd", "components": [{"type": "FieldProbe", "count": "x"}]})");
   log.Clear();
   for (int i = 0; i < 3; ++i) ASSERT_NE(scene::Instantiate("test/Odd", nullptr), nullptr);
   EXPECT_EQ(log.texts(), std::vector<std::string>{"template test/Odd (" + assets.path() +
@@ -157,9 +159,9 @@ TEST_F(SceneFileTest, TemplatesInstantiateAtAPoseAndSceneNodesOverrideThem) {
      "components": [{"type": "FieldProbe", "count": 8}]}]})"));
   FieldProbe* custom = Probe("Custom");
   ASSERT_NE(custom, nullptr);
-  EXPECT_EQ(custom->count, 8);                   // overridden
-  EXPECT_EQ(custom->label, "from template");     // kept
-  EXPECT_EQ(custom->createdCount, 8);            // created after the override
+  EXPECT_EQ(custom->count, 8);                // overridden
+  EXPECT_EQ(custom->label, "from template");  // kept
+  EXPECT_EQ(custom->createdCount, 8);         // created after the override
   EXPECT_EQ(custom->gameObject()->GetComponents<FieldProbe>().size(), 1u);
   EXPECT_EQ(custom->gameObject()->tag, "Brick");
 

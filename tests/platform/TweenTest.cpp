@@ -103,7 +103,8 @@ TEST_F(TweenTest, TweenOfAGoneTargetIsDroppedSilently) {
   GameObject* owner = scene::Create("owner");
   int fired = 0, completed = 0;
   Tweens().Move(go, {10, 0, 0}, 1.0f).OnComplete([&] { ++completed; });
-  Tweens().DelayedCall(0.5f, [&] { ++fired; }, owner);
+  Tweens().DelayedCall(
+      0.5f, [&] { ++fired; }, owner);
   Tweens().NewSequence(owner).AppendInterval(0.2f).AppendCallback([&] { ++fired; }).Play();
   Seconds(0.1f);
   scene::Destroy(go);
@@ -142,9 +143,9 @@ TEST(TweenTiming, DelayedCallRunsOnTheFirstFrameAtOrAfterItsDelay) {
     float delay;
     int frames;  // frames from the one that made it to the one it runs in
   } cases[] = {
-      {"preframe", 0.04f, 3}, {"posted", 0.04f, 3}, {"start", 0.04f, 3},  {"trigger", 0.04f, 3},
-      {"update", 0.04f, 3},   {"update", 0.05f, 3}, {"update", 0.051f, 4}, {"update", 0, 0},
-      {"tween", 0.04f, 3},    {"tween", 0, 1},      {"late", 0.04f, 3},    {"late", 0, 1},
+      {"preframe", 0.04f, 3},  {"posted", 0.04f, 3}, {"start", 0.04f, 3},   {"trigger", 0.04f, 3},
+      {"update", 0.04f, 3},    {"update", 0.05f, 3}, {"update", 0.051f, 4}, {"update", 0, 0},
+      {"tween", 0.04f, 3},     {"tween", 0, 1},      {"late", 0.04f, 3},    {"late", 0, 1},
       {"destroyed", 0.04f, 3},
   };
   for (const Case& c : cases) {

@@ -4,10 +4,10 @@
 #include <functional>
 #include <vector>
 
+#include "UiFixture.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/VerticalLayoutGroup.h"
-#include "UiFixture.h"
 
 namespace isle::test {
 namespace {
@@ -36,7 +36,8 @@ struct SkipScene : UiTest {
     group->spacing = 10;
     group->fitHeight = true;
     for (int i = 0; i < 3; ++i) {
-      items.push_back(Widget(panel->gameObject(), "Item" + std::to_string(i), {0, 1}, {0.5f, 0.5f}, {0, 0}, {400, 80}));
+      items.push_back(
+          Widget(panel->gameObject(), "Item" + std::to_string(i), {0, 1}, {0.5f, 0.5f}, {0, 0}, {400, 80}));
       items.back()->gameObject()->AddComponent<Image>();
     }
     free = Widget(canvas, "Free", {0, 0}, {0, 0}, {50, 60}, {200, 100});
@@ -55,8 +56,8 @@ struct SkipScene : UiTest {
     for (RectTransform* r : all) {
       const Rect sr = r->screenRect();
       const Vector3 lp = r->transform()->localPosition();
-      for (float v : {sr.x, sr.y, sr.width, sr.height, lp.x, lp.y, r->anchoredPosition.x, r->anchoredPosition.y,
-                      r->sizeDelta.x, r->sizeDelta.y})
+      for (float v : {sr.x, sr.y, sr.width, sr.height, lp.x, lp.y, r->anchoredPosition.x,
+                      r->anchoredPosition.y, r->sizeDelta.x, r->sizeDelta.y})
         s.values.push_back(v);
       s.hits.push_back(ui().Raycast(sr.center()));
     }
@@ -71,23 +72,54 @@ TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
   };
   const std::vector<Case> cases = {
       {"nothing", [](SkipScene&) {}},
-      {"a script moves a widget", [](SkipScene& t) { t.free->transform()->setPosition({400, 500, 0}); }},
-      {"anchored position", [](SkipScene& t) { t.free->anchoredPosition = {70, 90}; }},
-      {"turned parent", [](SkipScene& t) { t.panel->transform()->setLocalEulerAngles({0, 0, 15}); }},
-      {"scaled parent", [](SkipScene& t) { t.panel->transform()->setLocalScale({0.5f, 2, 1}); }},
-      {"pivot", [](SkipScene& t) { t.panel->pivot = {0, 0}; }},
-      {"size of a container's child", [](SkipScene& t) { t.items[1]->sizeDelta = {400, 150}; }},
+      {"a script moves a widget",
+       [](SkipScene& t) {
+         t.free->transform()->setPosition({400, 500, 0});
+       }},
+      {"anchored position",
+       [](SkipScene& t) {
+         t.free->anchoredPosition = {70, 90};
+       }},
+      {"turned parent",
+       [](SkipScene& t) {
+         t.panel->transform()->setLocalEulerAngles({0, 0, 15});
+       }},
+      {"scaled parent",
+       [](SkipScene& t) {
+         t.panel->transform()->setLocalScale({0.5f, 2, 1});
+       }},
+      {"pivot",
+       [](SkipScene& t) {
+         t.panel->pivot = {0, 0};
+       }},
+      {"size of a container's child",
+       [](SkipScene& t) {
+         t.items[1]->sizeDelta = {400, 150};
+       }},
       {"container spacing", [](SkipScene& t) { t.group->spacing = 40; }},
       {"container padding", [](SkipScene& t) { t.group->paddingTop = 25; }},
       {"container switched off", [](SkipScene& t) { t.group->enabled = false; }},
       {"child hidden", [](SkipScene& t) { t.items[0]->gameObject()->SetActive(false); }},
       {"child destroyed", [](SkipScene& t) { scene::Destroy(t.items[2]->gameObject()); }},
-      {"picture no longer takes taps", [](SkipScene& t) { t.items[1]->GetComponent<Image>()->raycastTarget = false; }},
+      {"picture no longer takes taps",
+       [](SkipScene& t) { t.items[1]->GetComponent<Image>()->raycastTarget = false; }},
       {"picture switched off", [](SkipScene& t) { t.items[1]->GetComponent<Image>()->enabled = false; }},
-      {"scroll position", [](SkipScene& t) { t.scroll->normalizedPosition = {0, 0.25f}; }},
-      {"canvas reference", [](SkipScene& t) { t.canvas->GetComponent<Canvas>()->referenceResolution = {540, 960}; }},
-      {"canvas moved by its parent", [](SkipScene& t) { t.holder->transform().setPosition({30, -20, 0}); }},
-      {"screen size", [](SkipScene& t) { t.SetScreen({540, 1200}); }},
+      {"scroll position",
+       [](SkipScene& t) {
+         t.scroll->normalizedPosition = {0, 0.25f};
+       }},
+      {"canvas reference",
+       [](SkipScene& t) {
+         t.canvas->GetComponent<Canvas>()->referenceResolution = {540, 960};
+       }},
+      {"canvas moved by its parent",
+       [](SkipScene& t) {
+         t.holder->transform().setPosition({30, -20, 0});
+       }},
+      {"screen size",
+       [](SkipScene& t) {
+         t.SetScreen({540, 1200});
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,17 +2,17 @@
 // and the hand-over between transform moves and anchored positions.
 #include <algorithm>
 
-#include "platform/Tween.h"
 #include "UiFixture.h"
+#include "platform/Tween.h"
 
 namespace isle::test {
 namespace {
 
 struct ScreenCase {
   Vector2 screen;
-  float match;      // canvas matchWidthOrHeight
-  float scale;      // expected screen px per reference px
-  Vector2 canvas;   // expected canvas size in reference px
+  float match;     // canvas matchWidthOrHeight
+  float scale;     // expected screen px per reference px
+  Vector2 canvas;  // expected canvas size in reference px
 };
 
 class UiLayoutScreens : public UiTest, public ::testing::WithParamInterface<ScreenCase> {};
@@ -43,14 +43,13 @@ TEST_P(UiLayoutScreens, AnchorsAndPivotPlaceWidgetsOnScreen) {
   EXPECT_NEAR(centre.y, (H - 80) * s, 0.01f);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, UiLayoutScreens,
-    ::testing::Values(ScreenCase{{1080, 1920}, 1, 1, {1080, 1920}},
-                      ScreenCase{{540, 960}, 1, 0.5f, {1080, 1920}},
-                      // a square window: height matched, so the canvas is wider
-                      ScreenCase{{1080, 1080}, 1, 0.5625f, {1920, 1920}},
-                      // the same window matching the width: the canvas is shorter
-                      ScreenCase{{1080, 1080}, 0, 1, {1080, 1080}}));
+INSTANTIATE_TEST_SUITE_P(Screens, UiLayoutScreens,
+                         ::testing::Values(ScreenCase{{1080, 1920}, 1, 1, {1080, 1920}},
+                                           ScreenCase{{540, 960}, 1, 0.5f, {1080, 1920}},
+                                           // a square window: height matched, so the canvas is wider
+                                           ScreenCase{{1080, 1080}, 1, 0.5625f, {1920, 1920}},
+                                           // the same window matching the width: the canvas is shorter
+                                           ScreenCase{{1080, 1080}, 0, 1, {1080, 1080}}));
 
 TEST_F(UiLayout, ResizingTheScreenRelaysOutOnTheNextFrame) {
   RectTransform* corner = Widget(canvas, "TopRight", {1, 1}, {1, 1}, {0, 0}, {100, 100});
@@ -118,8 +117,9 @@ TEST_F(UiLayout, ScreenRectBoundsTheCornersThroughTurnedAndScaledAncestors) {
     ui().Layout();
     const Rect r = leaf->rect();
     const Transform* t = leaf->transform();
-    const Vector3 corners[4] = {t->TransformPoint({r.xMin(), r.yMin(), 0}), t->TransformPoint({r.xMax(), r.yMin(), 0}),
-                                t->TransformPoint({r.xMin(), r.yMax(), 0}), t->TransformPoint({r.xMax(), r.yMax(), 0})};
+    const Vector3 corners[4] = {
+        t->TransformPoint({r.xMin(), r.yMin(), 0}), t->TransformPoint({r.xMax(), r.yMin(), 0}),
+        t->TransformPoint({r.xMin(), r.yMax(), 0}), t->TransformPoint({r.xMax(), r.yMax(), 0})};
     float x0 = corners[0].x, x1 = x0, y0 = corners[0].y, y1 = y0;
     for (const Vector3& p : corners) {
       x0 = std::min(x0, p.x);

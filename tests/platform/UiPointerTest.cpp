@@ -1,9 +1,9 @@
 // The pointer path: which widget a press lands on, that a press on a widget does not
 // steer, and that a click needs a release over the same button.
+#include "UiFixture.h"
 #include "platform/Input.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Toggle.h"
-#include "UiFixture.h"
 
 namespace isle::test {
 namespace {
@@ -42,10 +42,10 @@ TEST_F(UiPointer, ClickNeedsReleaseOverTheSameButton) {
     Vector2 press, release;
     int a, b;
   } cases[] = {
-      {pa, pa, 1, 0},          // tap
-      {pa, pb, 0, 0},          // slid onto another button
-      {pa, {540, 1800}, 0, 0}, // slid off
-      {{540, 1800}, pa, 0, 0}, // pressed elsewhere, released on it
+      {pa, pa, 1, 0},           // tap
+      {pa, pb, 0, 0},           // slid onto another button
+      {pa, {540, 1800}, 0, 0},  // slid off
+      {{540, 1800}, pa, 0, 0},  // pressed elsewhere, released on it
   };
   for (const Case& c : cases) {
     a = b = 0;

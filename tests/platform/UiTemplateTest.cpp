@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "UiFixture.h"
 #include "platform/Log.h"
 #include "platform/Reflect.h"
 #include "platform/Resources.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/Text.h"
 #include "platform/ui/UIHandler.h"
 #include "platform/ui/VerticalLayoutGroup.h"
-#include "UiFixture.h"
 
 namespace isle {
 
@@ -116,7 +116,8 @@ TEST_F(UiTemplate, ScreenFromJsonLaysOutAndBindsEvents) {
   feed(false, {540, 660});
   EXPECT_EQ(behaviour->calls, (std::vector<std::string>{"OnStartClick:"}));
   bool warned = false;
-  for (auto& l : log.lines()) warned = warned || (l.level == LogLevel::Warning && l.text.find("NoSuchCall") != std::string::npos);
+  for (auto& l : log.lines())
+    warned = warned || (l.level == LogLevel::Warning && l.text.find("NoSuchCall") != std::string::npos);
   EXPECT_TRUE(warned);
 
   feed(true, {540, 1260});

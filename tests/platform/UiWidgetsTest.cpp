@@ -1,12 +1,12 @@
 // Input field editing and its end-of-edit event, scroll views, layout containers and
 // the draw list the window paints.
+#include "UiFixture.h"
 #include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/HorizontalLayoutGroup.h"
 #include "platform/ui/InputField.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/VerticalLayoutGroup.h"
-#include "UiFixture.h"
 
 namespace isle::test {
 namespace {
@@ -95,7 +95,8 @@ ScrollFixture MakeStrip(UiTest& t, int* clicks) {
   auto* row = s.content->gameObject()->AddComponent<HorizontalLayoutGroup>();
   row->fitWidth = true;
   for (int i = 0; i < 10; ++i)
-    s.items.push_back(t.MakeButton(s.content->gameObject(), "Item" + std::to_string(i), {0, 0}, {100, 200}, clicks));
+    s.items.push_back(
+        t.MakeButton(s.content->gameObject(), "Item" + std::to_string(i), {0, 0}, {100, 200}, clicks));
   s.view->content = s.content;
   return s;
 }
@@ -106,7 +107,8 @@ TEST_F(UiWidgets, ScrollViewNormalizedPositionPlacesContent) {
   struct Case {
     float x;
     float contentLeft;  // screen px
-  } cases[] = {{0, viewLeft}, {1, viewLeft - 600}, {0.5f, viewLeft - 300}, {2, viewLeft - 600}, {-1, viewLeft}};
+  } cases[] = {
+      {0, viewLeft}, {1, viewLeft - 600}, {0.5f, viewLeft - 300}, {2, viewLeft - 600}, {-1, viewLeft}};
   for (const Case& c : cases) {
     s.view->SetHorizontalNormalizedPosition(c.x);
     ui().Layout();
@@ -164,7 +166,8 @@ TEST_F(UiWidgets, LayoutContainersPlaceActiveChildren) {
   v->childAlignment = TextAnchor::UpperCenter;
   v->fitHeight = true;
   std::vector<RectTransform*> rows;
-  for (int i = 0; i < 4; ++i) rows.push_back(Widget(list->gameObject(), "Row", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}));
+  for (int i = 0; i < 4; ++i)
+    rows.push_back(Widget(list->gameObject(), "Row", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 40}));
   rows[2]->gameObject()->SetActive(false);
   ui().Layout();
   EXPECT_NEAR(list->rect().height, 10 + 40 * 3 + 5 * 2 + 10, 1e-3f);
@@ -182,7 +185,8 @@ TEST_F(UiWidgets, LayoutContainersPlaceActiveChildren) {
   g->constraint = GridLayoutGroup::Constraint::FixedColumnCount;
   g->constraintCount = 3;
   std::vector<RectTransform*> cells;
-  for (int i = 0; i < 5; ++i) cells.push_back(Widget(grid->gameObject(), "Cell", {0.5f, 0.5f}, {0, 0}, {0, 0}, {1, 1}));
+  for (int i = 0; i < 5; ++i)
+    cells.push_back(Widget(grid->gameObject(), "Cell", {0.5f, 0.5f}, {0, 0}, {0, 0}, {1, 1}));
   ui().Layout();
   const float left = 540 - 200, gridTop = 960 + 200;
   for (int i = 0; i < 5; ++i)

@@ -16,10 +16,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "devtools/Autopilot.h"
@@ -115,7 +115,8 @@ TEST(Autoplay, PlaysTheTestTrackAndReportsOneLine) {
   std::getline(g, expectedHash);
   EXPECT_EQ(a.lines[0], expected) << "update with ISLE_UPDATE_GOLDEN=1 after a deliberate change";
   EXPECT_GT(a.positionSamples, 10);
-  EXPECT_EQ(a.HashLine(), expectedHash) << "the racers drifted; update with ISLE_UPDATE_GOLDEN=1 after a deliberate change";
+  EXPECT_EQ(a.HashLine(), expectedHash)
+      << "the racers drifted; update with ISLE_UPDATE_GOLDEN=1 after a deliberate change";
 }
 
 TEST(Autoplay, SameSeedSameLine) {
@@ -133,7 +134,10 @@ TEST(Autoplay, WinsSomeAndLosesSome) {
     Played p = PlayRaceTrack(seed);
     ASSERT_EQ(p.lines.size(), 1u) << "seed " << seed;
     nlohmann::json j = nlohmann::json::parse(p.lines[0]);
-    if (j["rank"].get<int>() == 1) ++wins; else ++losses;
+    if (j["rank"].get<int>() == 1)
+      ++wins;
+    else
+      ++losses;
   }
   EXPECT_GT(wins, 0);
   EXPECT_GT(losses, 0);
@@ -143,8 +147,9 @@ TEST(Autoplay, WinsSomeAndLosesSome) {
 // folder whose level scenes are the test track prints one JSON line per level on
 // standard output (the log goes to standard error), the same twice for one seed.
 std::string RunProgram(const std::string& assets, const std::string& data, int seed) {
-  std::string cmd = std::string(ISLE_BINARY_DIR) + "/src/app/islepavers --headless --autoplay --levels 2 --seed " +
-                    std::to_string(seed) + " --assets " + assets + " --data-dir " + data + " 2>/dev/null";
+  std::string cmd = std::string(ISLE_BINARY_DIR) +
+                    "/src/app/islepavers --headless --autoplay --levels 2 --seed " + std::to_string(seed) +
+                    " --assets " + assets + " --data-dir " + data + " 2>/dev/null";
   std::string out;
   if (FILE* p = popen(cmd.c_str(), "r")) {
     char buf[4096];
@@ -165,7 +170,8 @@ TEST(Autoplay, ProgramPrintsOneLinePerLevel) {
     if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), assets / e.path().filename());
   fs::copy_file(fs::path(GameAssetsDir()) / "scenes/Boot.json", assets / "scenes/Boot.json");
   for (int i = 1; i <= 25; ++i)
-    fs::copy_file(fs::path(TestAssetsDir()) / "scenes/RaceTrack.json", assets / "scenes" / (std::to_string(i) + ".json"));
+    fs::copy_file(fs::path(TestAssetsDir()) / "scenes/RaceTrack.json",
+                  assets / "scenes" / (std::to_string(i) + ".json"));
 
   std::string a = RunProgram(assets.string(), dir.path() + "/a", 5);
   std::string b = RunProgram(assets.string(), dir.path() + "/b", 5);

@@ -50,9 +50,10 @@ TEST(CharacterPose, PosedFrameAfterFrameMatchesAFreshPoseBitForBit) {
     float t;
   };
   std::vector<Step> steps;
-  const CharacterState states[] = {CharacterState::RUN_EMPTY,  CharacterState::RUN_BRICK,   CharacterState::RUN_PAVE,
-                                   CharacterState::JUMP,       CharacterState::CLOUD_UP,    CharacterState::CLOUD_STAND,
-                                   CharacterState::CLOUD_DOWN, CharacterState::VICTORY,     CharacterState::RUN_EMPTY};
+  const CharacterState states[] = {
+      CharacterState::RUN_EMPTY,  CharacterState::RUN_BRICK, CharacterState::RUN_PAVE,
+      CharacterState::JUMP,       CharacterState::CLOUD_UP,  CharacterState::CLOUD_STAND,
+      CharacterState::CLOUD_DOWN, CharacterState::VICTORY,   CharacterState::RUN_EMPTY};
   for (CharacterState s : states)
     for (int k = 0; k < 5; ++k) steps.push_back({s, k < 2 ? 0.0f : 0.07f * k});  // t 0 twice: nothing changes
   steps.push_back({static_cast<CharacterState>(99), 0.3f});                      // unknown: the rest pose
@@ -64,10 +65,11 @@ TEST(CharacterPose, PosedFrameAfterFrameMatchesAFreshPoseBitForBit) {
     fresh.pose->ApplyPose(static_cast<int>(steps[i].state), steps[i].t);
     for (const char* n : kParts) {
       const Quaternion a = running.part(n)->localRotation(), b = fresh.part(n)->localRotation();
-      EXPECT_TRUE(SameBits(a, b)) << "step " << i << " part " << n << ": " << a.x << " " << a.y << " " << a.z << " "
-                                  << a.w << " vs " << b.x << " " << b.y << " " << b.z << " " << b.w;
+      EXPECT_TRUE(SameBits(a, b)) << "step " << i << " part " << n << ": " << a.x << " " << a.y << " " << a.z
+                                  << " " << a.w << " vs " << b.x << " " << b.y << " " << b.z << " " << b.w;
     }
-    EXPECT_EQ(running.body->transform().localPosition(), fresh.body->transform().localPosition()) << "step " << i;
+    EXPECT_EQ(running.body->transform().localPosition(), fresh.body->transform().localPosition())
+        << "step " << i;
   }
 
   // The tucked jump holds fixed angles: they are Euler's rotations exactly.

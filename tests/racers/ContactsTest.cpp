@@ -20,7 +20,9 @@ float Yaw(Vector3 v) { return std::atan2(v.x, v.z) * Mathf::Rad2Deg; }
 TEST(Contacts, BallHitThrowsOffTheCountAndProtectsForHalfASecond) {
   RacerSceneBuilder b;
   b.Stand(0, 0).Stand(6, 0).Road(-10, 80, 20).End({0, 0, 70}).Podium(-2, 75).Podium(2, 75);
-  b.Object({{"name", "Ball"}, {"tag", "PropBall"}, {"pos", {0, 1, 8}},
+  b.Object({{"name", "Ball"},
+            {"tag", "PropBall"},
+            {"pos", {0, 1, 8}},
             {"components", {{{"type", "BoxCollider"}, {"size", {3, 2, 0.6}}}}}});
   RacerFixture f(b.Text());
   Player* p = f.player();
@@ -47,7 +49,9 @@ TEST(Contacts, PortalDoorsMoveRacersToTheirExits) {
   RacerSceneBuilder b;
   b.Stand(0, 0).Stand(8, 0).Road(-10, 90, 60).End({-20, 0, 80}).Podium(-22, 85).Podium(-18, 85);
   b.Object({{"name", "Exit"}, {"id", 900}, {"pos", {20, 3, 50}}, {"rot", {0, 90, 0}}});
-  b.Object({{"name", "Door"}, {"template", "model/PortalDoor"}, {"pos", {0, 0, 10}},
+  b.Object({{"name", "Door"},
+            {"template", "model/PortalDoor"},
+            {"pos", {0, 0, 10}},
             {"components", {{{"type", "PortalDoor"}, {"exit", {{"ref", 900}}}}}}});
   RacerFixture f(b.Text());
   Player* p = f.player();
@@ -164,9 +168,9 @@ TEST(Steering, SteeringKeysTurnSlowlyAtFirstAndRampUpWhileHeld) {
     float held, dt, axis;
     float minDegrees, maxDegrees;  // heading turned over the whole hold
   } cases[] = {
-      {0.1f, 1 / 60.0f, 1, 1, 10},          {0.1f, 1 / 60.0f, -1, -10, -1},     {0.1f, 0.05f, 1, 1, 10},
-      {0.1f, 0.1f, 1, 1, 10},               {0.25f, 1 / 60.0f, 1, 5, 20},       {0.5f, 1 / 60.0f, 1, 25, 60},
-      {2.0f, 1 / 60.0f, 1, 240, 280},       {2.0f, 0.1f, -1, -280, -240},
+      {0.1f, 1 / 60.0f, 1, 1, 10},    {0.1f, 1 / 60.0f, -1, -10, -1}, {0.1f, 0.05f, 1, 1, 10},
+      {0.1f, 0.1f, 1, 1, 10},         {0.25f, 1 / 60.0f, 1, 5, 20},   {0.5f, 1 / 60.0f, 1, 25, 60},
+      {2.0f, 1 / 60.0f, 1, 240, 280}, {2.0f, 0.1f, -1, -280, -240},
   };
   for (const Case& c : cases) {
     RacerSceneBuilder b;

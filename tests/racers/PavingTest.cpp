@@ -18,7 +18,14 @@ namespace {
 // The player stands at z 0 facing +z; road to z 20, a 12-unit gap, road from z 32.
 std::string GapScene() {
   RacerSceneBuilder b;
-  b.Stand(0, 0).Stand(4, 0).Road(-10, 20).Lane(20, 32).Road(32, 120).End({0, 0, 110}).Podium(-2, 115).Podium(2, 115);
+  b.Stand(0, 0)
+      .Stand(4, 0)
+      .Road(-10, 20)
+      .Lane(20, 32)
+      .Road(32, 120)
+      .End({0, 0, 110})
+      .Podium(-2, 115)
+      .Podium(2, 115);
   return b.Text();
 }
 
@@ -123,13 +130,13 @@ TEST(OnTop, ProbeTouchingTheSideWallBelowTheTopIsNotOnTop) {
     GroundType ground;
     bool touches, onTop;
   } cases[] = {
-      {{0, 0, 10}, GroundType::Road, true, true},          // standing on the island
-      {{0, 0.15f, 10}, GroundType::Road, true, true},      // just above it, coming down
-      {{0, -0.08f, 10}, GroundType::Road, true, true},     // sunk a little into it
-      {{5.3f, -0.02f, 10}, GroundType::Road, true, true},  // over the edge, still level
-      {{5.3f, -0.3f, 10}, GroundType::Road, true, false},  // beside the side wall, below the top
-      {{0, -0.6f, 20.3f}, GroundType::Road, true, false},  // against the end wall, falling
-      {{0, 0, 26}, GroundType::PaveBrick, true, true},     // on a paved brick
+      {{0, 0, 10}, GroundType::Road, true, true},               // standing on the island
+      {{0, 0.15f, 10}, GroundType::Road, true, true},           // just above it, coming down
+      {{0, -0.08f, 10}, GroundType::Road, true, true},          // sunk a little into it
+      {{5.3f, -0.02f, 10}, GroundType::Road, true, true},       // over the edge, still level
+      {{5.3f, -0.3f, 10}, GroundType::Road, true, false},       // beside the side wall, below the top
+      {{0, -0.6f, 20.3f}, GroundType::Road, true, false},       // against the end wall, falling
+      {{0, 0, 26}, GroundType::PaveBrick, true, true},          // on a paved brick
       {{0.8f, -0.4f, 26}, GroundType::PaveBrick, true, false},  // beside the brick, below it
       {{0, 0, 28.5f}, GroundType::PaveBrick, false, false},     // over water
   };

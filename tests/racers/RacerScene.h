@@ -40,30 +40,42 @@ struct RacerSceneBuilder {
   int nextId = 500;
 
   RacerSceneBuilder() {
-    objects.push_back({{"name", "GameMgr"}, {"components", {{{"type", "GameMgr"}, {"roleAngularSpeed", 720}}}}});
+    objects.push_back(
+        {{"name", "GameMgr"}, {"components", {{{"type", "GameMgr"}, {"roleAngularSpeed", 720}}}}});
     objects.push_back({{"name", "UIMgr"}, {"components", {{{"type", "UIMgr"}}}}});
     objects.push_back({{"name", "Canvas"}, {"layer", "UI"}});
     objects.push_back({{"name", "Water"}, {"template", "model/Water"}, {"pos", {0, 0, 0}}});
   }
   RacerSceneBuilder& Stand(float x, float z, float yaw = 0) {
-    stands.push_back({{"name", "Stand" + std::to_string(stands.size())}, {"pos", {x, 0, z}}, {"rot", {0, yaw, 0}}});
+    stands.push_back(
+        {{"name", "Stand" + std::to_string(stands.size())}, {"pos", {x, 0, z}}, {"rot", {0, yaw, 0}}});
     return *this;
   }
   // A road box from z0 to z1 (top at height 0), width wide, centred on x.
   RacerSceneBuilder& Road(float z0, float z1, float width = 10, float x = 0) {
     float len = z1 - z0;
-    objects.push_back({{"name", "Road"}, {"tag", "Road"}, {"layer", "Road"}, {"pos", {x, 0, (z0 + z1) / 2}},
+    objects.push_back({{"name", "Road"},
+                       {"tag", "Road"},
+                       {"layer", "Road"},
+                       {"pos", {x, 0, (z0 + z1) / 2}},
                        {"components",
                         {{{"type", "BoxCollider"}, {"center", {0, -0.5, 0}}, {"size", {width, 1, len}}},
-                         {{"type", "NavMeshSurface"}, {"area", 31}, {"center", {0, -0.1, 0}}, {"size", {width, 0.2, len}}}}}});
+                         {{"type", "NavMeshSurface"},
+                          {"area", 31},
+                          {"center", {0, -0.1, 0}},
+                          {"size", {width, 0.2, len}}}}}});
     return *this;
   }
   // Walkable for navigation over a gap, with no floor.
   RacerSceneBuilder& Lane(float z0, float z1, float width = 10, float x = 0, int area = 31) {
     float len = z1 - z0;
-    objects.push_back({{"name", "Lane"}, {"pos", {x, 0, (z0 + z1) / 2}},
-                       {"components", {{{"type", "NavMeshSurface"}, {"area", area}, {"center", {0, -0.1, 0}},
-                                        {"size", {width, 0.2, len}}}}}});
+    objects.push_back({{"name", "Lane"},
+                       {"pos", {x, 0, (z0 + z1) / 2}},
+                       {"components",
+                        {{{"type", "NavMeshSurface"},
+                          {"area", area},
+                          {"center", {0, -0.1, 0}},
+                          {"size", {width, 0.2, len}}}}}});
     return *this;
   }
   RacerSceneBuilder& Object(json node) {
@@ -75,10 +87,13 @@ struct RacerSceneBuilder {
     json kids = json::array();
     for (int r = 0; r < rows; ++r)
       for (int c = 0; c < cols; ++c)
-        kids.push_back({{"name", "Brick"}, {"template", "model/Brick"},
+        kids.push_back({{"name", "Brick"},
+                        {"template", "model/Brick"},
                         {"pos", {(c - (cols - 1) / 2.0) * 1.2, 0, (r - (rows - 1) / 2.0) * 1.0}}});
-    objects.push_back({{"name", name}, {"pos", {x, 0, z}},
-                       {"components", {{{"type", "BrickMaker"}, {"loopTime", 30}}}}, {"children", kids}});
+    objects.push_back({{"name", name},
+                       {"pos", {x, 0, z}},
+                       {"components", {{{"type", "BrickMaker"}, {"loopTime", 30}}}},
+                       {"children", kids}});
     return *this;
   }
   RacerSceneBuilder& End(Vector3 p) {
@@ -94,8 +109,11 @@ struct RacerSceneBuilder {
   // A solid score block (Road layer, tag "EndScore") 4 x 3 centred at (x, 0, z).
   RacerSceneBuilder& ScoreBlock(float x, float z) {
     int id = nextId++;
-    endChildren.push_back({{"name", "Score" + std::to_string(scoreRefs.size())}, {"id", id}, {"tag", "EndScore"},
-                           {"layer", "Road"}, {"pos", {x - endPoint.x, 0, z - endPoint.z}},
+    endChildren.push_back({{"name", "Score" + std::to_string(scoreRefs.size())},
+                           {"id", id},
+                           {"tag", "EndScore"},
+                           {"layer", "Road"},
+                           {"pos", {x - endPoint.x, 0, z - endPoint.z}},
                            {"components",
                             {{{"type", "ScoreEnd"}},
                              {{"type", "BoxCollider"}, {"center", {0, -0.5, 0}}, {"size", {4, 1, 3}}}}}});
@@ -104,13 +122,18 @@ struct RacerSceneBuilder {
   }
   std::string Text() const {
     json objs = objects;
-    objs.push_back({{"name", "LevelStart"}, {"components", {{{"type", "LevelStart"}}}},
+    objs.push_back({{"name", "LevelStart"},
+                    {"components", {{{"type", "LevelStart"}}}},
                     {"children", {{{"name", "Stands"}, {"children", stands}}}}});
     json kids = endChildren;
     kids.push_back({{"name", "EndPoint"}, {"id", 1}});
-    objs.push_back({{"name", "LevelEnd"}, {"pos", {endPoint.x, endPoint.y, endPoint.z}},
-                    {"components", {{{"type", "LevelEnd"}, {"endPoint", {{"ref", 1}}}, {"stands", podiumRefs},
-                                     {"scoreEnds", scoreRefs}}}},
+    objs.push_back({{"name", "LevelEnd"},
+                    {"pos", {endPoint.x, endPoint.y, endPoint.z}},
+                    {"components",
+                     {{{"type", "LevelEnd"},
+                       {"endPoint", {{"ref", 1}}},
+                       {"stands", podiumRefs},
+                       {"scoreEnds", scoreRefs}}}},
                     {"children", kids}});
     return json{{"objects", objs}}.dump();
   }
@@ -119,11 +142,13 @@ struct RacerSceneBuilder {
 // A loaded racer scene with the player's racer created (first frame run).
 class RacerFixture {
  public:
-  explicit RacerFixture(const std::string& sceneText, uint64_t seed = 1) : eng_(TestEngineOptions{seed, "", ""}) {
+  explicit RacerFixture(const std::string& sceneText, uint64_t seed = 1)
+      : eng_(TestEngineOptions{seed, "", ""}) {
     Resources& res = eng_->resources();
     // A stand-in revive offer, so the first death has a screen to open.
     if (!res.HasTemplate("ui/ReviveUI"))
-      res.RegisterTemplate("ui/ReviveUI", [](World& w, Transform* parent) { return w.CreateObject("ReviveUI", parent); });
+      res.RegisterTemplate("ui/ReviveUI",
+                           [](World& w, Transform* parent) { return w.CreateObject("ReviveUI", parent); });
     ok_ = eng_.LoadSceneText(sceneText);
     eng_->navigation().Build();
     eng_->Frame();  // the match controller prepares: the player's racer appears

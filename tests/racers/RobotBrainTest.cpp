@@ -49,9 +49,9 @@ TEST(RobotBrain, LowOnBricksDetoursToTheFirstSpawnerInItsSectorAndGoesOn) {
 TEST(RobotBrain, CarryingEnoughBricksTakesAFreeShortCutOnceOnly) {
   RacerSceneBuilder b;
   b.Stand(-20, -40).Stand(20, -40);
-  b.Road(-12, 20, 34);                 // start island
-  b.Road(20, 40, 6, -13);              // the long way round, on road
-  b.Lane(20, 40, 6, 0, 4);             // the shortcut: open water, area 4
+  b.Road(-12, 20, 34);      // start island
+  b.Road(20, 40, 6, -13);   // the long way round, on road
+  b.Lane(20, 40, 6, 0, 4);  // the shortcut: open water, area 4
   b.Road(40, 120, 34);
   b.End({0, 0, 110}).Podium(-2, 115).Podium(2, 115);
   // The shortcut's ground (28 long, z scale 4: more than 25 bricks) reaches back onto

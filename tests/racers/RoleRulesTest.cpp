@@ -26,8 +26,8 @@ TEST(BasketGrid, FillsRowsThenLayers) {
   struct Case {
     int n;
     Vector3 p;
-  } cases[] = {{0, {-0.15f, 0, -0.1f}},  {1, {0.15f, 0, -0.1f}},  {2, {-0.15f, 0, 0.15f}},
-               {3, {0.15f, 0, 0.15f}},   {4, {-0.15f, 0, 0.4f}},  {5, {0.15f, 0, 0.4f}},
+  } cases[] = {{0, {-0.15f, 0, -0.1f}},     {1, {0.15f, 0, -0.1f}},     {2, {-0.15f, 0, 0.15f}},
+               {3, {0.15f, 0, 0.15f}},      {4, {-0.15f, 0, 0.4f}},     {5, {0.15f, 0, 0.4f}},
                {6, {-0.15f, 0.08f, -0.1f}}, {13, {0.15f, 0.16f, -0.1f}}};
   for (const Case& c : cases) {
     Vector3 p = Role::BasketSlot(c.n, 2, 3);
@@ -96,7 +96,8 @@ TEST(Props, SecondCloudOnlyExtends) {
   f.Run(45);  // the rising clip ends and raises its event
   EXPECT_EQ(p->character->GetAnimatorState(), static_cast<int>(CharacterState::CLOUD_STAND));
   p->UseProp(GameConst::PropCloud, 2);
-  EXPECT_EQ(p->character->GetAnimatorState(), static_cast<int>(CharacterState::CLOUD_STAND)) << "no second rise";
+  EXPECT_EQ(p->character->GetAnimatorState(), static_cast<int>(CharacterState::CLOUD_STAND))
+      << "no second rise";
   EXPECT_NEAR(p->noBrickTotalTime, 4, 1e-5f);
   f.Run(4 * 60);
   EXPECT_FALSE(p->isPropNoBrick);
@@ -234,13 +235,21 @@ TEST(RobotRules, DebugSectorMesh) {
   EXPECT_EQ(mr->color(), Color(1, 0, 0, 1));
   r->DrawAttackSector(*r->transform(), Vector3(4, 0, 0), 60, 10);  // reuses the object
   int areas = 0;
-  for (GameObject* go : f.engine().world().AllObjects()) areas += !go->IsDestroyed() && go->name == "RobotAiArea";
+  for (GameObject* go : f.engine().world().AllObjects())
+    areas += !go->IsDestroyed() && go->name == "RobotAiArea";
   EXPECT_EQ(areas, 1);
 }
 
 TEST(PlayerFlags, TestBrickNeverRunsOut) {
   RacerSceneBuilder b;
-  b.Stand(0, 0).Stand(4, 0).Road(-10, 20).Lane(20, 40).Road(40, 120).End({0, 0, 110}).Podium(-2, 115).Podium(2, 115);
+  b.Stand(0, 0)
+      .Stand(4, 0)
+      .Road(-10, 20)
+      .Lane(20, 40)
+      .Road(40, 120)
+      .End({0, 0, 110})
+      .Podium(-2, 115)
+      .Podium(2, 115);
   RacerFixture f(b.Text());
   Player* p = f.player();
   ASSERT_TRUE(p);

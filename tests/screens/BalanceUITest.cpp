@@ -9,10 +9,10 @@
 #include "platform/Log.h"
 #include "platform/SceneManager.h"
 #include "platform/World.h"
-#include "racers/Character.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
+#include "racers/Character.h"
 #include "racers/Player.h"
 #include "racers/Robot.h"
 #include "screens/BalanceUI.h"
@@ -75,7 +75,9 @@ class BalanceUITest : public ::testing::Test {
       }
     return count == 1 ? shown : -2;
   }
-  bool FillBar(BalanceUI* b) { return s->RunUntil([&] { return b->isOver(); }, 200); }
+  bool FillBar(BalanceUI* b) {
+    return s->RunUntil([&] { return b->isOver(); }, 200);
+  }
   std::unique_ptr<ScreenScene> s;
 };
 
@@ -92,7 +94,8 @@ TEST_F(BalanceUITest, ThemePicturesOfThisLevelAndTheNext) {
     EXPECT_EQ(b->fromChapters.size(), 4u);
     EXPECT_EQ(ShownIndex(b->fromChapters), c.from) << "level " << c.level;
     EXPECT_EQ(ShownIndex(b->toChapters), c.to) << "level " << c.level;
-    EXPECT_TRUE(log.Has("Cur Scene:" + std::to_string(c.from + 1) + " Nxt Scene:" + std::to_string(c.to + 1)));
+    EXPECT_TRUE(
+        log.Has("Cur Scene:" + std::to_string(c.from + 1) + " Nxt Scene:" + std::to_string(c.to + 1)));
   }
 }
 
@@ -156,7 +159,8 @@ TEST_F(BalanceUITest, WinPanelShowsThePlaceAndReportsTheLevel) {
   auto events = EventIds();
   EXPECT_NE(std::find(events.begin(), events.end(), "Level2"), events.end());
   bool completed = false;
-  for (const auto& r : AnalyticsSdk::Records()) completed |= r.kind == "mission_completed" && r.subject == "2";
+  for (const auto& r : AnalyticsSdk::Records())
+    completed |= r.kind == "mission_completed" && r.subject == "2";
   EXPECT_TRUE(completed);
 
   s->mgr().AddRank(4, s->mgr().player->roleName, true);  // the newest record counts

@@ -14,7 +14,8 @@ TEST(CountDownViewTest, SecondsLeftRoundedUpThenTheStartWord) {
   struct Case {
     float t;
     const char* text;
-  } cases[] = {{0, "3"}, {0.5f, "3"}, {1.0f, "2"}, {1.99f, "2"}, {2.5f, "1"}, {3.0f, "开始!"}, {3.9f, "开始!"}};
+  } cases[] = {{0, "3"},    {0.5f, "3"},     {1.0f, "2"},    {1.99f, "2"},
+               {2.5f, "1"}, {3.0f, "开始!"}, {3.9f, "开始!"}};
   for (const Case& c : cases) EXPECT_EQ(v.TextAt(c.t), c.text) << c.t;
 }
 

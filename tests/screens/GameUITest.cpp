@@ -147,8 +147,8 @@ TEST(RankViewTest, RankLabels) {
     const char* rankText;
     bool white;
     const char* coinText;
-  } cases[] = {{0, 0, "#?", true, ""},  {-1, 30, "#?", true, "+30"}, {1, 60, "#1", false, "+60"},
-               {2, 50, "#2", false, "+50"}, {3, 1, "#3", false, "+1"}, {5, 0, "5", true, ""}};
+  } cases[] = {{0, 0, "#?", true, ""},      {-1, 30, "#?", true, "+30"}, {1, 60, "#1", false, "+60"},
+               {2, 50, "#2", false, "+50"}, {3, 1, "#3", false, "+1"},   {5, 0, "5", true, ""}};
   for (const Case& c : cases) {
     view->rankTxt->color = gold;
     view->ShowRank(c.rank, "Ann", c.coin);

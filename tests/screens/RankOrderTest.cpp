@@ -60,9 +60,9 @@ TEST(RankOrderTest, SortReordersTheSharedList) {
                                                 {"name":"HUD","components":[{"type":"GameUI"}]}]})"));
   GameMgr* mgr = GameMgr::Instance();
   GameUI* hud = scene::Find("HUD")->GetComponent<GameUI>();
-  mgr->roleRanks = {Make(eng, "far", {true, -1, 30}), Make(eng, "dead", {false, -1, 1}),
+  mgr->roleRanks = {Make(eng, "far", {true, -1, 30}),  Make(eng, "dead", {false, -1, 1}),
                     Make(eng, "second", {true, 2, 0}), Make(eng, "near", {true, -1, 5}),
-                    Make(eng, "first", {true, 1, 0}), Make(eng, "tieA", {true, -1, 10}),
+                    Make(eng, "first", {true, 1, 0}),  Make(eng, "tieA", {true, -1, 10}),
                     Make(eng, "tieB", {true, -1, 10})};
   hud->SortRank();
   std::vector<std::string> order;

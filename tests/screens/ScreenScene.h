@@ -10,9 +10,9 @@
 #include "core/Global.h"
 #include "core/MatchFixture.h"
 #include "core/PlayerSaver.h"
-#include "platform/analytics/AnalyticsSdk.h"
 #include "platform/ads/AdSdk.h"
 #include "platform/ads/AdSettings.h"
+#include "platform/analytics/AnalyticsSdk.h"
 #include "screens/UIMgr.h"
 #include "support/TestEngine.h"
 
@@ -24,8 +24,9 @@ inline std::string ScreenSceneText(int stands = 8) {
   const std::string bare = R"({"name":"Canvas"})";
   s.replace(s.find(bare), bare.size(), R"({"name":"Canvas","components":[{"type":"Canvas"}]})");
   // A main camera carrying the rig, so the store's camera moves can be seen.
-  s.insert(s.find("[") + 1,
-           R"({"name":"Main Camera","tag":"MainCamera","components":[{"type":"Camera"},{"type":"CameraMgr"}]},)");
+  s.insert(
+      s.find("[") + 1,
+      R"({"name":"Main Camera","tag":"MainCamera","components":[{"type":"Camera"},{"type":"CameraMgr"}]},)");
   return s;
 }
 
@@ -54,7 +55,8 @@ inline std::vector<std::string> EventIds() {
 class ScreenScene {
  public:
   // levelId: the saved level (5 racers at level 3); the scene is loaded, nothing ran.
-  explicit ScreenScene(int levelId = 3, int stands = 8, uint64_t seed = 1) : eng_(TestEngineOptions{seed, "", ""}) {
+  explicit ScreenScene(int levelId = 3, int stands = 8, uint64_t seed = 1)
+      : eng_(TestEngineOptions{seed, "", ""}) {
     GameSaveData::PlayerSaver::SetLevelId(levelId);
     ConfigureAds();
     loaded_ = eng_.LoadSceneText(ScreenSceneText(stands));
@@ -68,7 +70,9 @@ class ScreenScene {
     for (int i = 0; i < n; ++i) eng_->Frame();
   }
   template <class Pred>
-  bool RunUntil(Pred p, int maxFrames) { return eng_.RunUntil(p, maxFrames); }
+  bool RunUntil(Pred p, int maxFrames) {
+    return eng_.RunUntil(p, maxFrames);
+  }
   // The first frame: the level is prepared, the HUD and the start screen are set up.
   void Prepare() { Frame(2); }
   // Taps to start and runs until the race is on.

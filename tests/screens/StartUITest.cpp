@@ -52,18 +52,18 @@ TEST_F(StartUITest, TipMarkerFollowsCollectionAndCoins) {
     int skins, bricks, coins;
     bool shown;
   } cases[] = {
-      {1, 1, 299, false},   {1, 1, 300, true},     // DrawCoinTake(1) = 300
-      {5, 1, 300, true},                           // the skin draw costs 2300, a brick draw 300
-      {5, 6, 2299, false},  {5, 6, 2300, true},    // the skin draw is the cheaper one
-      {24, 1, 99999, false},                       // skins complete: hidden whatever the coins
+      {1, 1, 299, false},    {1, 1, 300, true},   // DrawCoinTake(1) = 300
+      {5, 1, 300, true},                          // the skin draw costs 2300, a brick draw 300
+      {5, 6, 2299, false},   {5, 6, 2300, true},  // the skin draw is the cheaper one
+      {24, 1, 99999, false},                      // skins complete: hidden whatever the coins
       {1, 24, 99999, false}, {23, 23, 5000, true}, {23, 23, 4999, false},
   };
   for (const Case& c : cases) {
     ScreenScene::SetCollection(ScreenScene::FirstIds(c.skins), ScreenScene::FirstIds(c.bricks));
     PlayerSaver::SetCoin(c.coins);
     start->ShowTip();
-    EXPECT_EQ(screen::IsShown(start->skinTip), c.shown) << c.skins << " skins, " << c.bricks << " bricks, "
-                                                        << c.coins << " coins";
+    EXPECT_EQ(screen::IsShown(start->skinTip), c.shown)
+        << c.skins << " skins, " << c.bricks << " bricks, " << c.coins << " coins";
   }
 }
 

@@ -340,7 +340,8 @@ TEST_F(StoreUITest, LateVideoSkinKeepsTheCarriedBricksAndIsWornAtTheNextStart) {
   s->engine().scenes().SetBuildList({"Boot", "1", "2", "3"});
   s->engine().scenes().LoadScene("3");
   ASSERT_TRUE(s->RunUntil(
-      [&] { return GameMgr::Instance() && GameMgr::Instance() != level && GameMgr::Instance()->player; }, 120));
+      [&] { return GameMgr::Instance() && GameMgr::Instance() != level && GameMgr::Instance()->player; },
+      120));
   s->Frame();
   EXPECT_EQ(RacerSkin(), GameConst::SkinNames[static_cast<size_t>(drawn)]);
 }

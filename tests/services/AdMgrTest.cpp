@@ -42,12 +42,21 @@ class PlainListener : public IAdResultListener {
 
 // Every line of the ad service's table, to pick them out of the log.
 bool IsAdLine(const std::string& t) {
-  static const std::set<std::string> exact = {
-      "OnRewardVideoAdLoad", "OnRewardVideoCached", "rewardVideoAd show", "rewardVideoAd bar click",
-      "rewardVideoAd close", "rewardVideoAd complete", "rewardVideoAd error",
-      "FullScreenVideoAdListener OnFullScreenAdLoad", "OnFullScreenVideoCached", "fullScreenVideoAd show",
-      "fullScreenVideoAd bar click", "fullScreenVideoAd close", "fullScreenVideoAd complete",
-      "fullScreenVideoAd OnVideoError", "fullScreenVideoAd OnSkippedVideo"};
+  static const std::set<std::string> exact = {"OnRewardVideoAdLoad",
+                                              "OnRewardVideoCached",
+                                              "rewardVideoAd show",
+                                              "rewardVideoAd bar click",
+                                              "rewardVideoAd close",
+                                              "rewardVideoAd complete",
+                                              "rewardVideoAd error",
+                                              "FullScreenVideoAdListener OnFullScreenAdLoad",
+                                              "OnFullScreenVideoCached",
+                                              "fullScreenVideoAd show",
+                                              "fullScreenVideoAd bar click",
+                                              "fullScreenVideoAd close",
+                                              "fullScreenVideoAd complete",
+                                              "fullScreenVideoAd OnVideoError",
+                                              "fullScreenVideoAd OnSkippedVideo"};
   return exact.count(t) || t.rfind("OnRewardError: ", 0) == 0 || t.rfind("verify:", 0) == 0 ||
          t.rfind("FullScreenVideoAdListener OnFullScreenError: ", 0) == 0;
 }
@@ -70,7 +79,9 @@ class AdMgrTest : public ::testing::Test {
     ASSERT_TRUE(AdSettings::Parse(text, s));
     AdSdk::Configure(s);
   }
-  RecordingScreen* NewScreen() { return engine->world().CreateObject("Screen")->AddComponent<RecordingScreen>(); }
+  RecordingScreen* NewScreen() {
+    return engine->world().CreateObject("Screen")->AddComponent<RecordingScreen>();
+  }
   // Two seconds of frames: enough for any load and playback of these settings.
   void Play() { engine->RunFrames(120); }
   Calls AdLines() const {
@@ -166,46 +177,73 @@ struct EventCase {
 TEST_F(AdMgrTest, EverySdkEventLogsAndReportsAsItsTableSays) {
   const std::string code = "946120302";
   const std::vector<EventCase> cases = {
-      {"reward watched and verified", AdType::RewardDraw, "",
+      {"reward watched and verified",
+       AdType::RewardDraw,
+       "",
        {"OnRewardVideoAdLoad", "rewardVideoAd show", "OnRewardVideoCached", "rewardVideoAd complete",
         "verify:True amount:1 name:$", "rewardVideoAd close"},
        {"show", "completed", "closed"}},
-      {"reward verified false pays nothing", AdType::RewardSkill, "verify=0",
+      {"reward verified false pays nothing",
+       AdType::RewardSkill,
+       "verify=0",
        {"OnRewardVideoAdLoad", "rewardVideoAd show", "OnRewardVideoCached", "rewardVideoAd complete",
         "verify:False amount:1 name:$", "rewardVideoAd close"},
        {"show", "closed"}},
-      {"reward load error is only logged", AdType::RewardRevive, "fill=0",
+      {"reward load error is only logged",
+       AdType::RewardRevive,
+       "fill=0",
        {"OnRewardError: no video available for this slot"},
        {}},
       {"reward express video is not shown", AdType::RewardTreble, "express=1", {"OnRewardVideoCached"}, {}},
-      {"reward closed early: no completion", AdType::RewardDraw, "close=1",
+      {"reward closed early: no completion",
+       AdType::RewardDraw,
+       "close=1",
        {"OnRewardVideoAdLoad", "rewardVideoAd show", "OnRewardVideoCached", "rewardVideoAd close"},
        {"show", "closed"}},
-      {"reward playback error", AdType::RewardDraw, "error=1",
+      {"reward playback error",
+       AdType::RewardDraw,
+       "error=1",
        {"OnRewardVideoAdLoad", "rewardVideoAd show", "OnRewardVideoCached", "rewardVideoAd error"},
        {"show", "failed"}},
-      {"reward bar click", AdType::RewardDraw, "bar=1,cached=0",
+      {"reward bar click",
+       AdType::RewardDraw,
+       "bar=1,cached=0",
        {"OnRewardVideoAdLoad", "rewardVideoAd show", "rewardVideoAd bar click", "rewardVideoAd complete",
         "verify:True amount:1 name:$", "rewardVideoAd close"},
        {"show", "completed", "closed"}},
-      {"full-screen watched", AdType::FullScreen, "",
+      {"full-screen watched",
+       AdType::FullScreen,
+       "",
        {"FullScreenVideoAdListener OnFullScreenAdLoad", "fullScreenVideoAd show", "OnFullScreenVideoCached",
         "fullScreenVideoAd complete", "fullScreenVideoAd close"},
        {"show", "completed", "closed"}},
-      {"full-screen load error", AdType::FullScreen, "fill=0",
+      {"full-screen load error",
+       AdType::FullScreen,
+       "fill=0",
        {"FullScreenVideoAdListener OnFullScreenError: no video available for this slot"},
        {"failed"}},
-      {"full-screen express video is not shown", AdType::FullScreen, "express=1", {"OnFullScreenVideoCached"}, {}},
-      {"full-screen skipped", AdType::FullScreen, "close=1,cached=0",
-       {"FullScreenVideoAdListener OnFullScreenAdLoad", "fullScreenVideoAd show", "fullScreenVideoAd OnSkippedVideo",
-        "fullScreenVideoAd close"},
+      {"full-screen express video is not shown",
+       AdType::FullScreen,
+       "express=1",
+       {"OnFullScreenVideoCached"},
+       {}},
+      {"full-screen skipped",
+       AdType::FullScreen,
+       "close=1,cached=0",
+       {"FullScreenVideoAdListener OnFullScreenAdLoad", "fullScreenVideoAd show",
+        "fullScreenVideoAd OnSkippedVideo", "fullScreenVideoAd close"},
        {"show", "failed", "closed"}},
-      {"full-screen playback error", AdType::FullScreen, "error=1,cached=0",
-       {"FullScreenVideoAdListener OnFullScreenAdLoad", "fullScreenVideoAd show", "fullScreenVideoAd OnVideoError"},
+      {"full-screen playback error",
+       AdType::FullScreen,
+       "error=1,cached=0",
+       {"FullScreenVideoAdListener OnFullScreenAdLoad", "fullScreenVideoAd show",
+        "fullScreenVideoAd OnVideoError"},
        {"show", "failed"}},
-      {"full-screen bar click", AdType::FullScreen, "bar=1,cached=0",
-       {"FullScreenVideoAdListener OnFullScreenAdLoad", "fullScreenVideoAd show", "fullScreenVideoAd bar click",
-        "fullScreenVideoAd complete", "fullScreenVideoAd close"},
+      {"full-screen bar click",
+       AdType::FullScreen,
+       "bar=1,cached=0",
+       {"FullScreenVideoAdListener OnFullScreenAdLoad", "fullScreenVideoAd show",
+        "fullScreenVideoAd bar click", "fullScreenVideoAd complete", "fullScreenVideoAd close"},
        {"show", "completed", "closed"}},
   };
   for (const auto& c : cases) {
@@ -236,11 +274,11 @@ TEST_F(AdMgrTest, FailureLinesHaveTheirLevels) {
     const char* prefix;
     LogLevel level;
   };
-  const Case cases[] = {{AdType::RewardDraw, "fill=0", "OnRewardError: ", LogLevel::Error},
-                        {AdType::RewardDraw, "error=1", "rewardVideoAd error", LogLevel::Error},
-                        {AdType::FullScreen, "fill=0", "FullScreenVideoAdListener OnFullScreenError: ",
-                         LogLevel::Warning},
-                        {AdType::FullScreen, "error=1", "fullScreenVideoAd OnVideoError", LogLevel::Info}};
+  const Case cases[] = {
+      {AdType::RewardDraw, "fill=0", "OnRewardError: ", LogLevel::Error},
+      {AdType::RewardDraw, "error=1", "rewardVideoAd error", LogLevel::Error},
+      {AdType::FullScreen, "fill=0", "FullScreenVideoAdListener OnFullScreenError: ", LogLevel::Warning},
+      {AdType::FullScreen, "error=1", "fullScreenVideoAd OnVideoError", LogLevel::Info}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.prefix);
     Configure(c.settings);

@@ -13,7 +13,8 @@ namespace {
 TEST(AdSettingsTest, OptionTextSetsEveryKey) {
   AdSettings s;
   EXPECT_TRUE(AdSettings::Parse(
-      "delay=0.25, fill=0.5,express=0.1,cached=0,duration=4,close=0.2,error=0.3,verify=0.9,bar=1,autoclose=1,seed=77",
+      "delay=0.25, "
+      "fill=0.5,express=0.1,cached=0,duration=4,close=0.2,error=0.3,verify=0.9,bar=1,autoclose=1,seed=77",
       s));
   EXPECT_FLOAT_EQ(s.loadDelay, 0.25f);
   EXPECT_FLOAT_EQ(s.fillRate, 0.5f);
@@ -34,8 +35,8 @@ TEST(AdSettingsTest, OptionTextSetsEveryKey) {
 
 TEST(AdSettingsTest, BadEntriesAreSkippedWithAWarningAndTheRestApplies) {
   LogCapture log;
-  const char* bad[] = {"fill=2", "close=-0.1", "delay=abc", "bogus=1", "error", "autoclose=3", "seed=-1",
-                       "duration=1e9", "verify=nan"};
+  const char* bad[] = {"fill=2",      "close=-0.1", "delay=abc",    "bogus=1",   "error",
+                       "autoclose=3", "seed=-1",    "duration=1e9", "verify=nan"};
   for (const char* text : bad) {
     SCOPED_TRACE(text);
     AdSettings s;

@@ -122,9 +122,9 @@ TEST(AnalyticsEndToEnd, CoinDrawsReportOnEvenCountsOnly) {
   store->OnDrawClick();
   store->OnDrawClick();
   EXPECT_EQ(Reports(before),
-            (std::vector<std::string>{"event LuckySkin2 {\"Value\":\"LuckySkin2\"}", "event Lucky2 {\"Value\":\"Lucky2\"}",
-                                      "event LuckyBrick2 {\"Value\":\"LuckyBrick2\"}",
-                                      "event Lucky4 {\"Value\":\"Lucky4\"}"}));
+            (std::vector<std::string>{
+                "event LuckySkin2 {\"Value\":\"LuckySkin2\"}", "event Lucky2 {\"Value\":\"Lucky2\"}",
+                "event LuckyBrick2 {\"Value\":\"LuckyBrick2\"}", "event Lucky4 {\"Value\":\"Lucky4\"}"}));
 
   // A draw that cannot start (too few coins) counts nothing and reports nothing.
   PlayerSaver::SetCoin(0);

@@ -43,9 +43,9 @@ TEST(AnalyticsMgrTest, InitStartsTrackingWithAnAnonymousDeviceAccount) {
   const std::string device = AnalyticsSdk::DeviceId();
   EXPECT_EQ(device, AnalyticsSdk::DeviceId());
   EXPECT_EQ(Reports(AnalyticsSdk::Records()),
-            (std::vector<std::string>{
-                "track_start " + AnalyticsMgr::AnalyticsAppId + " {\"channel\":\"" + AnalyticsMgr::AnalyticsChannel + "\"}",
-                "account " + device + " {}", "account_type anonymous {}"}));
+            (std::vector<std::string>{"track_start " + AnalyticsMgr::AnalyticsAppId + " {\"channel\":\"" +
+                                          AnalyticsMgr::AnalyticsChannel + "\"}",
+                                      "account " + device + " {}", "account_type anonymous {}"}));
 }
 
 TEST(AnalyticsMgrTest, MissionsAndEventsAreRecordedInOrder) {
@@ -56,10 +56,10 @@ TEST(AnalyticsMgrTest, MissionsAndEventsAreRecordedInOrder) {
   AnalyticsMgr::OnMissionFailed(8);
   AnalyticsMgr::OnEvent("X3AD3", "X3AD3");
   auto records = AnalyticsSdk::Records();
-  EXPECT_EQ(Reports(records), (std::vector<std::string>{"mission_begin 7 {}", "mission_completed 7 {}",
-                                                        "event Level7 {\"Value\":\"7\"}",
-                                                        "mission_failed 8 {\"cause\":\"\"}",
-                                                        "event X3AD3 {\"Value\":\"X3AD3\"}"}));
+  EXPECT_EQ(Reports(records),
+            (std::vector<std::string>{"mission_begin 7 {}", "mission_completed 7 {}",
+                                      "event Level7 {\"Value\":\"7\"}", "mission_failed 8 {\"cause\":\"\"}",
+                                      "event X3AD3 {\"Value\":\"X3AD3\"}"}));
   for (size_t i = 0; i < records.size(); ++i) {
     EXPECT_EQ(records[i].id, static_cast<int64_t>(i + 1));
     EXPECT_EQ(records[i].time.size(), 24u) << records[i].time;  // 2024-05-01T12:00:00.123Z
@@ -92,8 +92,9 @@ TEST(AnalyticsMgrTest, TheDataFolderKeepsReportsAcrossRunsAndTheReaderPrintsThem
   std::vector<AnalyticsRecord> records;
   std::string why;
   ASSERT_TRUE(AnalyticsStore::ReadFile(path, records, why)) << why;
-  EXPECT_EQ(Reports(records), (std::vector<std::string>{"mission_begin 3 {}", "mission_failed 3 {\"cause\":\"\"}",
-                                                        "mission_begin 3 {}"}));
+  EXPECT_EQ(Reports(records),
+            (std::vector<std::string>{"mission_begin 3 {}", "mission_failed 3 {\"cause\":\"\"}",
+                                      "mission_begin 3 {}"}));
   EXPECT_NEAR(records[1].gameTime, 1.0, 1e-3);
   std::ostringstream printed;
   AnalyticsStore::Print(records, printed);
@@ -125,8 +126,8 @@ TEST(AnalyticsMgrTest, ABrokenStoreFileIsSetAsideAndAFreshOneRecords) {
     test::TestEngine engine(InFolder(dir.path()));
     LogCapture log;
     AnalyticsMgr::OnMissionBegin(5);
-    EXPECT_TRUE(log.HasPrefix("Analytics store " + path + " is damaged (file is not a database); set aside as " +
-                              path + ".damaged-"));
+    EXPECT_TRUE(log.HasPrefix("Analytics store " + path +
+                              " is damaged (file is not a database); set aside as " + path + ".damaged-"));
     EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
   }
   ASSERT_TRUE(AnalyticsStore::ReadFile(path, records, why)) << why;

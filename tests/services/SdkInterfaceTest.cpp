@@ -27,7 +27,9 @@ struct NativeCall {
 };
 
 // A native utility class that records every call made on it.
-class RecordingUtil : public NativeClass, public NativeObject, public std::enable_shared_from_this<RecordingUtil> {
+class RecordingUtil : public NativeClass,
+                      public NativeObject,
+                      public std::enable_shared_from_this<RecordingUtil> {
  public:
   std::vector<NativeCall> calls;
   bool CallStatic(const std::string& method, const NativeArgs& args, NativeValue& result) override {

@@ -116,11 +116,11 @@ TEST(InstanceBatcher, LeavesOutWhatTheCameraCannotSee) {
     bool drawn;
   };
   const Case cases[] = {
-      {{0, 0, 10}, true},     // straight ahead
-      {{0, 0, -10}, false},   // behind
-      {{0, 0, -3}, true},     // just behind, within the shadow margin
-      {{60, 0, 10}, false},   // far off to the side
-      {{0, 0, 900}, false},   // beyond the far plane
+      {{0, 0, 10}, true},    // straight ahead
+      {{0, 0, -10}, false},  // behind
+      {{0, 0, -3}, true},    // just behind, within the shadow margin
+      {{60, 0, 10}, false},  // far off to the side
+      {{0, 0, 900}, false},  // beyond the far plane
   };
   for (size_t i = 0; i < std::size(cases); ++i)
     Brick(w, int(i), Material{})->transform().setPosition(cases[i].pos);

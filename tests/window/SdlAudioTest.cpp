@@ -37,7 +37,8 @@ TEST(SdlAudio, SevenClipsVoicesGrowOnDemandAndAreReused) {
 
   // The dummy driver plays in real time: the 30 ms click ends long before the win
   // fanfare, so the next sound takes the click's voice instead of a new one.
-  for (int i = 0; i < 100 && audio->IsPlaying(b); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 100 && audio->IsPlaying(b); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   ASSERT_FALSE(audio->IsPlaying(b)) << "the click did not end";
   ASSERT_TRUE(audio->IsPlaying(a)) << "the fanfare ended too early for this check";
   EXPECT_EQ(audio->Play("audio/brick"), 1);

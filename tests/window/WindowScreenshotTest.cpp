@@ -217,8 +217,8 @@ TEST(OffscreenWindow, ProgramWritesAScreenshotWithoutAnXServer) {
   const std::string shot = dir.path() + "/off.png", out = dir.path() + "/out.txt";
   std::ostringstream cmd;
   cmd << "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" << program
-      << "' --data-dir '" << dir.path() << "/data' --level 1 --frames 20 --screenshot '" << shot << "' > '" << out
-      << "' 2>&1";
+      << "' --data-dir '" << dir.path() << "/data' --level 1 --frames 20 --screenshot '" << shot << "' > '"
+      << out << "' 2>&1";
   int rc = std::system(cmd.str().c_str());
   std::ifstream log(out);
   std::stringstream text;

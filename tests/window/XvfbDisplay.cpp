@@ -1,5 +1,6 @@
 #include "window/XvfbDisplay.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -10,7 +11,6 @@
 #include <filesystem>
 #include <sstream>
 #include <vector>
-#include <fcntl.h>
 
 namespace isle::test {
 
@@ -38,7 +38,8 @@ XvfbDisplay::XvfbDisplay(int width, int height) {
   }
   const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
   const std::string fd = std::to_string(fds[1]);
-  std::vector<std::string> args{xvfb, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"};
+  std::vector<std::string> args{xvfb,   "-displayfd", fd,    "-screen", "0",
+                                screen, "-nolisten",  "tcp", "-noreset"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -87,8 +88,10 @@ XvfbDisplay::~XvfbDisplay() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
-  if (hadPrevious_) setenv("DISPLAY", previous_.c_str(), 1);
-  else unsetenv("DISPLAY");
+  if (hadPrevious_)
+    setenv("DISPLAY", previous_.c_str(), 1);
+  else
+    unsetenv("DISPLAY");
 }
 
 }  // namespace isle::test

@@ -2,8 +2,9 @@
 // A private X server for window tests: starts Xvfb on a free display number (it
 // reports the number itself through -displayfd), points DISPLAY at it, and stops it
 // again. Unavailable (with a reason) when Xvfb is not installed or does not start.
-#include <string>
 #include <sys/types.h>
+
+#include <string>
 
 namespace isle::test {
 

@@ -11,13 +11,14 @@
 #include <string_view>
 
 namespace isle::detail {
-[[noreturn]] void AssertFailed(std::string_view condition, std::string_view message, const char* file, int line);
+[[noreturn]] void AssertFailed(std::string_view condition, std::string_view message, const char* file,
+                               int line);
 }  // namespace isle::detail
 
 #if defined(ISLE_ASSERTS) && ISLE_ASSERTS
 #define ISLE_ASSERTS_ON 1
-#define ISLE_ASSERT(cond, msg)                                              \
-  do {                                                                      \
+#define ISLE_ASSERT(cond, msg)                                                   \
+  do {                                                                           \
     if (!(cond)) ::isle::detail::AssertFailed(#cond, (msg), __FILE__, __LINE__); \
   } while (false)
 #else

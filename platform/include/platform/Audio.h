@@ -26,8 +26,12 @@ class SilentAudio : public AudioOutput {
   bool IsPlaying(int voice) const override;
   int voiceCount() const override { return static_cast<int>(voices_.size()); }
   void Update(float dt) override;
-  struct Voice { std::string clip; float remaining = 0; };
+  struct Voice {
+    std::string clip;
+    float remaining = 0;
+  };
   const std::vector<Voice>& voices() const { return voices_; }
+
  private:
   std::vector<std::string> clips_;
   std::vector<Voice> voices_;

@@ -20,15 +20,15 @@ class Camera : public Component {
   ISLE_TYPE(Camera)
   void Reflect(FieldVisitor& v) override;
 
-  float fieldOfView = 60;          // vertical, degrees
-  float nearClipPlane = 0.3f;      // metres
-  float farClipPlane = 500;        // metres
+  float fieldOfView = 60;                         // vertical, degrees
+  float nearClipPlane = 0.3f;                     // metres
+  float farClipPlane = 500;                       // metres
   Color backgroundColor{0.55f, 0.78f, 0.95f, 1};  // sky colour behind everything
-  float depth = 0;                 // drawing order: lower draws first
-  int depthTextureMode = 0;        // DepthTextureMode as int
-  std::shared_ptr<RenderTexture> targetTexture;  // null: the screen
-  std::string replacementShader;   // shader name drawn instead of every material's
-  std::string replacementTag;      // the material tag that selects the replacement
+  float depth = 0;                                // drawing order: lower draws first
+  int depthTextureMode = 0;                       // DepthTextureMode as int
+  std::shared_ptr<RenderTexture> targetTexture;   // null: the screen
+  std::string replacementShader;                  // shader name drawn instead of every material's
+  std::string replacementTag;                     // the material tag that selects the replacement
 
   // The camera of the object tagged "MainCamera" (active, enabled), else the first
   // active camera drawing to the screen; null when there is none.

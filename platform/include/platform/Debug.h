@@ -9,9 +9,9 @@
 namespace isle {
 
 struct DebugLine {
-  Vector3 from, to;   // world metres
+  Vector3 from, to;  // world metres
   Color color;
-  double until = 0;   // game time when it goes
+  double until = 0;     // game time when it goes
   long long frame = 0;  // frame it was drawn in
 };
 

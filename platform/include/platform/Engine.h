@@ -30,11 +30,11 @@ class UISystem;
 
 struct EngineOptions {
   bool headless = true;
-  float fixedDeltaTime = 1.0f / 60.0f;   // seconds per physics step
+  float fixedDeltaTime = 1.0f / 60.0f;     // seconds per physics step
   float headlessDeltaTime = 1.0f / 60.0f;  // seconds per frame when headless
   uint64_t seed = 1;
   std::string assetsDir = ISLE_ASSETS_DIR;
-  std::string dataDir;  // empty: the store lives in memory (tests)
+  std::string dataDir;    // empty: the store lives in memory (tests)
   PhysicsTuning physics;  // the physics world's shortcuts (all on)
 };
 

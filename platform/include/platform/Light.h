@@ -13,8 +13,8 @@ class Light : public Component {
   ISLE_TYPE(Light)
   void Reflect(FieldVisitor& v) override;
 
-  Color color{1, 0.97f, 0.9f, 1};      // sun colour
-  float intensity = 1;                 // multiplies the sun colour
+  Color color{1, 0.97f, 0.9f, 1};       // sun colour
+  float intensity = 1;                  // multiplies the sun colour
   Color ambient{0.45f, 0.5f, 0.6f, 1};  // light from the sky on every side
 
   // The first active, enabled light of the current scene, or null.

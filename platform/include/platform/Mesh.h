@@ -17,10 +17,10 @@ namespace isle {
 
 class Mesh {
  public:
-  std::vector<Vector3> vertices;   // metres, in the object's local space
-  std::vector<Vector3> normals;    // unit, one per vertex (RecalculateNormals fills them)
-  std::vector<Color> colors;       // optional, one per vertex; multiplied with the material
-  std::vector<uint32_t> indices;   // three per triangle, counter-clockwise seen from outside
+  std::vector<Vector3> vertices;  // metres, in the object's local space
+  std::vector<Vector3> normals;   // unit, one per vertex (RecalculateNormals fills them)
+  std::vector<Color> colors;      // optional, one per vertex; multiplied with the material
+  std::vector<uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
 
   // Call after editing the arrays so the renderer uploads them again.
   void MarkChanged() { ++version_; }

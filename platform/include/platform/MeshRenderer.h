@@ -21,12 +21,12 @@ class MeshRenderer : public Component {
   ISLE_TYPE(MeshRenderer)
   void Reflect(FieldVisitor& v) override;
 
-  std::string meshName = "cube";   // primitive name; ignored while a built mesh is set
-  Material material;               // colour, pattern, shader
-  bool visible = true;             // hidden renderers draw nothing
-  bool castShadows = true;         // draws a soft blob shadow on the ground below
-  Vector3 offset;                  // metres, local centre of the mesh
-  Vector3 size{1, 1, 1};           // local scale applied to the mesh before the transform
+  std::string meshName = "cube";  // primitive name; ignored while a built mesh is set
+  Material material;              // colour, pattern, shader
+  bool visible = true;            // hidden renderers draw nothing
+  bool castShadows = true;        // draws a soft blob shadow on the ground below
+  Vector3 offset;                 // metres, local centre of the mesh
+  Vector3 size{1, 1, 1};          // local scale applied to the mesh before the transform
 
   // A mesh built in code replaces the primitive; null goes back to the primitive.
   void SetMesh(std::shared_ptr<Mesh> mesh) { mesh_ = std::move(mesh); }

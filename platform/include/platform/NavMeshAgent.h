@@ -45,14 +45,14 @@ class NavMeshAgent : public Component {
   ~NavMeshAgent() override;
   void Reflect(FieldVisitor& v) override;
 
-  float speed = 3.5f;          // metres per second
-  float angularSpeed = 120.0f;  // degrees per second
-  float acceleration = 8.0f;   // metres per second squared
-  float radius = 0.5f;         // metres, for avoidance
-  float height = 2.0f;         // metres
-  float stoppingDistance = 0.0f;  // metres
-  bool isStopped = false;      // keeps the destination but does not move (see NavTuning)
-  bool updateRotation = true;  // turn the object towards its walking direction
+  float speed = 3.5f;               // metres per second
+  float angularSpeed = 120.0f;      // degrees per second
+  float acceleration = 8.0f;        // metres per second squared
+  float radius = 0.5f;              // metres, for avoidance
+  float height = 2.0f;              // metres
+  float stoppingDistance = 0.0f;    // metres
+  bool isStopped = false;           // keeps the destination but does not move (see NavTuning)
+  bool updateRotation = true;       // turn the object towards its walking direction
   unsigned areaMask = 0xFFFFFFFFu;  // bit i allows area i
 
   // Plans a path to target; false when no position on the mesh is near it.
@@ -80,11 +80,11 @@ class NavMeshAgent : public Component {
  private:
   friend class NavWorld;
   NavWorld* nav_ = nullptr;
-  int crowdIndex_ = -1;         // slot in the crowd, -1 when not on the mesh
-  uint32_t generation_ = 0;     // mesh generation of crowdIndex_
+  int crowdIndex_ = -1;      // slot in the crowd, -1 when not on the mesh
+  uint32_t generation_ = 0;  // mesh generation of crowdIndex_
   Vector3 destination_{};
   bool hasDestination_ = false;
-  Vector3 lastWritten_{};       // the position the agent last gave its object
+  Vector3 lastWritten_{};  // the position the agent last gave its object
   float appliedSpeed_ = -1, appliedAccel_ = -1;
   unsigned appliedFlags_ = 0;
   int appliedFilter_ = -1;

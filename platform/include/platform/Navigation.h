@@ -22,11 +22,11 @@ class NavMeshAgent;
 class NavMeshPath;
 
 struct NavBuildSettings {
-  float cellSize = 0.3f;       // metres per voxel across
-  float cellHeight = 0.2f;     // metres per voxel up
-  float agentHeight = 2.0f;    // metres of headroom needed
-  float agentRadius = 0.3f;    // metres kept from walkable edges
-  float agentMaxClimb = 0.6f;  // metres of step an agent walks up
+  float cellSize = 0.3f;        // metres per voxel across
+  float cellHeight = 0.2f;      // metres per voxel up
+  float agentHeight = 2.0f;     // metres of headroom needed
+  float agentRadius = 0.3f;     // metres kept from walkable edges
+  float agentMaxClimb = 0.6f;   // metres of step an agent walks up
   float agentMaxSlope = 45.0f;  // degrees
   int maxAgents = 64;
 };

@@ -106,9 +106,7 @@ class Transform {
   Vector3 TransformPoint(Vector3 local) const;
   Vector3 InverseTransformPoint(Vector3 world) const;
   Vector3 TransformDirection(Vector3 local) const { return rotation() * local; }
-  Vector3 InverseTransformDirection(Vector3 world) const {
-    return Quaternion::Inverse(rotation()) * world;
-  }
+  Vector3 InverseTransformDirection(Vector3 world) const { return Quaternion::Inverse(rotation()) * world; }
   void LookAt(Vector3 worldTarget) { setForward(worldTarget - position()); }
   void Translate(Vector3 worldDelta) { setPosition(position() + worldDelta); }
   // Rotates by Euler angles in the object's own frame.
@@ -271,7 +269,8 @@ class GameObject : public Object {
   }
   template <class T>
   T* GetComponentInParent() const {
-    for (const GameObject* g = this; g; g = g->transform_.parent() ? g->transform_.parent()->gameObject() : nullptr)
+    for (const GameObject* g = this; g;
+         g = g->transform_.parent() ? g->transform_.parent()->gameObject() : nullptr)
       if (auto* t = g->GetComponent<T>()) return t;
     return nullptr;
   }
@@ -287,8 +286,7 @@ class GameObject : public Object {
   void CollectInChildren(std::vector<T*>& out, bool includeInactive) const {
     if (!includeInactive && !activeInHierarchy()) return;
     for (auto* t : GetComponents<T>()) out.push_back(t);
-    for (Transform* ch : transform_.children())
-      ch->gameObject()->CollectInChildren<T>(out, includeInactive);
+    for (Transform* ch : transform_.children()) ch->gameObject()->CollectInChildren<T>(out, includeInactive);
   }
   void Attach(std::shared_ptr<Component> c, bool callCreate);
 

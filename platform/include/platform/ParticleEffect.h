@@ -21,16 +21,16 @@ class ParticleEffect : public Component {
   void Reflect(FieldVisitor& v) override;
 
   std::string kind = "generic";
-  Color color{1, 0.6f, 0.1f, 1};   // start colour; fades out over the lifetime
-  float size = 0.25f;              // metres, billboard width at birth
-  float rate = 30;                 // particles per second
-  float lifetime = 0.6f;           // seconds each particle lives
-  float speed = 1.5f;              // metres per second away from the emitter
-  float radius = 0.3f;             // metres, spread of birth positions
-  Vector3 offset;                  // local position of the emitter
-  bool playOnAwake = false;        // starts playing when created
-  bool loop = true;                // false: stops by itself after `duration`
-  float duration = 1;              // seconds, for effects that do not loop
+  Color color{1, 0.6f, 0.1f, 1};  // start colour; fades out over the lifetime
+  float size = 0.25f;             // metres, billboard width at birth
+  float rate = 30;                // particles per second
+  float lifetime = 0.6f;          // seconds each particle lives
+  float speed = 1.5f;             // metres per second away from the emitter
+  float radius = 0.3f;            // metres, spread of birth positions
+  Vector3 offset;                 // local position of the emitter
+  bool playOnAwake = false;       // starts playing when created
+  bool loop = true;               // false: stops by itself after `duration`
+  float duration = 1;             // seconds, for effects that do not loop
 
   void Play();
   void Stop();

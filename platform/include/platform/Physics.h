@@ -64,8 +64,8 @@ struct PhysicsTuning {
 
 struct RaycastHit {
   Collider* collider = nullptr;
-  Vector3 point;     // world space, metres
-  Vector3 normal;    // surface normal at the point
+  Vector3 point;       // world space, metres
+  Vector3 normal;      // surface normal at the point
   float distance = 0;  // metres from the ray's origin
 };
 
@@ -82,8 +82,7 @@ class PhysicsWorld {
   // Every collider touching the capsule from point0 to point1 (the centres of its
   // caps) with the given radius, on the layers of layerMask (bit i for layer i).
   // Ordered by collider creation. Trigger colliders count when queriesHitTriggers.
-  std::vector<Collider*> OverlapCapsule(Vector3 point0, Vector3 point1, float radius,
-                                        unsigned layerMask);
+  std::vector<Collider*> OverlapCapsule(Vector3 point0, Vector3 point1, float radius, unsigned layerMask);
   // Nearest collider hit by the ray within maxDistance on the masked layers.
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, unsigned layerMask,
                RaycastHit* hit = nullptr);
@@ -134,8 +133,7 @@ class PhysicsWorld {
 
 // Game-facing shortcuts on the current engine's physics world.
 namespace Physics {
-std::vector<Collider*> OverlapCapsule(Vector3 point0, Vector3 point1, float radius,
-                                      unsigned layerMask);
+std::vector<Collider*> OverlapCapsule(Vector3 point0, Vector3 point1, float radius, unsigned layerMask);
 bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, unsigned layerMask,
              RaycastHit* hit = nullptr);
 void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);

@@ -23,14 +23,14 @@ class Rigidbody : public Component {
   ~Rigidbody() override;
   void Reflect(FieldVisitor& v) override;
 
-  float mass = 1.0f;           // kilograms
-  bool useGravity = true;      // gravity on or off for this body
-  bool isKinematic = false;    // moved only through its transform; pushes others
+  float mass = 1.0f;         // kilograms
+  bool useGravity = true;    // gravity on or off for this body
+  bool isKinematic = false;  // moved only through its transform; pushes others
   bool freezeRotationX = false;
   bool freezeRotationY = false;
   bool freezeRotationZ = false;
-  float drag = 0.0f;           // linear damping, 0..1 per second
-  float angularDrag = 0.05f;   // angular damping, 0..1 per second
+  float drag = 0.0f;          // linear damping, 0..1 per second
+  float angularDrag = 0.05f;  // angular damping, 0..1 per second
 
   void FreezeRotation(bool frozen) { freezeRotationX = freezeRotationY = freezeRotationZ = frozen; }
   // A force (newtons) acting during the next physics step that runs, then gone.
@@ -54,7 +54,7 @@ class Rigidbody : public Component {
   PhysicsWorld* physics_ = nullptr;
   PhysicsBody* body_ = nullptr;  // owned by the physics world
   Vector3 pendingForce_{};
-  Vector3 velocity_{};         // kept while the body is not simulated
+  Vector3 velocity_{};  // kept while the body is not simulated
   Vector3 angularVelocity_{};
 };
 

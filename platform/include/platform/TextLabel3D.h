@@ -15,13 +15,13 @@ class TextLabel3D : public Component {
   ISLE_TYPE(TextLabel3D)
   void Reflect(FieldVisitor& v) override;
 
-  std::string text;                 // UTF-8
+  std::string text;  // UTF-8
   Color color = Color::white();
-  float fontSize = 40;              // pixels on the 1080 x 1920 reference canvas
-  Vector3 offset;                   // metres, world offset from the object's position
-  bool outline = true;              // dark outline for reading over any background
+  float fontSize = 40;  // pixels on the 1080 x 1920 reference canvas
+  Vector3 offset;       // metres, world offset from the object's position
+  bool outline = true;  // dark outline for reading over any background
   bool visible = true;
-  float maxDistance = 80;           // metres; farther labels are not drawn
+  float maxDistance = 80;  // metres; farther labels are not drawn
   // Shrink with distance: size = fontSize * referenceDistance / distance, capped at
   // fontSize; 0 keeps a constant size.
   float referenceDistance = 0;

@@ -58,10 +58,10 @@ class TweenClock {
   // Moves the object's local position to target over seconds.
   Tween MoveLocal(GameObject* obj, Vector3 target, float seconds);
   // Tweens a float from getter() to end over seconds.
-  Tween To(std::function<float()> getter, std::function<void(float)> setter, float end,
-           float seconds, Ref<Object> owner = {});
-  Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end,
-           float seconds, Ref<Object> owner = {});
+  Tween To(std::function<float()> getter, std::function<void(float)> setter, float end, float seconds,
+           Ref<Object> owner = {});
+  Tween To(std::function<Vector3()> getter, std::function<void(Vector3)> setter, Vector3 end, float seconds,
+           Ref<Object> owner = {});
 
   // Frame step 1 begins: tweens made from now until this frame's Update were made at
   // this frame's time, so that Update does not age them (they age from the next frame).
@@ -78,7 +78,7 @@ class TweenClock {
   std::vector<std::shared_ptr<Tween::State>> added_;
   float time_ = 0;
   bool updating_ = false;
-  int64_t frame_ = 0;     // frames begun (BeginFrame calls)
+  int64_t frame_ = 0;          // frames begun (BeginFrame calls)
   bool beforeUpdate_ = false;  // between this frame's BeginFrame and its Update
 };
 

@@ -23,12 +23,12 @@ namespace isle {
 class Engine;
 
 struct WindowOptions {
-  int width = 540;    // window size in screen pixels (portrait by default)
+  int width = 540;  // window size in screen pixels (portrait by default)
   int height = 960;
   bool fullscreen = false;  // desktop-sized fullscreen
   bool resizable = true;
   bool vsync = true;
-  bool hidden = false;      // no window on screen (tests, benchmarks)
+  bool hidden = false;           // no window on screen (tests, benchmarks)
   bool pauseOnFocusLoss = true;  // off for scripted runs (screenshots)
   std::string title = "Isle Pavers";
   // Font for the screens; the default font (with a warning) when it cannot be read.
@@ -64,7 +64,7 @@ class GameWindow {
   // Instanced batches and instances of the last Render.
   int batchCount() const;
   int instanceCount() const;
-  int width() const;   // window size in screen pixels
+  int width() const;  // window size in screen pixels
   int height() const;
   bool debugLines = false;  // F1
   bool shadows = true;

@@ -15,7 +15,8 @@ class AdLoader {
   static constexpr const char* NoFillMessage = "no video available for this slot";
 
   void LoadRewardVideo(const AdSlotRequest& request, std::shared_ptr<IRewardVideoLoadListener> listener);
-  void LoadFullScreenVideo(const AdSlotRequest& request, std::shared_ptr<IFullScreenVideoLoadListener> listener);
+  void LoadFullScreenVideo(const AdSlotRequest& request,
+                           std::shared_ptr<IFullScreenVideoLoadListener> listener);
 };
 
 }  // namespace isle

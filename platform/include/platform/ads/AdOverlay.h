@@ -11,13 +11,13 @@ namespace isle {
 class AdVideo;
 
 struct AdOverlayState {
-  bool active = false;       // a video is on screen
-  bool rewarded = false;     // rewarded (pays when watched) or full-screen
-  std::string slotId;        // the slot code of its request
-  float duration = 0;        // seconds
-  float secondsLeft = 0;     // countdown, seconds
-  bool watched = false;      // played to the end: closing now keeps the reward
-  bool closable = false;     // the close button works (closing early forfeits a reward)
+  bool active = false;    // a video is on screen
+  bool rewarded = false;  // rewarded (pays when watched) or full-screen
+  std::string slotId;     // the slot code of its request
+  float duration = 0;     // seconds
+  float secondsLeft = 0;  // countdown, seconds
+  bool watched = false;   // played to the end: closing now keeps the reward
+  bool closable = false;  // the close button works (closing early forfeits a reward)
 };
 
 class AdOverlay {

@@ -54,9 +54,9 @@ class AdVideo : public std::enable_shared_from_this<AdVideo> {
   AdVideoKind kind_;
   AdSlotRequest request_;
   Phase phase_ = Phase::Loaded;
-  double start_ = 0;      // ad clock seconds at the first step
-  float duration_ = 0;    // seconds
-  float barAt_ = -1;      // seconds into playback, or -1
+  double start_ = 0;    // ad clock seconds at the first step
+  float duration_ = 0;  // seconds
+  float barAt_ = -1;    // seconds into playback, or -1
   float errorAt_ = -1;
   float closeAt_ = -1;
   bool barDone_ = false;

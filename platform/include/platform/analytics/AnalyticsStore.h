@@ -12,13 +12,13 @@
 namespace isle {
 
 struct AnalyticsRecord {
-  int64_t id = 0;         // row number, in order of writing
-  std::string time;       // UTC, "2024-05-01T12:00:00.123Z"
-  double gameTime = 0;    // seconds of the engine's clock at the report
-  std::string kind;       // "track_start", "account", "account_type", "mission_begin",
-                          // "mission_completed", "mission_failed", "event"
-  std::string subject;    // application id, account, mission id or event id
-  std::string detail;     // JSON object: channel, failure cause, event values; "{}" when none
+  int64_t id = 0;       // row number, in order of writing
+  std::string time;     // UTC, "2024-05-01T12:00:00.123Z"
+  double gameTime = 0;  // seconds of the engine's clock at the report
+  std::string kind;     // "track_start", "account", "account_type", "mission_begin",
+                        // "mission_completed", "mission_failed", "event"
+  std::string subject;  // application id, account, mission id or event id
+  std::string detail;   // JSON object: channel, failure cause, event values; "{}" when none
 };
 
 class AnalyticsStore {

@@ -30,7 +30,8 @@ class NativeObjectRef {
 class NativeClassRef {
  public:
   NativeClassRef() = default;
-  NativeClassRef(std::string name, std::shared_ptr<NativeClass> cls) : name_(std::move(name)), cls_(std::move(cls)) {}
+  NativeClassRef(std::string name, std::shared_ptr<NativeClass> cls)
+      : name_(std::move(name)), cls_(std::move(cls)) {}
   bool valid() const { return cls_ != nullptr; }
   const std::string& name() const { return name_; }
   NativeValue CallStatic(const std::string& method, const NativeArgs& args = {}) const;

@@ -12,8 +12,8 @@ namespace isle {
 class NativeObject;
 
 // None, a 32-bit int, a 64-bit int, a string, an array of 64-bit ints, or an object.
-using NativeValue =
-    std::variant<std::monostate, int32_t, int64_t, std::string, std::vector<int64_t>, std::shared_ptr<NativeObject>>;
+using NativeValue = std::variant<std::monostate, int32_t, int64_t, std::string, std::vector<int64_t>,
+                                 std::shared_ptr<NativeObject>>;
 using NativeArgs = std::vector<NativeValue>;
 
 class NativeObject {

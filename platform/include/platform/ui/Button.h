@@ -26,7 +26,9 @@ class Button : public Component {
 
   void AddListener(std::function<void()> fn) { onClick.AddListener(std::move(fn)); }
   // Held weakly: dropped once owner is destroyed.
-  void AddListener(const Object* owner, std::function<void()> fn) { onClick.AddListener(owner, std::move(fn)); }
+  void AddListener(const Object* owner, std::function<void()> fn) {
+    onClick.AddListener(owner, std::move(fn));
+  }
   void RemoveAllListeners() { onClick.RemoveAllListeners(); }
 
   // Clicks the button as a tap would: nothing when it is not interactable, disabled or

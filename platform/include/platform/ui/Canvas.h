@@ -18,9 +18,9 @@ namespace isle {
 class Canvas : public Component {
  public:
   ISLE_TYPE(Canvas)
-  int sortingOrder = 0;                        // paint order among canvases
-  Vector2 referenceResolution{1080, 1920};     // reference px
-  float matchWidthOrHeight = 1.0f;             // 0 width, 1 height
+  int sortingOrder = 0;                     // paint order among canvases
+  Vector2 referenceResolution{1080, 1920};  // reference px
+  float matchWidthOrHeight = 1.0f;          // 0 width, 1 height
 
   void Reflect(FieldVisitor& v) override;
 

@@ -16,7 +16,7 @@ class GridLayoutGroup : public LayoutGroup {
   Vector2 cellSize{100, 100};  // reference px
   Vector2 spacing{0, 0};       // reference px between cells
   Constraint constraint = Constraint::Flexible;
-  int constraintCount = 2;     // columns or rows, for the fixed constraints
+  int constraintCount = 2;  // columns or rows, for the fixed constraints
   Axis startAxis = Axis::Horizontal;
 
   void Reflect(FieldVisitor& v) override;

@@ -19,11 +19,11 @@ namespace isle {
 class InputField : public Component {
  public:
   ISLE_TYPE(InputField)
-  std::string text;                 // UTF-8
-  std::string placeholder;          // shown while text is empty
-  int characterLimit = 0;           // in characters (code points); 0: no limit
+  std::string text;         // UTF-8
+  std::string placeholder;  // shown while text is empty
+  int characterLimit = 0;   // in characters (code points); 0: no limit
   bool interactable = true;
-  int fontSize = 40;                // reference px
+  int fontSize = 40;  // reference px
   Color textColor = Color::black();
   Color placeholderColor{0.5f, 0.5f, 0.5f, 1.0f};
   TextAnchor alignment = TextAnchor::MiddleLeft;

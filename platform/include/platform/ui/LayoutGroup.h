@@ -20,8 +20,8 @@ class LayoutGroup : public Component {
  public:
   float paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;  // reference px
   TextAnchor childAlignment = TextAnchor::UpperLeft;  // where the block of children sits
-  bool fitWidth = false;   // set own width to the children's extent
-  bool fitHeight = false;  // set own height to the children's extent
+  bool fitWidth = false;                              // set own width to the children's extent
+  bool fitHeight = false;                             // set own height to the children's extent
 
   void Reflect(FieldVisitor& v) override;
 

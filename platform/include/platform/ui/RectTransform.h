@@ -41,11 +41,11 @@ struct Rect {
 class RectTransform : public Component {
  public:
   ISLE_TYPE(RectTransform)
-  Vector2 anchorMin{0.5f, 0.5f};    // fraction of the parent rectangle
-  Vector2 anchorMax{0.5f, 0.5f};    // fraction of the parent rectangle
-  Vector2 pivot{0.5f, 0.5f};        // fraction of this rectangle
-  Vector2 anchoredPosition{0, 0};   // reference px, pivot from the anchor reference point
-  Vector2 sizeDelta{100, 100};      // reference px, size beyond the anchors' span
+  Vector2 anchorMin{0.5f, 0.5f};   // fraction of the parent rectangle
+  Vector2 anchorMax{0.5f, 0.5f};   // fraction of the parent rectangle
+  Vector2 pivot{0.5f, 0.5f};       // fraction of this rectangle
+  Vector2 anchoredPosition{0, 0};  // reference px, pivot from the anchor reference point
+  Vector2 sizeDelta{100, 100};     // reference px, size beyond the anchors' span
 
   void Reflect(FieldVisitor& v) override;
 
@@ -99,8 +99,8 @@ class RectTransform : public Component {
   struct Links {
     unsigned long long structure = 0, activity = 0;  // the world's stamps when taken
     Canvas* ownRootCanvas = nullptr;
-    Canvas* parentCanvas = nullptr;           // the parent rectangle is this root canvas's
-    RectTransform* parentRect = nullptr;      // or this widget's
+    Canvas* parentCanvas = nullptr;       // the parent rectangle is this root canvas's
+    RectTransform* parentRect = nullptr;  // or this widget's
   };
   const Links& links() const;
   mutable Links links_;

@@ -31,8 +31,8 @@ class Text : public Graphic {
  public:
   ISLE_TYPE(Text)
   Text() { raycastTarget = false; }
-  std::string text;                          // UTF-8
-  int fontSize = 40;                         // reference px
+  std::string text;   // UTF-8
+  int fontSize = 40;  // reference px
   TextAnchor alignment = TextAnchor::MiddleCenter;
   bool bold = false;
   bool outline = false;

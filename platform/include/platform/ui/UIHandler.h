@@ -21,7 +21,6 @@ class UIHandler {
 
 // Delivers call to target (or, when target is null, to the nearest handler at or
 // above from). False, with a warning line, when nothing took it.
-bool DispatchUIEvent(GameObject* target, GameObject* from, const std::string& call,
-                     const std::string& text);
+bool DispatchUIEvent(GameObject* target, GameObject* from, const std::string& call, const std::string& text);
 
 }  // namespace isle

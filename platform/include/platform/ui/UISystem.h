@@ -48,24 +48,24 @@ class LayoutElement;
 struct UIDrawCommand {
   enum class Kind { Image, Text };
   Kind kind = Kind::Image;
-  Rect rect;              // screen px
-  bool clipped = false;   // inside a scroll view: paint only within clip
-  Rect clip;              // screen px
+  Rect rect;             // screen px
+  bool clipped = false;  // inside a scroll view: paint only within clip
+  Rect clip;             // screen px
   Color color = Color::white();
   // Image
-  std::string sprite;     // empty: plain colour
+  std::string sprite;  // empty: plain colour
   FillMethod fillMethod = FillMethod::None;
-  float fillAmount = 1;   // 0 to 1
+  float fillAmount = 1;  // 0 to 1
   int fillOrigin = 0;
   bool fillClockwise = true;
   // Text
-  std::string text;       // UTF-8
-  float fontSize = 0;     // screen px
+  std::string text;    // UTF-8
+  float fontSize = 0;  // screen px
   TextAnchor alignment = TextAnchor::MiddleCenter;
   bool bold = false;
   bool outline = false;
   Color outlineColor = Color::black();
-  bool caret = false;     // a focused input field: show a caret after the text
+  bool caret = false;                  // a focused input field: show a caret after the text
   const GameObject* source = nullptr;  // the widget's object (for debugging)
 };
 
@@ -104,7 +104,7 @@ class UISystem {
  private:
   struct Hit {
     Ref<GameObject> object;
-    Rect rect;      // screen px
+    Rect rect;  // screen px
     bool clipped = false;
     Rect clip;
   };
@@ -136,25 +136,25 @@ class UISystem {
   void AppendTreeKey(Transform* t, const GameObject* root, std::vector<uint32_t>& out, bool& complete);
   // What the last layout of one canvas left.
   struct CanvasState {
-    std::vector<uint32_t> key;   // the inputs after it
-    bool settled = false;        // it changed none of them (a fixed point)
-    std::vector<Hit> hits;       // its hit rectangles, paint order
+    std::vector<uint32_t> key;  // the inputs after it
+    bool settled = false;       // it changed none of them (a fixed point)
+    std::vector<Hit> hits;      // its hit rectangles, paint order
   };
   void ProcessPointer();
   void CancelPress();
 
   Engine& engine_;
   std::unordered_map<const GameObject*, Parts> parts_;
-  std::unordered_map<const std::type_info*, unsigned> kinds_;     // widget kinds per class
+  std::unordered_map<const std::type_info*, unsigned> kinds_;    // widget kinds per class
   std::unordered_map<const Canvas*, CanvasState> canvasStates_;  // kept like parts_
-  std::vector<uint32_t> keyBefore_, keyAfter_;                    // scratch
-  unsigned long long partsStamp_ = 0;     // the world's structure stamp parts_ is valid for
-  std::vector<Hit> hits_;                 // paint order
-  std::vector<UIDrawCommand> drawList_;   // paint order, as of the last BuildDrawList
-  bool drawing_ = false;                  // the layout under way fills drawList_
+  std::vector<uint32_t> keyBefore_, keyAfter_;                   // scratch
+  unsigned long long partsStamp_ = 0;    // the world's structure stamp parts_ is valid for
+  std::vector<Hit> hits_;                // paint order
+  std::vector<UIDrawCommand> drawList_;  // paint order, as of the last BuildDrawList
+  bool drawing_ = false;                 // the layout under way fills drawList_
   Ref<InputField> focused_;
-  Ref<Component> pressTarget_;            // the button, field or toggle pressed
-  Ref<ScrollRect> pressScroll_;           // the scroll view the press may drag
+  Ref<Component> pressTarget_;   // the button, field or toggle pressed
+  Ref<ScrollRect> pressScroll_;  // the scroll view the press may drag
   Vector2 pressPos_, lastPos_;
   bool pressActive_ = false;
   bool dragging_ = false;
