@@ -97,6 +97,7 @@ std::unique_ptr<Engine> MakeEngine(const LevelCheckOptions& options, uint64_t se
   EngineOptions eo;
   eo.headless = true;
   eo.seed = seed;
+  eo.physics = PhysicsTuning::FromEnvironment();
   if (!options.assetsDir.empty()) eo.assetsDir = options.assetsDir;
   auto engine = std::make_unique<Engine>(eo);
   engine->scenes().SetBuildList(BuildList());
