@@ -42,6 +42,7 @@ struct GameWindow::Impl {
   Uint64 lastPresent = 0;
   float frameTime = 1.0f / 60.0f;
   bool quit = false;
+  bool confirmQuit = false;  // the pause menu asks before quitting
 
   ~Impl() {
     if (gl) SDL_GL_MakeCurrent(window, gl);
@@ -122,28 +123,78 @@ struct GameWindow::Impl {
     ImGui::PopStyleColor();
   }
 
+  // A button in the screens' style: a flat coloured block with centred white text.
+  bool MenuButton(const char* id, const std::string& label, ImU32 colour, ImVec2 size) {
+    ImGui::PushStyleColor(ImGuiCol_Button, colour);
+    ImGui::PushStyleColor(ImGuiCol_ButtonHovered, Lighter(colour, 18));
+    ImGui::PushStyleColor(ImGuiCol_ButtonActive, Lighter(colour, -18));
+    ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 255, 255, 255));
+    const bool pressed = ImGui::Button((label + "##" + id).c_str(), size);
+    ImGui::PopStyleColor(4);
+    return pressed;
+  }
+  static ImU32 Lighter(ImU32 c, int by) {
+    auto ch = [&](int shift) { return std::clamp(int((c >> shift) & 0xff) + by, 0, 255); };
+    return IM_COL32(ch(IM_COL32_R_SHIFT), ch(IM_COL32_G_SHIFT), ch(IM_COL32_B_SHIFT), 255);
+  }
+
+  // The pause menu over the dimmed game: the title, continue, back to the start (when
+  // the game gave that action), quit; quit asks first.
   void PausePanel(Engine& engine) {
+    const PauseMenu& menu = options.pauseMenu;
     ImGuiIO& io = ImGui::GetIO();
     const float s = std::max(0.5f, io.DisplaySize.y / 960.0f);
-    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(0, 0, 0, 110));
+    ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(10, 16, 32, 150));
+    const float width = std::min(io.DisplaySize.x - 40 * s, 400 * s);
     ImGui::SetNextWindowPos(ImVec2(io.DisplaySize.x * 0.5f, io.DisplaySize.y * 0.5f), ImGuiCond_Always,
                             ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(220 * s, 0));
-    ImGui::Begin("Paused", nullptr,
-                 ImGuiWindowFlags_NoCollapse | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove |
-                     ImGuiWindowFlags_NoSavedSettings);
-    ImGui::SetWindowFontScale(s * 20.0f / fonts->bakeSize());
-    const ImVec2 button(-1, 44 * s);
-    if (ImGui::Button("Resume", button)) {
-      engine.SetPaused(false);
-      input.ClearPause();
-    }
-    ImGui::Spacing();
-    if (ImGui::Button("Quit", button)) {
-      quit = true;
-      engine.Quit();
+    ImGui::SetNextWindowSize(ImVec2(width, 0));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, IM_COL32(30, 42, 68, 245));
+    ImGui::PushStyleColor(ImGuiCol_Border, IM_COL32(58, 78, 118, 255));
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24 * s, 20 * s));
+    ImGui::PushStyleVar(ImGuiStyleVar_ItemSpacing, ImVec2(0, 14 * s));
+    ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 4 * s);
+    ImGui::Begin("##pause", nullptr,
+                 ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                     ImGuiWindowFlags_AlwaysAutoResize);
+    const float inner = width - 48 * s;
+    auto centred = [&](const std::string& text, float px, ImU32 colour) {
+      ImGui::SetWindowFontScale(s * px / fonts->bakeSize());
+      const float w = ImGui::CalcTextSize(text.c_str()).x;
+      ImGui::SetCursorPosX(24 * s + std::max(0.0f, (inner - w) * 0.5f));
+      ImGui::PushStyleColor(ImGuiCol_Text, colour);
+      ImGui::TextUnformatted(text.c_str());
+      ImGui::PopStyleColor();
+    };
+    const ImVec2 button(inner, 64 * s);
+    const ImU32 green = IM_COL32(47, 179, 90, 255), orange = IM_COL32(247, 148, 29, 255),
+                grey = IM_COL32(120, 132, 150, 255), red = IM_COL32(214, 68, 58, 255);
+    if (!confirmQuit) {
+      centred(menu.title, 40, IM_COL32(255, 208, 48, 255));
+      ImGui::SetWindowFontScale(s * 26 / fonts->bakeSize());
+      if (MenuButton("resume", menu.resume, green, button)) {
+        engine.SetPaused(false);
+        input.ClearPause();
+      }
+      if (menu.onBackToStart && MenuButton("start", menu.backToStart, orange, button)) {
+        engine.SetPaused(false);
+        input.ClearPause();
+        menu.onBackToStart(engine);
+      }
+      if (MenuButton("quit", menu.quit, grey, button)) confirmQuit = true;
+    } else {
+      centred(menu.quitQuestion, 30, IM_COL32(255, 255, 255, 255));
+      ImGui::SetWindowFontScale(s * 26 / fonts->bakeSize());
+      if (MenuButton("yes", menu.quitYes, red, button)) {
+        quit = true;
+        engine.Quit();
+      }
+      if (MenuButton("no", menu.quitNo, green, button)) confirmQuit = false;
     }
     ImGui::End();
+    ImGui::PopStyleVar(3);
+    ImGui::PopStyleColor(2);
+    if (!engine.paused()) confirmQuit = false;
   }
 };
 
@@ -236,6 +287,10 @@ void GameWindow::Render(Engine& engine) {
   if (!m.fontsSeeded) {
     m.fonts->WantTextsUnder(engine.resources().AssetPath("templates"));
     m.fonts->WantTextsUnder(engine.resources().AssetPath("StaticData"));
+    const PauseMenu& pm = m.options.pauseMenu;
+    for (const std::string* t :
+         {&pm.title, &pm.resume, &pm.backToStart, &pm.quit, &pm.quitQuestion, &pm.quitYes, &pm.quitNo})
+      m.fonts->Want(*t);
     m.fontsSeeded = true;
   }
   m.painter->Prepare(engine, m.scene->view(), float(ww), float(wh));

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/Global.h"
+#include "core/SceneMgr.h"
 #include "platform/Audio.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -18,9 +20,29 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
   return true;
 }
 
+PauseMenu GamePauseMenu() {
+  PauseMenu menu;
+  menu.title = "暂停";
+  menu.resume = "继续游戏";
+  menu.backToStart = "返回开始界面";
+  menu.quit = "退出游戏";
+  menu.quitQuestion = "确定要退出游戏吗？";
+  menu.quitYes = "退出";
+  menu.quitNo = "取消";
+  // Back to the start screen of the saved level, as the result screen's OK loads it;
+  // nothing is paid or saved on the way.
+  menu.onBackToStart = [](Engine&) {
+    const std::string name = Global::Instance().GetNextLevelSceneName();
+    Log::Info("Start Scene (Pause):" + name);
+    SceneMgr::Instance().LoadScene(name, [] {});
+  };
+  return menu;
+}
+
 int RunWindowed(Engine& engine, const WindowOptions& options, int frames, const std::string& screenshot) {
   const bool scripted = !screenshot.empty();
   WindowOptions wo = options;
+  wo.pauseMenu = GamePauseMenu();
   if (scripted) wo.pauseOnFocusLoss = false;
   std::string error;
   auto window = GameWindow::Create(wo, &error);

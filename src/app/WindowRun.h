@@ -14,6 +14,9 @@ class Engine;
 
 namespace isle::app {
 
+// The pause menu of the game's window: its texts and "back to the start screen".
+PauseMenu GamePauseMenu();
+
 // Exit code: 0, or 1 when a screenshot was asked for and could not be written.
 // Falls back to headless frames (with a warning) when no window can be opened.
 int RunWindowed(Engine& engine, const WindowOptions& window, int frames, const std::string& screenshot);

@@ -24,6 +24,7 @@ class WindowInput : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     WindowOptions wo;
     wo.pauseOnFocusLoss = false;
+    wo.pauseMenu.onBackToStart = [this](Engine&) { ++backToStart_; };
     std::string error;
     window_ = GameWindow::Create(wo, &error);
     ASSERT_TRUE(window_) << error;
@@ -71,6 +72,20 @@ class WindowInput : public ::testing::Test {
     e.key.keysym.sym = key;
     SDL_PushEvent(&e);
   }
+  // A quick click at window pixels (x, y): press and release, each read by one
+  // drawn frame, as the pause menu's buttons need.
+  void Click(int x, int y) {
+    Mouse(SDL_MOUSEMOTION, x, y);
+    Step();
+    window_->Render(te_.engine());
+    Mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    Step();
+    window_->Render(te_.engine());
+    Mouse(SDL_MOUSEBUTTONUP, x, y);
+    Step();
+    window_->Render(te_.engine());
+  }
+  int backToStart_ = 0;
   std::unique_ptr<test::XvfbDisplay> xvfb_;
   test::TestEngine te_;
   std::unique_ptr<GameWindow> window_;
@@ -143,6 +158,28 @@ TEST_F(WindowInput, EscapePausesAndResumesAndAPausedGameGetsNoPress) {
   Step();
   EXPECT_FALSE(te_->paused());
   EXPECT_TRUE(te_->input().GetMouseButton()) << "the held button counts again";
+}
+
+TEST_F(WindowInput, PauseMenuGoesBackToTheStartAndAsksBeforeQuitting) {
+  // The menu's buttons at 540x960, centred: continue, back to the start, quit; after
+  // quit, the question's quit and cancel.
+  const int x = 270, resumeY = 429, startY = 507, quitY = 585, cancelY = 543;
+  Key(SDLK_ESCAPE);
+  Step();
+  ASSERT_TRUE(te_->paused());
+  Click(x, quitY);
+  EXPECT_TRUE(te_->paused()) << "quit asks first";
+  EXPECT_FALSE(te_->quitRequested());
+  Click(x, cancelY);
+  EXPECT_FALSE(te_->quitRequested()) << "cancel keeps the game";
+  Click(x, startY);
+  EXPECT_EQ(backToStart_, 1);
+  EXPECT_FALSE(te_->paused()) << "the start screen is not paused";
+  Key(SDLK_ESCAPE);
+  Step();
+  Click(x, resumeY);
+  EXPECT_FALSE(te_->paused());
+  EXPECT_EQ(backToStart_, 1);
 }
 
 }  // namespace

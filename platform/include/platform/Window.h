@@ -11,16 +11,31 @@
 //   window->SaveScreenshot("shot.png");   // optional: the frame just drawn
 //   window->Present();                    // swap buffers, measure the frame time
 //
-// Keys: Escape pauses and resumes (a small pause overlay with Resume and Quit; not
-// while a video is on screen, which holds the game by itself);
+// Keys: Escape pauses and resumes (the pause menu: continue, back to the start, quit
+// after a question; not while a video is on screen, which holds the game by itself);
 // losing focus pauses; F1 shows the debug lines; arrows and A/D steer.
 // With no X server, SDL_VIDEODRIVER=offscreen draws through EGL (screenshots work).
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace isle {
 
 class Engine;
+
+// The pause menu: a platform overlay over the paused game, outside the game's screens.
+// The game gives its texts and what "back to the start" does; without that action the
+// menu leaves the button out.
+struct PauseMenu {
+  std::string title = "Paused";
+  std::string resume = "Continue";
+  std::string backToStart = "Back to the start";
+  std::string quit = "Quit";
+  std::string quitQuestion = "Quit the game?";
+  std::string quitYes = "Quit";
+  std::string quitNo = "Cancel";
+  std::function<void(Engine&)> onBackToStart;  // runs once the game is unpaused, as the menu draws
+};
 
 struct WindowOptions {
   int width = 540;  // window size in screen pixels (portrait by default)
@@ -33,6 +48,7 @@ struct WindowOptions {
   std::string title = "Isle Pavers";
   // Font for the screens; the default font (with a warning) when it cannot be read.
   std::string fontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
+  PauseMenu pauseMenu;
 };
 
 class GameWindow {
