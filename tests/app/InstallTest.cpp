@@ -2,6 +2,7 @@
 // elsewhere, and the moved copy run. It finds its assets beside itself, not in the source
 // tree; --assets still wins, and only a copy without installed assets falls back to the
 // development build's folder. The "File Path:" line names the static data folder in use.
+// The manual page, the desktop entry and the icons are installed beside them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -32,6 +33,34 @@ TEST(Install, MovedPrefixRunsOnTheAssetsInstalledBesideIt) {
     EXPECT_NE(man.find("autoplay"), std::string::npos);
   }
 
+  // The desktop entry starts the installed program by name and shows its icons.
+  const fs::path share = moved / ISLE_INSTALL_DATADIR;
+  const std::string desktop = (share / "applications" / "islepavers.desktop").string();
+  const std::string entry = ReadWhole(desktop);
+  EXPECT_NE(entry.find("\nExec=islepavers\n"), std::string::npos) << entry;
+  EXPECT_NE(entry.find("\nIcon=islepavers\n"), std::string::npos) << entry;
+  if (*ISLE_DESKTOP_FILE_VALIDATE) {
+    const std::string validate =
+        std::string("'") + ISLE_DESKTOP_FILE_VALIDATE + "' '" + desktop + "' > '" + installLog + "' 2>&1";
+    EXPECT_EQ(std::system(validate.c_str()), 0) << ReadWhole(installLog);
+  }
+  for (int size : {48, 64, 128, 256}) {
+    const std::string side = std::to_string(size);
+    const std::string png =
+        ReadWhole((share / "icons" / "hicolor" / (side + "x" + side) / "apps" / "islepavers.png").string());
+    ASSERT_GT(png.size(), 24u) << side;
+    // The PNG header's width and height (big-endian at bytes 16 and 20) match the folder.
+    auto word = [&](size_t at) {
+      return (static_cast<uint32_t>(static_cast<unsigned char>(png[at])) << 24) |
+             (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 1])) << 16) |
+             (static_cast<uint32_t>(static_cast<unsigned char>(png[at + 2])) << 8) |
+             static_cast<uint32_t>(static_cast<unsigned char>(png[at + 3]));
+    };
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(word(16), static_cast<uint32_t>(size));
+    EXPECT_EQ(word(20), static_cast<uint32_t>(size));
+  }
+
   const std::string source = GameAssetsDir();
   struct Case {
     const char* name;
@@ -47,7 +76,7 @@ TEST(Install, MovedPrefixRunsOnTheAssetsInstalledBesideIt) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (c.removeInstalledAssets) fs::rename(installed, installed + ".away");
-    std::vector<std::string> args{"--headless", "--autoplay",  "--levels",
+    std::vector<std::string> args{"--headless", "--autoplay", "--levels",
                                   "1",          "--data-dir", dir.path() + "/data" + std::to_string(n++)};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     const ProgramRun r = RunGame(args, dir.path(), exe);
