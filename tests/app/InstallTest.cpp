@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "app/Program.h"
 
@@ -72,6 +73,16 @@ TEST(Install, MovedPrefixRunsOnTheAssetsInstalledBesideIt) {
       {"--assets first", {"--assets", source}, false, source},
       {"no installed assets: the source tree", {}, true, source},
   };
+  // The level checker reads the installed assets too: a scene broken there is reported.
+  {
+    const std::string scene = installed + "/scenes/2.json";
+    fs::copy_file(scene, dir.path() + "/2.json");
+    std::ofstream(scene, std::ios::trunc) << "{\"objects\": ";
+    const ProgramRun r = RunGame({"--check-levels", "--scene", "2", "--no-race"}, dir.path(), exe);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_NE(r.out.find("level 2: scene \"2\" does not load: invalid JSON"), std::string::npos) << r.out;
+    fs::copy_file(dir.path() + "/2.json", scene, fs::copy_options::overwrite_existing);
+  }
   int n = 0;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
