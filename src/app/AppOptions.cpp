@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "app/AssetsFolder.h"
 #include "app/WindowRun.h"
 #include "devtools/NumberArg.h"
 
@@ -34,16 +35,21 @@ constexpr uint64_t kIntMax = std::numeric_limits<int>::max();
 
 std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
   CLI::App cli{"Isle Pavers: race across the islands, paving your way with bricks.", "islepavers"};
+  // ISLE_VERSION: the project's version, set by the build.
+  cli.set_version_flag("--version", std::string("islepavers (Isle Pavers) ") + ISLE_VERSION,
+                       "Print the program's name and version, then exit");
   // Numbers are taken as text and read here, so a bad one is reported with its range.
   std::string frames, seed, level, levels, skill;
   cli.add_flag("--headless", out.headless, "Run without a window: fixed 1/60 s frames, as fast as possible");
   cli.add_option("--frames", frames, "Stop after N frames (0 to 2147483647)");
   cli.add_option("--seed", seed, "Seed of the engine's random source (0 to 18446744073709551615)");
-  auto* dataOpt =
-      cli.add_option("--data-dir", out.dataDir, "Folder of the saved data, the log and the analytics store")
-          ->default_str(DefaultDataDir());
+  auto* dataOpt = cli.add_option("--data-dir", out.dataDir,
+                                 "Folder of the saved data, the log and the analytics store (default: "
+                                 "$XDG_DATA_HOME/isle-pavers, else ~/.local/share/isle-pavers)");
   cli.add_option("--level", level, "Save N as the level to play next, then boot (1 to 2147483647)");
-  auto* assetsOpt = cli.add_option("--assets", out.assetsDir, "Assets folder")->default_str(ISLE_ASSETS_DIR);
+  auto* assetsOpt = cli.add_option("--assets", out.assetsDir,
+                                   std::string("Assets folder (default: ") + ISLE_ASSETS_FROM_EXE +
+                                       " from the program's folder, else the source tree's)");
   // Window mode options.
   std::string windowSize;
   cli.add_option("--window", windowSize, "Window size WxH in pixels (default 540x960)");
@@ -108,9 +114,9 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
                   DefaultDataDir());
   if (assetsOpt->count() && out.assetsDir.empty())
     return refuse("--assets: the folder name is empty; name a folder, or leave the option out to use " +
-                  std::string(ISLE_ASSETS_DIR));
+                  FindAssetsDir());
   if (out.dataDir.empty()) out.dataDir = DefaultDataDir();
-  if (out.assetsDir.empty()) out.assetsDir = ISLE_ASSETS_DIR;
+  if (out.assetsDir.empty()) out.assetsDir = FindAssetsDir();
   return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "app/AppOptions.h"
+#include "app/AssetsFolder.h"
 #include "app/WindowRun.h"
 #include "core/GameSetup.h"
 #include "devtools/Autopilot.h"
@@ -45,7 +46,7 @@ int RunWindowed(Engine& engine, const AppOptions& opts) {
 int Run(int argc, char** argv) {
   // The level checker is a run mode of its own with its own options (devtools/LevelChecker.h).
   for (int i = 1; i < argc; ++i)
-    if (std::string_view(argv[i]) == "--check-levels") return CheckLevelsMain(argc, argv);
+    if (std::string_view(argv[i]) == "--check-levels") return CheckLevelsMain(argc, argv, FindAssetsDir());
   AppOptions opts;
   if (auto code = ParseAppOptions(argc, argv, opts)) return *code;
   bool headless = opts.headless || !HasDisplay();

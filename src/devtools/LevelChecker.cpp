@@ -791,8 +791,9 @@ int RunLevelChecks(const LevelCheckOptions& options, std::FILE* out) {
   return failures ? 1 : 0;
 }
 
-int CheckLevelsMain(int argc, char** argv) {
+int CheckLevelsMain(int argc, char** argv, const std::string& defaultAssets) {
   LevelCheckOptions options;
+  options.assetsDir = defaultAssets;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto next = [&](const char* what) -> std::string {

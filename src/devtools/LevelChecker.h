@@ -82,6 +82,7 @@ int RunLevelChecks(const LevelCheckOptions& options, std::FILE* out);
 // `--check-levels` entry: reads the checker's own options from argv
 // (--assets DIR, --scene NAME (repeatable), --seeds N (seeds 1..N), --no-race,
 // --no-sprint, --json).
-int CheckLevelsMain(int argc, char** argv);
+// defaultAssets: the assets folder when no --assets is given (empty: the engine's default).
+int CheckLevelsMain(int argc, char** argv, const std::string& defaultAssets = "");
 
 }  // namespace isle::app

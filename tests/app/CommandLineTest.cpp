@@ -59,6 +59,23 @@ TEST(CommandLine, BadOptionsSayWhatIsValidAndExitTwo) {
   }
 }
 
+// --version and --help print to standard output, exit 0 and open nothing: the version is
+// the project's, as the build names it.
+TEST(CommandLine, VersionAndHelpPrintAndExitZero) {
+  TempDir dir;
+  ProgramRun r = RunGame({"--version"}, dir.path());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, std::string("islepavers (Isle Pavers) ") + ISLE_PROJECT_VERSION + "\n");
+  EXPECT_TRUE(r.err.empty()) << r.err;
+  r = RunGame({"--help"}, dir.path());
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find("--version"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("--assets"), std::string::npos) << r.out;
+  // The help text names no folder of this machine: it becomes the installed manual page.
+  EXPECT_EQ(r.out.find(dir.path()), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(dir.path() + "/xdg"));
+}
+
 // Runs that could not do what was asked: fewer levels than --levels, a level the
 // checker could not load.
 TEST(CommandLine, RunsThatFallShortExitNonzero) {

@@ -48,9 +48,11 @@ inline std::string ReadWhole(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// Runs the program with args; HOME and XDG_DATA_HOME point into scratch, so a run that
-// falls back to the default data folder never touches a real one.
-inline ProgramRun RunGame(const std::vector<std::string>& args, const std::string& scratch) {
+// Runs the program (exe, the build's by default) with args; HOME and XDG_DATA_HOME
+// point into scratch, so a run that falls back to the default data folder never touches
+// a real one.
+inline ProgramRun RunGame(const std::vector<std::string>& args, const std::string& scratch,
+                          const std::string& exe = ProgramPath()) {
   ProgramRun r;
   const std::string outPath = scratch + "/program.out", errPath = scratch + "/program.err";
   const pid_t pid = fork();
@@ -62,7 +64,6 @@ inline ProgramRun RunGame(const std::vector<std::string>& args, const std::strin
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
     unsetenv("SDL_VIDEODRIVER");
-    const std::string exe = ProgramPath();
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);

@@ -232,6 +232,45 @@ TEST(OffscreenWindow, ProgramWritesAScreenshotWithoutAnXServer) {
   EXPECT_GT(img.DistinctColours(), 30) << "not a blank frame";
 }
 
+// The installed desktop entry: its Exec command, found on PATH in the installed games
+// folder, opens the game's window on a display and draws the first level from the
+// installed assets (the run is cut short with --frames and --screenshot).
+TEST(DesktopEntry, ExecOpensTheInstalledGameWindow) {
+  test::XvfbDisplay xvfb;
+  if (!xvfb.available()) GTEST_SKIP() << "Window tests need Xvfb: " << xvfb.why();
+  auto readAll = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  test::TempDir dir;
+  const std::string prefix = dir.path() + "/prefix", out = dir.path() + "/out.txt";
+  const std::string install = std::string("'") + ISLE_CMAKE_COMMAND + "' --install '" + ISLE_BINARY_DIR +
+                              "' --prefix '" + prefix + "' > '" + out + "' 2>&1";
+  ASSERT_EQ(std::system(install.c_str()), 0) << readAll(out);
+  std::ifstream entry(prefix + "/" + ISLE_INSTALL_DATADIR + "/applications/islepavers.desktop");
+  std::string line, exec;
+  while (std::getline(entry, line))
+    if (line.rfind("Exec=", 0) == 0) exec = line.substr(5);
+  ASSERT_FALSE(exec.empty()) << "no Exec line";
+  const std::string shot = dir.path() + "/entry.png";
+  std::ostringstream cmd;
+  cmd << "env PATH='" << prefix << "/" << ISLE_INSTALL_BINDIR << "':\"$PATH\" HOME='" << dir.path()
+      << "' XDG_DATA_HOME='" << dir.path() << "/xdg' SDL_AUDIODRIVER=dummy " << exec
+      << " --frames 30 --screenshot '" << shot << "' > '" << out << "' 2>&1";
+  ASSERT_EQ(std::system(cmd.str().c_str()), 0) << readAll(out);
+  const std::string log = readAll(out);
+  EXPECT_NE(log.find("File Path:" + prefix + "/" + ISLE_INSTALL_ASSETSDIR + "/StaticData/"),
+            std::string::npos)
+      << log;
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/xdg/isle-pavers/prefs.sqlite")) << "default data folder";
+  Image img;
+  ASSERT_TRUE(img.Load(shot));
+  EXPECT_EQ(img.w, 540);
+  EXPECT_GT(img.DistinctColours(), 30) << "not a blank frame";
+}
+
 // Seen straight from above: a pole casting its shadow on grey ground, and two red
 // boxes, the right one mirrored (negative x scale). Back faces are skipped, so a
 // box whose faces turned inside out would show its dark bottom instead of its top.
