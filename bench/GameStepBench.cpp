@@ -12,10 +12,14 @@
 //                   capsule overlap measured in the same world during the same race
 //   ratio           frame_us / floor_us
 //   race60_ms       CPU milliseconds for 60 simulated seconds of race at this cost
-// BM_LoadLevel/<scene>: scene file, templates, physics world and navigation mesh.
+// BM_LoadLevel/<scene>/<warm>: scene file, templates, physics world and navigation mesh;
+// warm 1 with the scene's navigation mesh in the cache folder, 0 with the cache file
+// removed before every load (the mesh is built and saved).
 #include <benchmark/benchmark.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,9 +49,10 @@ double ThreadCpuMicros() {
   return ts.tv_sec * 1e6 + ts.tv_nsec * 1e-3;
 }
 
-std::unique_ptr<Engine> BootedEngine(uint64_t seed, int level) {
+std::unique_ptr<Engine> BootedEngine(uint64_t seed, int level, const std::string& cacheDir = "") {
   Log::SetConsole(false);
   EngineOptions eo;
+  eo.cacheDir = cacheDir;
   eo.headless = true;
   eo.seed = seed;
   eo.physics = PhysicsTuning::FromEnvironment();
@@ -159,18 +164,41 @@ void BM_GameStepLevel(benchmark::State& state) {
 BENCHMARK(BM_GameStepLevel)->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_LoadLevel(benchmark::State& state) {
+  namespace fs = std::filesystem;
   const std::string scene = std::to_string(state.range(0));
-  auto engine = BootedEngine(1, 0);
+  const bool warm = state.range(1) != 0;
+  const fs::path cacheDir = fs::temp_directory_path() / ("isle-bench-navcache-" + std::to_string(::getpid()));
+  std::error_code ec;
+  fs::remove_all(cacheDir, ec);
+  auto engine = BootedEngine(1, 0, cacheDir.string());
   int polys = 0;
+  bool allFromCache = true;
+  if (warm) {  // fills the cache
+    engine->scenes().LoadScene(scene);
+    engine->scenes().ProcessPending();
+  }
   for (auto _ : state) {
+    if (!warm) {
+      state.PauseTiming();
+      fs::remove_all(cacheDir, ec);
+      state.ResumeTiming();
+    }
     engine->scenes().LoadScene(scene);
     engine->scenes().ProcessPending();
     polys = engine->navigation().polyCount();
+    allFromCache = allFromCache && engine->navigation().lastBuildFromCache();
   }
   state.counters["objects"] = static_cast<double>(engine->world().objectCount());
   state.counters["polys"] = polys;
+  engine.reset();
+  fs::remove_all(cacheDir, ec);
+  if (polys > 0 && allFromCache != warm)
+    state.SkipWithError(warm ? "a warm load built the mesh" : "a cold load found a cached mesh");
 }
-BENCHMARK(BM_LoadLevel)->DenseRange(1, 25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLevel)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 25, 1), {0, 1}})
+    ->ArgNames({"", "warm"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace isle
