@@ -4,9 +4,9 @@
 // again for the next load.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
