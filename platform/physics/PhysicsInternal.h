@@ -95,7 +95,8 @@ struct PhysicsEntry {
   bool active = false;
   bool sameObjectAsBody = false;
   PhysicsBody* wantOwner = nullptr;
-  bool staleBox = false;  // posed, but its broadphase box lags (see Impl::staleEntries)
+  bool staleBox = false;                // posed, but its broadphase box lags (see Impl::staleEntries)
+  unsigned long long listedInSync = 0;  // the sync that last listed it as moved
 };
 
 // One rigid body: the solid colliders of its object form a compound shape.
@@ -245,6 +246,12 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // carries a newer stamp was moved after that (the stamps only grow).
   unsigned long long syncStartStamp = 0;
   bool synced = false;  // a sync has run, so syncStartStamp means something
+  // The world's moved transforms as the last sync took them, the colliders they carry
+  // (their own and their descendants'), and the serial of that sync.
+  std::vector<Transform*> movedTransforms;
+  std::vector<PhysicsEntry*> movedEntries;
+  std::vector<Transform*> walk;
+  unsigned long long syncSerial = 0;
   unsigned long long syncedTransformStamp = 0;
   unsigned long long syncedActivity = 0;
   bool structureDirty = true;  // something registered or left since the last sync

@@ -1,6 +1,7 @@
 // The physics world's sync: brings the Bullet world in step with the components and
 // transforms before each step and before queries (bodies first, then the colliders
 // that stand alone).
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -138,6 +139,9 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   m.syncStartStamp = Transform::LatestStamp();
   m.synced = true;
   s.structureStamp = engine_.world().structureStamp();
+  // The transforms moved since the last sync began (the world lists them as they move).
+  engine_.world().TakeMovedTransforms(m.movedTransforms);
+  ++m.syncSerial;
 
   // Bodies first: which colliders they own decides which colliders stand alone.
   for (auto& bp : m.bodies) m.SyncBody(*bp, s);
@@ -148,10 +152,34 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
     // transform or an ancestor's moved since the last sync began can need work, in
     // creation order, the order of the full pass. A switched-off collider outside the
     // Bullet world has nothing to do until it is switched on (the step sees that).
-    for (auto& ep : m.entries) {
+    // Found from the moved transforms and their descendants, never by looking at every
+    // collider: bricks at rest cost nothing here.
+    (void)movedSince;
+    std::vector<PhysicsEntry*>& list = m.movedEntries;
+    list.clear();
+    for (Transform* t : m.movedTransforms) {
+      if (!t) continue;
+      m.walk.clear();
+      m.walk.push_back(t);
+      while (!m.walk.empty()) {
+        Transform* w = m.walk.back();
+        m.walk.pop_back();
+        for (auto& comp : w->gameObject()->components())
+          if (auto* c = dynamic_cast<Collider*>(comp.get()))
+            if (PhysicsEntry* e = c->entry_; e && e->listedInSync != m.syncSerial) {
+              e->listedInSync = m.syncSerial;
+              list.push_back(e);
+            }
+        for (Transform* ch : w->children()) m.walk.push_back(ch);
+      }
+    }
+    std::sort(list.begin(), list.end(), [](const PhysicsEntry* a, const PhysicsEntry* b) {
+      return a->collider->id_ < b->collider->id_;
+    });
+    for (PhysicsEntry* ep : list) {
       PhysicsEntry& e = *ep;
       if (!e.inWorld && (!e.collider->enabled || e.collider->IsDestroyed())) continue;
-      if (e.owner->transform().WorldChangeStamp() > movedSince) m.SyncEntry(e, s);
+      m.SyncEntry(e, s);
     }
   } else {
     for (auto& ep : m.entries) m.SyncEntry(*ep, s);

@@ -9,7 +9,30 @@
 namespace isle {
 
 World::World(Engine* engine) : engine_(engine) {}
-World::~World() { ClearAll(); }
+World::~World() {
+  ClearAll();
+  for (Transform* t : moved_)
+    if (t) t->movedIndex_ = -1;
+  moved_.clear();
+}
+
+void World::NoteMoved(Transform* t) {
+  t->movedIndex_ = static_cast<int>(moved_.size());
+  t->movedIn_ = this;
+  moved_.push_back(t);
+}
+
+void World::ForgetMoved(Transform* t) {
+  moved_[static_cast<size_t>(t->movedIndex_)] = nullptr;
+  t->movedIndex_ = -1;
+}
+
+void World::TakeMovedTransforms(std::vector<Transform*>& out) {
+  out.swap(moved_);
+  moved_.clear();
+  for (Transform* t : out)
+    if (t) t->movedIndex_ = -1;
+}
 
 GameObject* World::CreateObject(const std::string& name, Transform* parent) {
   auto obj = std::make_shared<GameObject>(name);
