@@ -201,8 +201,12 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     bool checkFields = false;  // compare every collider's size fields (the step's sync)
     bool bulletBoxes = false;  // leave the boxes of awake objects to Bullet's step
     bool moved = false;        // some transform moved since the last sync
-    bool refilter = false;     // every object is re-added (the layer matrix changed)
-    bool topo = false;         // activity, parents or bodies may have changed
+    // The colliders moved since the last sync are known (listedInSync == serial); the
+    // others kept their stamps, so theirs need not be read.
+    bool movedKnown = false;
+    unsigned long long serial = 0;
+    bool refilter = false;  // every object is re-added (the layer matrix changed)
+    bool topo = false;      // activity, parents or bodies may have changed
     unsigned boxMask = 0xFFFFFFFFu;
     unsigned long long structureStamp = 0;
     bool bodyObjectsBuilt = false;  // bodyObjects is current for this sync

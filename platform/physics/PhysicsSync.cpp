@@ -142,21 +142,13 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   // The transforms moved since the last sync began (the world lists them as they move).
   engine_.world().TakeMovedTransforms(m.movedTransforms);
   ++m.syncSerial;
-
-  // Bodies first: which colliders they own decides which colliders stand alone.
-  for (auto& bp : m.bodies) m.SyncBody(*bp, s);
-
-  // Colliders that stand alone: statics, triggers, and colliders of child objects.
-  if (onlyMoved && haveMovedSince && !s.topo) {
-    // Nothing was added, removed, re-parented or switched: only the colliders whose
-    // transform or an ancestor's moved since the last sync began can need work, in
-    // creation order, the order of the full pass. A switched-off collider outside the
-    // Bullet world has nothing to do until it is switched on (the step sees that).
-    // Found from the moved transforms and their descendants, never by looking at every
-    // collider: bricks at rest cost nothing here.
-    (void)movedSince;
-    std::vector<PhysicsEntry*>& list = m.movedEntries;
-    list.clear();
+  s.serial = m.syncSerial;
+  s.movedKnown = haveMovedSince;
+  // The colliders on the moved transforms and their descendants, in creation order (the
+  // order of the full pass): found without looking at every collider.
+  std::vector<PhysicsEntry*>& list = m.movedEntries;
+  list.clear();
+  if (haveMovedSince && s.moved) {
     for (Transform* t : m.movedTransforms) {
       if (!t) continue;
       m.walk.clear();
@@ -176,6 +168,19 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
     std::sort(list.begin(), list.end(), [](const PhysicsEntry* a, const PhysicsEntry* b) {
       return a->collider->id_ < b->collider->id_;
     });
+  }
+
+  // Bodies first: which colliders they own decides which colliders stand alone.
+  for (auto& bp : m.bodies) m.SyncBody(*bp, s);
+
+  // Colliders that stand alone: statics, triggers, and colliders of child objects.
+  if (onlyMoved && haveMovedSince && !s.topo) {
+    // Nothing was added, removed, re-parented or switched: only the colliders whose
+    // transform or an ancestor's moved since the last sync began can need work, in
+    // creation order, the order of the full pass. A switched-off collider outside the
+    // Bullet world has nothing to do until it is switched on (the step sees that).
+    // Bricks at rest cost nothing here.
+    (void)movedSince;
     for (PhysicsEntry* ep : list) {
       PhysicsEntry& e = *ep;
       if (!e.inWorld && (!e.collider->enabled || e.collider->IsDestroyed())) continue;
@@ -354,7 +359,8 @@ void PhysicsWorld::Impl::SyncEntry(PhysicsEntry& e, SyncPass& s) {
   bool structural = !e.object || s.refilter || e.wantOwner != e.ownerBody || c->isTrigger != e.trigger ||
                     go->layer != e.layer;
   unsigned long long stamp = e.stamp;
-  if (s.moved || structural || !e.inWorld) stamp = go->transform().WorldChangeStamp();
+  if (structural || !e.inWorld || (s.moved && (!s.movedKnown || e.listedInSync == s.serial)))
+    stamp = go->transform().WorldChangeStamp();
   // Size and centre edits of a static collider are seen when it moves, is switched
   // back on or re-activated; those of colliders riding on bodies every step.
   if (structural || stamp != e.stamp || !e.inWorld || (s.checkFields && e.dynamicSide)) {
