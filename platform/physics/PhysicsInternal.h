@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Collider.h"
@@ -253,6 +254,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // The world's moved transforms as the last sync took them, the colliders they carry
   // (their own and their descendants'), and the serial of that sync.
   std::vector<Transform*> movedTransforms;
+  // The registered colliders of each object, in registration order.
+  std::unordered_map<const GameObject*, std::vector<PhysicsEntry*>> entriesOf;
   std::vector<PhysicsEntry*> movedEntries;
   std::vector<Transform*> walk;
   unsigned long long syncSerial = 0;

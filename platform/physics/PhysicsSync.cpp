@@ -156,9 +156,9 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
       while (!m.walk.empty()) {
         Transform* w = m.walk.back();
         m.walk.pop_back();
-        for (auto& comp : w->gameObject()->components())
-          if (auto* c = dynamic_cast<Collider*>(comp.get()))
-            if (PhysicsEntry* e = c->entry_; e && e->listedInSync != m.syncSerial) {
+        if (auto of = m.entriesOf.find(w->gameObject()); of != m.entriesOf.end())
+          for (PhysicsEntry* e : of->second)
+            if (e->listedInSync != m.syncSerial) {
               e->listedInSync = m.syncSerial;
               list.push_back(e);
             }
