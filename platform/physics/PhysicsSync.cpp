@@ -150,7 +150,6 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   list.clear();
   if (haveMovedSince && s.moved) {
     for (Transform* t : m.movedTransforms) {
-      if (!t) continue;
       m.walk.clear();
       m.walk.push_back(t);
       while (!m.walk.empty()) {

@@ -28,10 +28,17 @@ void World::ForgetMoved(Transform* t) {
 }
 
 void World::TakeMovedTransforms(std::vector<Transform*>& out) {
-  out.swap(moved_);
-  moved_.clear();
-  for (Transform* t : out)
+  out.clear();
+  // Only the topmost: a moved transform under another moved one is in its subtree.
+  for (Transform* t : moved_) {
+    if (!t) continue;
+    bool under = false;
+    for (const Transform* p = t->parent_; p && !under; p = p->parent_) under = p->movedIndex_ >= 0;
+    if (!under) out.push_back(t);
+  }
+  for (Transform* t : moved_)
     if (t) t->movedIndex_ = -1;
+  moved_.clear();
 }
 
 GameObject* World::CreateObject(const std::string& name, Transform* parent) {

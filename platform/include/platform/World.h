@@ -94,8 +94,9 @@ class World {
   unsigned long long destroyStamp() const { return destroyStamp_; }
 
   // The transforms whose local pose changed since the last TakeMovedTransforms, each
-  // once, in the order they first changed (a destroyed one leaves a null). The physics
-  // sync reads them instead of looking at every collider.
+  // once, in the order they first changed, leaving out those below another one listed
+  // (their subtrees hold them) and destroyed ones. The physics sync reads them instead
+  // of looking at every collider.
   void TakeMovedTransforms(std::vector<Transform*>& out);
 
  private:
