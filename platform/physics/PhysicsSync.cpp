@@ -134,7 +134,6 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   s.refilter = m.refilterAll;
   s.topo = m.structureDirty || s.refilter || m.syncedActivity != engine_.world().activityStamp();
   m.refilterAll = false;
-  const unsigned long long movedSince = m.syncStartStamp;
   const bool haveMovedSince = m.synced;
   m.syncStartStamp = Transform::LatestStamp();
   m.synced = true;
@@ -144,8 +143,8 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   ++m.syncSerial;
   s.serial = m.syncSerial;
   s.movedKnown = haveMovedSince;
-  // The colliders on the moved transforms and their descendants, in creation order (the
-  // order of the full pass): found without looking at every collider.
+  // The colliders on the moved transforms and their descendants: found without looking
+  // at every collider.
   std::vector<PhysicsEntry*>& list = m.movedEntries;
   list.clear();
   if (haveMovedSince && s.moved) {
@@ -164,9 +163,6 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
         for (Transform* ch : w->children()) m.walk.push_back(ch);
       }
     }
-    std::sort(list.begin(), list.end(), [](const PhysicsEntry* a, const PhysicsEntry* b) {
-      return a->collider->id_ < b->collider->id_;
-    });
   }
 
   // Bodies first: which colliders they own decides which colliders stand alone.
@@ -179,7 +175,9 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
     // creation order, the order of the full pass. A switched-off collider outside the
     // Bullet world has nothing to do until it is switched on (the step sees that).
     // Bricks at rest cost nothing here.
-    (void)movedSince;
+    std::sort(list.begin(), list.end(), [](const PhysicsEntry* a, const PhysicsEntry* b) {
+      return a->collider->id_ < b->collider->id_;
+    });
     for (PhysicsEntry* ep : list) {
       PhysicsEntry& e = *ep;
       if (!e.inWorld && (!e.collider->enabled || e.collider->IsDestroyed())) continue;
