@@ -12,10 +12,16 @@
 //                   capsule overlap measured in the same world during the same race
 //   ratio           frame_us / floor_us
 //   race60_ms       CPU milliseconds for 60 simulated seconds of race at this cost
-// BM_LoadLevel/<scene>: scene file, templates, physics world and navigation mesh.
+// BM_GameStepExtraBricks/<n>: BM_GameStepLevel/9 with n static paved bricks added to the
+// level scene far from every racer: what bricks at rest cost a race frame (frame_us).
+// BM_LoadLevel/<scene>/<warm>: scene file, templates, physics world and navigation mesh;
+// warm 1 with the scene's navigation mesh in the cache folder, 0 with the cache file
+// removed before every load (the mesh is built and saved).
 #include <benchmark/benchmark.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,9 +51,10 @@ double ThreadCpuMicros() {
   return ts.tv_sec * 1e6 + ts.tv_nsec * 1e-3;
 }
 
-std::unique_ptr<Engine> BootedEngine(uint64_t seed, int level) {
+std::unique_ptr<Engine> BootedEngine(uint64_t seed, int level, const std::string& cacheDir = "") {
   Log::SetConsole(false);
   EngineOptions eo;
+  eo.cacheDir = cacheDir;
   eo.headless = true;
   eo.seed = seed;
   eo.physics = PhysicsTuning::FromEnvironment();
@@ -101,8 +108,20 @@ double ProbeCostMicros(const std::vector<Role*>& racers, int repeats) {
   return (t1 - t0) / (static_cast<double>(repeats) * probes.size() * 3);
 }
 
-void BM_GameStepLevel(benchmark::State& state) {
-  const int level = static_cast<int>(state.range(0));
+// Static paved bricks in rows far off the course (kilometres from any racer), added to
+// the level scene before its race starts.
+void AddFarBricks(int n) {
+  for (int i = 0; i < n; ++i) {
+    GameObject* brick = scene::Instantiate("model/PaveBrick", static_cast<Transform*>(nullptr));
+    if (!brick) return;
+    brick->transform().setPosition({3000.0f + (i % 100) * 1.5f, 0, 3000.0f + (i / 100) * 5.0f});
+    if (auto* box = brick->GetComponent<BoxCollider>()) box->enabled = true;
+  }
+}
+
+// Plays the level once per iteration (seeds 7, 8, ...) and sets the counters; the level
+// scene gets extraBricks far bricks as soon as it is loaded.
+void PlayLevel(benchmark::State& state, int level, int extraBricks) {
   double raceMicros = 0, racerSeconds = 0, probeMicrosSum = 0;
   int64_t raceFrames = 0, probeSamples = 0, racersSum = 0;
   int runs = 0;
@@ -116,8 +135,13 @@ void BM_GameStepLevel(benchmark::State& state) {
     auto pilot = Autopilot::Install(*engine, ao);
     state.ResumeTiming();
     const float dt = engine->options().headlessDeltaTime;
+    bool added = extraBricks == 0;
     for (int frame = 0; frame < 60 * 60 * 8 && !pilot->done(); ++frame) {
       GameMgr* mgr = GameMgr::Instance();
+      if (!added && mgr && engine->scenes().currentScene() != ISLE_BOOT_SCENE) {
+        AddFarBricks(extraBricks);
+        added = true;
+      }
       const bool racing = mgr && mgr->gameState == GameState::Play && !mgr->isOver;
       const double t0 = ThreadCpuMicros();
       engine->Frame(dt);
@@ -156,21 +180,51 @@ void BM_GameStepLevel(benchmark::State& state) {
   state.counters["ratio"] = frameUs / floorUs;
   state.counters["race60_ms"] = frameUs * 3600 / 1000;
 }
+
+void BM_GameStepLevel(benchmark::State& state) { PlayLevel(state, static_cast<int>(state.range(0)), 0); }
 BENCHMARK(BM_GameStepLevel)->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+void BM_GameStepExtraBricks(benchmark::State& state) {
+  PlayLevel(state, 9, static_cast<int>(state.range(0)));
+}
+BENCHMARK(BM_GameStepExtraBricks)->Arg(0)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void BM_LoadLevel(benchmark::State& state) {
+  namespace fs = std::filesystem;
   const std::string scene = std::to_string(state.range(0));
-  auto engine = BootedEngine(1, 0);
+  const bool warm = state.range(1) != 0;
+  const fs::path cacheDir = fs::temp_directory_path() / ("isle-bench-navcache-" + std::to_string(::getpid()));
+  std::error_code ec;
+  fs::remove_all(cacheDir, ec);
+  auto engine = BootedEngine(1, 0, cacheDir.string());
   int polys = 0;
+  bool allFromCache = true;
+  if (warm) {  // fills the cache
+    engine->scenes().LoadScene(scene);
+    engine->scenes().ProcessPending();
+  }
   for (auto _ : state) {
+    if (!warm) {
+      state.PauseTiming();
+      fs::remove_all(cacheDir, ec);
+      state.ResumeTiming();
+    }
     engine->scenes().LoadScene(scene);
     engine->scenes().ProcessPending();
     polys = engine->navigation().polyCount();
+    allFromCache = allFromCache && engine->navigation().lastBuildFromCache();
   }
   state.counters["objects"] = static_cast<double>(engine->world().objectCount());
   state.counters["polys"] = polys;
+  engine.reset();
+  fs::remove_all(cacheDir, ec);
+  if (polys > 0 && allFromCache != warm)
+    state.SkipWithError(warm ? "a warm load built the mesh" : "a cold load found a cached mesh");
 }
-BENCHMARK(BM_LoadLevel)->DenseRange(1, 25)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadLevel)
+    ->ArgsProduct({benchmark::CreateDenseRange(1, 25, 1), {0, 1}})
+    ->ArgNames({"", "warm"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace isle

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "navigation/NavMeshCache.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/NavMeshAgent.h"
@@ -63,6 +64,8 @@ struct NavWorld::Impl {
   dtCrowd* crowd = nullptr;
   int polys = 0;
   uint32_t generation = 1;
+  std::string scene;                        // the scene loaded last: names its cache file
+  bool fromCache = false;                   // the last build came from the cache
   int areaBit[32];                          // flag bit of each area, -1 when absent
   std::vector<unsigned short> filterFlags;  // include flags of each crowd filter slot
   std::vector<NavMeshAgent*> agents;        // creation order
@@ -87,8 +90,10 @@ NavWorld::~NavWorld() {
 
 bool NavWorld::hasMesh() const { return impl_->mesh != nullptr; }
 int NavWorld::polyCount() const { return impl_->polys; }
+bool NavWorld::lastBuildFromCache() const { return impl_->fromCache; }
 
-void NavWorld::OnSceneLoaded(const std::string&) {
+void NavWorld::OnSceneLoaded(const std::string& scene) {
+  impl_->scene = scene;
   // A scene without walkable markers (the boot scene) simply has no mesh.
   bool any = !engine_.world().FindObjectsOfType<NavMeshSurface>().empty();
   if (any)
@@ -299,6 +304,45 @@ bool BuildMeshData(const NavInput& in, const rcConfig& cfg, const NavBuildSettin
   return ok;
 }
 
+#ifndef ISLE_RECAST_DETOUR_ID
+#define ISLE_RECAST_DETOUR_ID "unknown"
+#endif
+
+// The cache key of a build: everything the mesh data depends on.
+uint64_t CacheKey(const NavInput& in, const rcConfig& cfg, const NavBuildSettings& settings,
+                  const int areaBit[32]) {
+  navcache::Hasher h;
+  const std::string lib = ISLE_RECAST_DETOUR_ID;
+  h.Add(lib.data(), lib.size());
+  h.AddValue(DT_NAVMESH_MAGIC);
+  h.AddValue(DT_NAVMESH_VERSION);
+  h.Add(in.verts.data(), in.verts.size() * sizeof(float));
+  h.Add(in.tris.data(), in.tris.size() * sizeof(int));
+  h.Add(in.areas.data(), in.areas.size());
+  h.Add(areaBit, 32 * sizeof(int));
+  const float fs[] = {cfg.cs,
+                      cfg.ch,
+                      cfg.walkableSlopeAngle,
+                      cfg.maxSimplificationError,
+                      cfg.detailSampleDist,
+                      cfg.detailSampleMaxError,
+                      cfg.bmin[0],
+                      cfg.bmin[1],
+                      cfg.bmin[2],
+                      cfg.bmax[0],
+                      cfg.bmax[1],
+                      cfg.bmax[2],
+                      settings.agentHeight,
+                      settings.agentRadius,
+                      settings.agentMaxClimb};
+  h.Add(fs, sizeof fs);
+  const int is[] = {cfg.walkableHeight,  cfg.walkableClimb, cfg.walkableRadius,
+                    cfg.maxEdgeLen,      cfg.minRegionArea, cfg.mergeRegionArea,
+                    cfg.maxVertsPerPoly, cfg.width,         cfg.height};
+  h.Add(is, sizeof is);
+  return h.h;
+}
+
 }  // namespace
 
 bool NavWorld::Build() {
@@ -316,21 +360,57 @@ bool NavWorld::Build() {
   }
   AssignAreaBits(in.present, m.areaBit);
   const rcConfig cfg = MakeConfig(settings, in);
-  unsigned char* navData = nullptr;
-  int navDataSize = 0;
-  const bool ok = BuildMeshData(in, cfg, settings, m.areaBit, navData, navDataSize, m.polys);
-  if (!ok) {
-    dtFree(navData);
-    m.polys = 0;
-    Log::Error("Navigation: building the navigation mesh failed");
-    return false;
+  m.fromCache = false;
+  const std::string& cacheDir = engine_.options().cacheDir;
+  const std::string cachePath = cacheDir.empty() ? std::string() : navcache::PathFor(cacheDir, m.scene);
+  const uint64_t key = cachePath.empty() ? 0 : CacheKey(in, cfg, settings, m.areaBit);
+  if (!cachePath.empty()) {
+    std::vector<unsigned char> stored;
+    std::string why;
+    int polys = 0;
+    const navcache::ReadResult r = navcache::Read(cachePath, key, stored, polys, why);
+    if (r == navcache::ReadResult::Hit) {
+      // Detour takes the data over (and frees it): a copy in its own allocation.
+      auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(stored.size()), DT_ALLOC_PERM));
+      std::memcpy(data, stored.data(), stored.size());
+      m.mesh = dtAllocNavMesh();
+      if (dtStatusSucceed(m.mesh->init(data, static_cast<int>(stored.size()), DT_TILE_FREE_DATA))) {
+        m.polys = polys;
+        m.fromCache = true;
+      } else {
+        dtFree(data);
+        dtFreeNavMesh(m.mesh);
+        m.mesh = nullptr;
+        Log::Warning("Navigation: the navigation mesh cache " + cachePath +
+                     " holds data Detour refuses; building the mesh anew");
+      }
+    } else if (r == navcache::ReadResult::Damaged) {
+      Log::Warning("Navigation: the navigation mesh cache " + cachePath + " is damaged (" + why +
+                   "); building the mesh anew");
+    }
   }
-  m.mesh = dtAllocNavMesh();
-  if (dtStatusFailed(m.mesh->init(navData, navDataSize, DT_TILE_FREE_DATA))) {
-    dtFree(navData);
-    m.Free();
-    Log::Error("Navigation: the navigation mesh data was refused");
-    return false;
+  if (!m.mesh) {
+    unsigned char* navData = nullptr;
+    int navDataSize = 0;
+    const bool ok = BuildMeshData(in, cfg, settings, m.areaBit, navData, navDataSize, m.polys);
+    if (!ok) {
+      dtFree(navData);
+      m.polys = 0;
+      Log::Error("Navigation: building the navigation mesh failed");
+      return false;
+    }
+    if (!cachePath.empty()) {
+      std::string why;
+      if (!navcache::Write(cachePath, key, navData, navDataSize, m.polys, why))
+        Log::Warning("Navigation: the navigation mesh cache was not saved: " + why);
+    }
+    m.mesh = dtAllocNavMesh();
+    if (dtStatusFailed(m.mesh->init(navData, navDataSize, DT_TILE_FREE_DATA))) {
+      dtFree(navData);
+      m.Free();
+      Log::Error("Navigation: the navigation mesh data was refused");
+      return false;
+    }
   }
   m.query = dtAllocNavMeshQuery();
   m.query->init(m.mesh, 8192);

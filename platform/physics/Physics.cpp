@@ -79,6 +79,7 @@ void PhysicsWorld::Register(Collider* c) {
   e->owner = c->gameObject();
   c->entry_ = e.get();
   c->id_ = impl_->nextColliderId++;
+  impl_->entriesOf[e->owner].push_back(e.get());
   impl_->entries.push_back(std::move(e));
   impl_->structureDirty = true;
 }
@@ -91,6 +92,10 @@ void PhysicsWorld::Unregister(Collider* c) {
     if ((*it)->inWorld) impl_->world->removeCollisionObject((*it)->object.get());
     auto& stale = impl_->staleEntries;
     stale.erase(std::remove(stale.begin(), stale.end(), it->get()), stale.end());
+    if (auto of = impl_->entriesOf.find((*it)->owner); of != impl_->entriesOf.end()) {
+      std::erase(of->second, it->get());
+      if (of->second.empty()) impl_->entriesOf.erase(of);
+    }
     v.erase(it);
   }
   c->entry_ = nullptr;

@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Collider.h"
@@ -95,7 +96,8 @@ struct PhysicsEntry {
   bool active = false;
   bool sameObjectAsBody = false;
   PhysicsBody* wantOwner = nullptr;
-  bool staleBox = false;  // posed, but its broadphase box lags (see Impl::staleEntries)
+  bool staleBox = false;                // posed, but its broadphase box lags (see Impl::staleEntries)
+  unsigned long long listedInSync = 0;  // the sync that last listed it as moved
 };
 
 // One rigid body: the solid colliders of its object form a compound shape.
@@ -200,8 +202,12 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     bool checkFields = false;  // compare every collider's size fields (the step's sync)
     bool bulletBoxes = false;  // leave the boxes of awake objects to Bullet's step
     bool moved = false;        // some transform moved since the last sync
-    bool refilter = false;     // every object is re-added (the layer matrix changed)
-    bool topo = false;         // activity, parents or bodies may have changed
+    // The colliders moved since the last sync are known (listedInSync == serial); the
+    // others kept their stamps, so theirs need not be read.
+    bool movedKnown = false;
+    unsigned long long serial = 0;
+    bool refilter = false;  // every object is re-added (the layer matrix changed)
+    bool topo = false;      // activity, parents or bodies may have changed
     unsigned boxMask = 0xFFFFFFFFu;
     unsigned long long structureStamp = 0;
     bool bodyObjectsBuilt = false;  // bodyObjects is current for this sync
@@ -245,6 +251,14 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // carries a newer stamp was moved after that (the stamps only grow).
   unsigned long long syncStartStamp = 0;
   bool synced = false;  // a sync has run, so syncStartStamp means something
+  // The world's moved transforms as the last sync took them, the colliders they carry
+  // (their own and their descendants'), and the serial of that sync.
+  std::vector<Transform*> movedTransforms;
+  // The registered colliders of each object, in registration order.
+  std::unordered_map<const GameObject*, std::vector<PhysicsEntry*>> entriesOf;
+  std::vector<PhysicsEntry*> movedEntries;
+  std::vector<Transform*> walk;
+  unsigned long long syncSerial = 0;
   unsigned long long syncedTransformStamp = 0;
   unsigned long long syncedActivity = 0;
   bool structureDirty = true;  // something registered or left since the last sync

@@ -1,6 +1,7 @@
 // The physics world's sync: brings the Bullet world in step with the components and
 // transforms before each step and before queries (bodies first, then the colliders
 // that stand alone).
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -133,11 +134,36 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   s.refilter = m.refilterAll;
   s.topo = m.structureDirty || s.refilter || m.syncedActivity != engine_.world().activityStamp();
   m.refilterAll = false;
-  const unsigned long long movedSince = m.syncStartStamp;
   const bool haveMovedSince = m.synced;
   m.syncStartStamp = Transform::LatestStamp();
   m.synced = true;
   s.structureStamp = engine_.world().structureStamp();
+  // The transforms moved since the last sync began (the world lists them as they move).
+  engine_.world().TakeMovedTransforms(m.movedTransforms);
+  ++m.syncSerial;
+  s.serial = m.syncSerial;
+  s.movedKnown = haveMovedSince;
+  // The colliders on the moved transforms and their descendants: found without looking
+  // at every collider.
+  std::vector<PhysicsEntry*>& list = m.movedEntries;
+  list.clear();
+  if (haveMovedSince && s.moved) {
+    for (Transform* t : m.movedTransforms) {
+      m.walk.clear();
+      m.walk.push_back(t);
+      while (!m.walk.empty()) {
+        Transform* w = m.walk.back();
+        m.walk.pop_back();
+        if (auto of = m.entriesOf.find(w->gameObject()); of != m.entriesOf.end())
+          for (PhysicsEntry* e : of->second)
+            if (e->listedInSync != m.syncSerial) {
+              e->listedInSync = m.syncSerial;
+              list.push_back(e);
+            }
+        for (Transform* ch : w->children()) m.walk.push_back(ch);
+      }
+    }
+  }
 
   // Bodies first: which colliders they own decides which colliders stand alone.
   for (auto& bp : m.bodies) m.SyncBody(*bp, s);
@@ -148,10 +174,14 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
     // transform or an ancestor's moved since the last sync began can need work, in
     // creation order, the order of the full pass. A switched-off collider outside the
     // Bullet world has nothing to do until it is switched on (the step sees that).
-    for (auto& ep : m.entries) {
+    // Bricks at rest cost nothing here.
+    std::sort(list.begin(), list.end(), [](const PhysicsEntry* a, const PhysicsEntry* b) {
+      return a->collider->id_ < b->collider->id_;
+    });
+    for (PhysicsEntry* ep : list) {
       PhysicsEntry& e = *ep;
       if (!e.inWorld && (!e.collider->enabled || e.collider->IsDestroyed())) continue;
-      if (e.owner->transform().WorldChangeStamp() > movedSince) m.SyncEntry(e, s);
+      m.SyncEntry(e, s);
     }
   } else {
     for (auto& ep : m.entries) m.SyncEntry(*ep, s);
@@ -326,7 +356,8 @@ void PhysicsWorld::Impl::SyncEntry(PhysicsEntry& e, SyncPass& s) {
   bool structural = !e.object || s.refilter || e.wantOwner != e.ownerBody || c->isTrigger != e.trigger ||
                     go->layer != e.layer;
   unsigned long long stamp = e.stamp;
-  if (s.moved || structural || !e.inWorld) stamp = go->transform().WorldChangeStamp();
+  if (structural || !e.inWorld || (s.moved && (!s.movedKnown || e.listedInSync == s.serial)))
+    stamp = go->transform().WorldChangeStamp();
   // Size and centre edits of a static collider are seen when it moves, is switched
   // back on or re-activated; those of colliders riding on bodies every step.
   if (structural || stamp != e.stamp || !e.inWorld || (s.checkFields && e.dynamicSide)) {

@@ -17,9 +17,14 @@ unsigned long long Transform::LatestStamp() { return g_stampCounter; }
 
 // ---- Transform ----
 
-Transform::~Transform() = default;
+Transform::~Transform() {
+  if (movedIndex_ >= 0 && movedIn_) movedIn_->ForgetMoved(this);
+}
 
-void Transform::Touch() { stamp_ = NextStamp(); }
+void Transform::Touch() {
+  stamp_ = NextStamp();
+  if (movedIndex_ < 0 && owner_ && owner_->world_) owner_->world_->NoteMoved(this);
+}
 
 unsigned long long Transform::WorldChangeStamp() const {
   unsigned long long s = stamp_;

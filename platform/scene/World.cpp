@@ -9,7 +9,37 @@
 namespace isle {
 
 World::World(Engine* engine) : engine_(engine) {}
-World::~World() { ClearAll(); }
+World::~World() {
+  ClearAll();
+  for (Transform* t : moved_)
+    if (t) t->movedIndex_ = -1;
+  moved_.clear();
+}
+
+void World::NoteMoved(Transform* t) {
+  t->movedIndex_ = static_cast<int>(moved_.size());
+  t->movedIn_ = this;
+  moved_.push_back(t);
+}
+
+void World::ForgetMoved(Transform* t) {
+  moved_[static_cast<size_t>(t->movedIndex_)] = nullptr;
+  t->movedIndex_ = -1;
+}
+
+void World::TakeMovedTransforms(std::vector<Transform*>& out) {
+  out.clear();
+  // Only the topmost: a moved transform under another moved one is in its subtree.
+  for (Transform* t : moved_) {
+    if (!t) continue;
+    bool under = false;
+    for (const Transform* p = t->parent_; p && !under; p = p->parent_) under = p->movedIndex_ >= 0;
+    if (!under) out.push_back(t);
+  }
+  for (Transform* t : moved_)
+    if (t) t->movedIndex_ = -1;
+  moved_.clear();
+}
 
 GameObject* World::CreateObject(const std::string& name, Transform* parent) {
   auto obj = std::make_shared<GameObject>(name);

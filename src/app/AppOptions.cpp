@@ -22,6 +22,14 @@ std::string DefaultDataDir() {
   return (fs::temp_directory_path() / "isle-pavers").string();
 }
 
+std::string DefaultCacheDir() {
+  const char* xdg = std::getenv("XDG_CACHE_HOME");
+  if (xdg && *xdg) return (fs::path(xdg) / "isle-pavers").string();
+  const char* home = std::getenv("HOME");
+  if (home && *home) return (fs::path(home) / ".cache" / "isle-pavers").string();
+  return (fs::temp_directory_path() / "isle-pavers-cache").string();
+}
+
 bool HasDisplay() {
   const char* x = std::getenv("DISPLAY");
   const char* w = std::getenv("WAYLAND_DISPLAY");
@@ -115,6 +123,7 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
   if (assetsOpt->count() && out.assetsDir.empty())
     return refuse("--assets: the folder name is empty; name a folder, or leave the option out to use " +
                   FindAssetsDir());
+  out.cacheDir = dataOpt->count() ? out.dataDir : DefaultCacheDir();
   if (out.dataDir.empty()) out.dataDir = DefaultDataDir();
   if (out.assetsDir.empty()) out.assetsDir = FindAssetsDir();
   return std::nullopt;

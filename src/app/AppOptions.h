@@ -8,10 +8,13 @@
 namespace isle::app {
 
 struct AppOptions {
-  bool headless = false;     // no window; fixed 1/60 s frames as fast as possible
-  int frames = -1;           // stop after this many frames; -1: until the game quits
-  uint64_t seed = 1;         // engine random source
-  std::string dataDir;       // store, log and analytics store
+  bool headless = false;  // no window; fixed 1/60 s frames as fast as possible
+  int frames = -1;        // stop after this many frames; -1: until the game quits
+  uint64_t seed = 1;      // engine random source
+  std::string dataDir;    // store, log and analytics store
+  // Folder of the navigation mesh cache: the data folder when --data-dir names one (runs
+  // side by side never share a cache), else DefaultCacheDir().
+  std::string cacheDir;
   std::string assetsDir;     // scenes, templates, static data
   std::optional<int> level;  // saved as LevelId before the boot
   // Window mode.
@@ -40,6 +43,8 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out);
 
 // $XDG_DATA_HOME/isle-pavers, else ~/.local/share/isle-pavers.
 std::string DefaultDataDir();
+// $XDG_CACHE_HOME/isle-pavers, else ~/.cache/isle-pavers.
+std::string DefaultCacheDir();
 // True when an X or Wayland display is named in the environment, or SDL is told to
 // draw offscreen (SDL_VIDEODRIVER=offscreen).
 bool HasDisplay();

@@ -61,6 +61,7 @@ int Run(int argc, char** argv) {
   eo.seed = opts.seed;
   eo.assetsDir = opts.assetsDir;
   eo.dataDir = opts.dataDir;
+  eo.cacheDir = opts.cacheDir;
   eo.physics = PhysicsTuning::FromEnvironment();
   Engine engine(eo);
   if (!opts.ads.empty() || !opts.adsFile.empty()) {

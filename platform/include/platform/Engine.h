@@ -35,6 +35,7 @@ struct EngineOptions {
   uint64_t seed = 1;
   std::string assetsDir = ISLE_ASSETS_DIR;
   std::string dataDir;    // empty: the store lives in memory (tests)
+  std::string cacheDir;   // folder of the navigation mesh cache; empty: no cache (built at every load)
   PhysicsTuning physics;  // the physics world's shortcuts (all on)
 };
 

@@ -63,6 +63,11 @@ class NavWorld {
   bool Build();
   bool hasMesh() const;
   int polyCount() const;
+  // The last Build took the mesh from the cache file of the scene (EngineOptions::cacheDir)
+  // instead of building it: the file held a mesh for the same walkable surfaces, build
+  // settings and Recast/Detour build. A missing, stale or damaged file (the latter with
+  // one warning) means a fresh build, saved for the next load.
+  bool lastBuildFromCache() const;
   NavBuildSettings settings;
   NavTuning tuning;
 

@@ -142,6 +142,8 @@ class Transform {
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
   unsigned long long stamp_ = 0;
+  int movedIndex_ = -1;  // place in movedIn_'s list of moved transforms; -1 when not listed
+  World* movedIn_ = nullptr;
 };
 
 // A component lives on exactly one object; its settable values are plain fields,

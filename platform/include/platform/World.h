@@ -93,7 +93,17 @@ class World {
   // Advances whenever an object or a component is marked destroyed (before release).
   unsigned long long destroyStamp() const { return destroyStamp_; }
 
+  // The transforms whose local pose changed since the last TakeMovedTransforms, each
+  // once, in the order they first changed, leaving out those below another one listed
+  // (their subtrees hold them) and destroyed ones. The physics sync reads them instead
+  // of looking at every collider.
+  void TakeMovedTransforms(std::vector<Transform*>& out);
+
  private:
+  friend class Transform;
+  void NoteMoved(Transform* t);
+  void ForgetMoved(Transform* t);
+  std::vector<Transform*> moved_;
   struct TypeEntry {
     GameObject* object;
     Component* component;
