@@ -311,7 +311,7 @@ void GameWindow::Render(Engine& engine) {
   m.painter->Paint(engine, m.scene->view(), float(ww), float(wh));
   m.AdPanel();
   // A video holds the screen: the pause overlay (and its Resume) waits until it closes.
-  if (engine.paused() && !AdOverlay::AnyOnScreen()) m.PausePanel(engine);
+  if (engine.paused() && !engine.videoOnScreen()) m.PausePanel(engine);
   ImGui::PopFont();
   ImGui::Render();
   ImDrawData* dd = ImGui::GetDrawData();

@@ -16,13 +16,6 @@ void WindowInput::TogglePause(Engine& engine) {
 }
 
 void WindowInput::Handle(const SDL_Event& e, Engine& engine, int w, int h) {
-  const float x0 = x_, y0 = y_;
-  HandleEvent(e, engine, w, h);
-  pointerSeen_ =
-      pointerSeen_ || x_ != x0 || y_ != y0 || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN;
-}
-
-void WindowInput::HandleEvent(const SDL_Event& e, Engine& engine, int w, int h) {
   switch (e.type) {
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
@@ -51,26 +44,26 @@ void WindowInput::HandleEvent(const SDL_Event& e, Engine& engine, int w, int h) 
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       mouseDown_ = e.type == SDL_MOUSEBUTTONDOWN;
       pressSinceFeed_ = pressSinceFeed_ || mouseDown_;
-      x_ = float(e.button.x), y_ = float(e.button.y);
+      SetPointer(float(e.button.x), float(e.button.y));
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || fingerDown_) break;
-      x_ = float(e.motion.x), y_ = float(e.motion.y);
+      SetPointer(float(e.motion.x), float(e.motion.y));
       break;
     case SDL_FINGERDOWN:
       if (fingerDown_) break;  // the first finger steers; others are ignored
       fingerDown_ = true;
       pressSinceFeed_ = true;
       finger_ = e.tfinger.fingerId;
-      x_ = e.tfinger.x * w, y_ = e.tfinger.y * h;
+      SetPointer(e.tfinger.x * w, e.tfinger.y * h);
       break;
     case SDL_FINGERMOTION:
-      if (fingerDown_ && e.tfinger.fingerId == finger_) x_ = e.tfinger.x * w, y_ = e.tfinger.y * h;
+      if (fingerDown_ && e.tfinger.fingerId == finger_) SetPointer(e.tfinger.x * w, e.tfinger.y * h);
       break;
     case SDL_FINGERUP:
       if (fingerDown_ && e.tfinger.fingerId == finger_) {
         fingerDown_ = false;
-        x_ = e.tfinger.x * w, y_ = e.tfinger.y * h;
+        SetPointer(e.tfinger.x * w, e.tfinger.y * h);
       }
       break;
     default:

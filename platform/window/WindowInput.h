@@ -30,7 +30,10 @@ class WindowInput {
   void ClearPause() { pausedByUser_ = pausedByFocus_ = false; }
 
  private:
-  void HandleEvent(const SDL_Event& e, Engine& engine, int w, int h);
+  void SetPointer(float x, float y) {
+    x_ = x, y_ = y;
+    pointerSeen_ = true;
+  }
   void TogglePause(Engine& engine);
   bool mouseDown_ = false;
   bool fingerDown_ = false;

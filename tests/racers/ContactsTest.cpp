@@ -123,10 +123,15 @@ TEST(Contacts, SecondPlaceRunsToItsPodium) {
   EXPECT_EQ(p->character->GetAnimatorState(), static_cast<int>(CharacterState::VICTORY));
 }
 
-TEST(Steering, DragOf540PixelsTurnsTheHeading60Degrees) {
+// A long straight road with two stands, for the steering tests.
+std::string SteeringTrack() {
   RacerSceneBuilder b;
   b.Stand(0, 0).Stand(6, 0).Road(-50, 80, 100).End({0, 0, 70}).Podium(-2, 75).Podium(2, 75);
-  RacerFixture f(b.Text());
+  return b.Text();
+}
+
+TEST(Steering, DragOf540PixelsTurnsTheHeading60Degrees) {
+  RacerFixture f(SteeringTrack());
   Player* p = f.player();
   ASSERT_TRUE(p);
   f.Play();
@@ -173,9 +178,7 @@ TEST(Steering, SteeringKeysTurnSlowlyAtFirstAndRampUpWhileHeld) {
       {2.0f, 1 / 60.0f, 1, 240, 280}, {2.0f, 0.1f, -1, -280, -240},
   };
   for (const Case& c : cases) {
-    RacerSceneBuilder b;
-    b.Stand(0, 0).Stand(6, 0).Road(-50, 80, 100).End({0, 0, 70}).Podium(-2, 75).Podium(2, 75);
-    RacerFixture f(b.Text());
+    RacerFixture f(SteeringTrack());
     Player* p = f.player();
     ASSERT_TRUE(p);
     f.Play();
