@@ -53,10 +53,11 @@ bool PadClickable(Component* c) {
   return false;
 }
 
-// The highlight: a dark rim around a bright frame, in reference pixels.
-constexpr float kHighlightWidth = 9.0f;
-constexpr float kHighlightRim = 4.0f;
-constexpr Color kHighlightColour{1.0f, 0.84f, 0.16f, 1.0f};
+// The highlight: a white frame in a dark rim, in reference pixels (white, since the
+// screens mark a chosen item with a yellow frame of their own).
+constexpr float kHighlightWidth = 10.0f;
+constexpr float kHighlightRim = 5.0f;
+constexpr Color kHighlightColour{1.0f, 1.0f, 1.0f, 1.0f};
 constexpr Color kHighlightRimColour{0.06f, 0.08f, 0.16f, 0.75f};
 }  // namespace
 
@@ -193,7 +194,6 @@ void UISystem::LayoutAll(bool drawing) {
     state.key.swap(keyAfter_);
     state.hits.assign(hits_.begin() + static_cast<std::ptrdiff_t>(firstHit), hits_.end());
   }
-  if (drawing) AppendHighlight();
 }
 
 void UISystem::LayoutCanvas(Canvas& canvas, Walk& walk) {
@@ -310,6 +310,11 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) 
     }
   }
   if (hittable && rt && shown) ui.hits_.push_back(Hit{Ref<GameObject>(go), area, clipped, clip});
+  // The gamepad highlight goes over the widget's own picture, under its children (a
+  // caption, a tag on its corner) and under later widgets.
+  if (paint && rt) {
+    if (Component* h = ui.highlighted(); h && h->gameObject() == go) ui.AppendHighlight(*rt, clipped, clip);
+  }
 
   std::vector<Transform*> children = t->children();  // copy: layout never re-parents, but be safe
   for (Transform* ch : children)
@@ -496,20 +501,14 @@ void UISystem::ProcessPad() {
     t->Click();
 }
 
-void UISystem::AppendHighlight() {
-  Component* c = highlighted();
-  if (!c || !c->gameObject()->activeInHierarchy()) return;
-  auto* rt = c->GetComponent<RectTransform>();
-  if (!rt) return;
-  const float s = std::fabs(rt->transform()->lossyScale().y);
-  const Rect r = rt->screenRect();
+void UISystem::AppendHighlight(const RectTransform& rt, bool clipped, Rect clip) {
+  const float s = std::fabs(rt.transform()->lossyScale().y);
+  const Rect r = rt.screenRect();
   UIDrawCommand cmd;
   cmd.kind = UIDrawCommand::Kind::Image;
-  cmd.source = c->gameObject();
-  if (ScrollRect* sr = ScrollOf(c->gameObject()); sr && sr->viewRect()) {
-    cmd.clipped = true;
-    cmd.clip = sr->viewRect()->screenRect();
-  }
+  cmd.source = rt.gameObject();
+  cmd.clipped = clipped;
+  cmd.clip = clip;
   // A frame of four bars reaching from out past the edge to inside it.
   auto frame = [&](float out, float width, Color colour) {
     const Rect o{r.x - out, r.y - out, r.width + 2 * out, r.height + 2 * out};

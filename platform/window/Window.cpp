@@ -147,11 +147,11 @@ struct GameWindow::Impl {
   static void PadHighlight(float s) {
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
-    const float w = 4.5f * s, rim = 2 * s;
+    const float w = 5 * s, rim = 2.5f * s;
     dl->AddRect(ImVec2(a.x - w - rim, a.y - w - rim), ImVec2(b.x + w + rim, b.y + w + rim),
                 IM_COL32(15, 20, 40, 190), 0, 0, rim);
     dl->AddRect(ImVec2(a.x - w * 0.5f, a.y - w * 0.5f), ImVec2(b.x + w * 0.5f, b.y + w * 0.5f),
-                IM_COL32(255, 214, 41, 255), 0, 0, w);
+                IM_COL32(255, 255, 255, 255), 0, 0, w);
   }
   static ImU32 Lighter(ImU32 c, int by) {
     auto ch = [&](int shift) { return std::clamp(int((c >> shift) & 0xff) + by, 0, 255); };

@@ -34,7 +34,9 @@ TEST_F(UiPad, StepsInLayoutOrderSkippingCoveredAndHiddenButtons) {
   Button* hidden = MakeButton(canvas, "Hidden", {300, 600}, {100, 100}, nullptr);
   hidden->gameObject()->SetActive(false);
   GameObject* top = MakeCanvas("Top", 1);
-  Widget(top, "Cover", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -600}, {1080, 400})->gameObject()->AddComponent<Image>();
+  Widget(top, "Cover", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, -600}, {1080, 400})
+      ->gameObject()
+      ->AddComponent<Image>();
 
   Pad(*this, 0);
   EXPECT_EQ(Highlighted(*this), "") << "no highlight before the gamepad is used";
@@ -85,7 +87,8 @@ TEST_F(UiPad, StepsScrollAScrollViewToShowTheButton) {
   int clicks = 0;
   std::vector<Button*> items;
   for (int i = 0; i < 10; ++i)
-    items.push_back(MakeButton(content->gameObject(), "Item" + std::to_string(i), {0, 0}, {100, 200}, &clicks));
+    items.push_back(
+        MakeButton(content->gameObject(), "Item" + std::to_string(i), {0, 0}, {100, 200}, &clicks));
 
   Pad(*this, 1);
   ASSERT_EQ(Highlighted(*this), "Item0");

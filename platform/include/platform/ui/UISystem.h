@@ -155,7 +155,7 @@ class UISystem {
   void ProcessPad();
   void CollectPadTargets(Transform* t, std::vector<Component*>& out);
   bool Reachable(Component* c) const;
-  void AppendHighlight();
+  void AppendHighlight(const RectTransform& rt, bool clipped, Rect clip);
 
   Engine& engine_;
   std::unordered_map<const GameObject*, Parts> parts_;
