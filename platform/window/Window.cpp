@@ -358,10 +358,13 @@ void GameWindow::Render(Engine& engine) {
   m.painter->Paint(engine, m.scene->view(), float(ww), float(wh));
   m.AdPanel();
   // A video holds the screen: the pause overlay (and its Resume) waits until it closes.
-  if (engine.paused() && !engine.videoOnScreen())
+  if (engine.paused() && !engine.videoOnScreen()) {
     m.PausePanel(engine);
-  else
-    m.menuFocus = 0, m.menuQuestion = false;  // the next pause starts on continue
+  } else {
+    // The next pause opens on the menu (not a question left open), on continue.
+    m.confirmQuit = m.menuQuestion = false;
+    m.menuFocus = 0;
+  }
   ImGui::PopFont();
   ImGui::Render();
   ImDrawData* dd = ImGui::GetDrawData();

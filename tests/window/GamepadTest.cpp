@@ -146,6 +146,15 @@ TEST_F(Gamepad, StartPausesAndThePauseMenuTakesTheDpadAAndB) {
   EXPECT_TRUE(te_->paused());
   Press(SDL_CONTROLLER_BUTTON_B);
   EXPECT_FALSE(te_->paused()) << "B closes the menu";
+  // Start leaves the question: the next pause opens on the menu again.
+  Press(SDL_CONTROLLER_BUTTON_START);
+  Press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+  Press(SDL_CONTROLLER_BUTTON_A);
+  Press(SDL_CONTROLLER_BUTTON_START);
+  EXPECT_FALSE(te_->paused());
+  Press(SDL_CONTROLLER_BUTTON_START);
+  Press(SDL_CONTROLLER_BUTTON_A);
+  EXPECT_FALSE(te_->paused()) << "A on continue";
 
   Press(SDL_CONTROLLER_BUTTON_START);
   Press(SDL_CONTROLLER_BUTTON_DPAD_UP);
