@@ -7,6 +7,8 @@ namespace isle {
 void InputState::BeginFrame() {
   prevDown_ = cur_.pointerDown;
   cur_ = pending_;
+  // Gamepad steps and presses are events: each is read by one frame only.
+  pending_.uiStep = pending_.uiPress = 0;
   // A press the widgets took stays theirs until released.
   if (prevDown_ && cur_.pointerDown && uiHeld_) cur_.uiHasPointer = true;
   if (cur_.pointerDown && !prevDown_) uiHeld_ = cur_.uiHasPointer;

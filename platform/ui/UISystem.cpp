@@ -1,6 +1,7 @@
 #include "platform/ui/UISystem.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 #include <typeinfo>
@@ -44,6 +45,20 @@ ScrollRect* ScrollOf(GameObject* g) {
     if (auto* s = g->GetComponent<ScrollRect>(); s && s->enabled) return s;
   return nullptr;
 }
+
+bool PadClickable(Component* c) {
+  if (!c || c->IsDestroyed()) return false;
+  if (auto* b = dynamic_cast<Button*>(c)) return b->IsClickable();
+  if (auto* t = dynamic_cast<Toggle*>(c)) return t->IsClickable();
+  return false;
+}
+
+// The highlight: a white frame in a dark rim, in reference pixels (white, since the
+// screens mark a chosen item with a yellow frame of their own).
+constexpr float kHighlightWidth = 10.0f;
+constexpr float kHighlightRim = 5.0f;
+constexpr Color kHighlightColour{1.0f, 1.0f, 1.0f, 1.0f};
+constexpr Color kHighlightRimColour{0.06f, 0.08f, 0.16f, 0.75f};
 }  // namespace
 
 // State of one layout walk over a canvas.
@@ -295,6 +310,11 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) 
     }
   }
   if (hittable && rt && shown) ui.hits_.push_back(Hit{Ref<GameObject>(go), area, clipped, clip});
+  // The gamepad highlight goes over the widget's own picture, under its children (a
+  // caption, a tag on its corner) and under later widgets.
+  if (paint && rt) {
+    if (Component* h = ui.highlighted(); h && h->gameObject() == go) ui.AppendHighlight(*rt, clipped, clip);
+  }
 
   std::vector<Transform*> children = t->children();  // copy: layout never re-parents, but be safe
   for (Transform* ch : children)
@@ -332,6 +352,7 @@ void UISystem::Update() {
   }
   Layout();
   ProcessPointer();
+  ProcessPad();
 }
 
 void UISystem::CancelPress() {
@@ -349,6 +370,8 @@ void UISystem::ProcessPointer() {
   prevDown_ = down;
 
   if (pressed) {
+    padMode_ = false;  // the pointer is in use: the gamepad highlight goes
+    highlight_.reset();
     CancelPress();
     pressScroll_.reset();
     dragging_ = false;
@@ -398,6 +421,108 @@ void UISystem::ProcessPointer() {
       if (f->interactable) Focus(f);
     }
   }
+}
+
+Component* UISystem::highlighted() const {
+  Component* c = highlight_.get();
+  return padMode_ && c && !c->IsDestroyed() ? c : nullptr;
+}
+
+// A widget a tap could reach: the topmost hit at its centre is it (or its child). In a
+// scroll view, where it may be scrolled out, the view's centre must be the view's.
+bool UISystem::Reachable(Component* c) const {
+  auto* rt = c->GetComponent<RectTransform>();
+  if (!rt) return false;
+  if (ScrollRect* sr = ScrollOf(c->gameObject())) {
+    if (RectTransform* v = sr->viewRect()) {
+      GameObject* hit = Raycast(v->screenRect().center());
+      return hit && ScrollOf(hit) == sr;
+    }
+  }
+  GameObject* hit = Raycast(rt->screenRect().center());
+  return hit && PressHandlerOf(hit) == c;
+}
+
+// The buttons and toggles of a shown subtree that a tap could reach, in layout order.
+void UISystem::CollectPadTargets(Transform* t, std::vector<Component*>& out) {
+  for (const auto& [kind, c] : PartsOf(t->gameObject()).widgets)
+    if (kind == Parts::kTappable && c->enabled && PadClickable(c) && Reachable(c)) out.push_back(c);
+  for (Transform* ch : t->children())
+    if (Visible(ch->gameObject())) CollectPadTargets(ch, out);
+}
+
+void UISystem::ProcessPad() {
+  const InputSample& s = engine_.input().current();
+  const bool moved = s.uiStep != 0 || s.uiPress > 0;
+  if (!moved && !padMode_) return;
+  Component* cur = highlight_.get();
+  const bool shown = padMode_ && PadClickable(cur) && Reachable(cur);
+  padMode_ = true;
+  if (shown && !moved) return;
+
+  std::vector<Component*> targets;
+  for (Canvas* c : Canvases())
+    if (c->gameObject()->activeInHierarchy()) CollectPadTargets(c->transform(), targets);
+  if (targets.empty()) {
+    highlight_.reset();
+    return;
+  }
+  Component* next = nullptr;
+  auto it = std::find(targets.begin(), targets.end(), cur);
+  if (!shown || it == targets.end()) {
+    // Nothing shown yet, or the screen changed: the highlight comes up on this screen's
+    // first button (its last for a step back) and nothing moves or clicks yet.
+    next = s.uiStep < 0 ? targets.back() : targets.front();
+  } else {
+    const int n = static_cast<int>(targets.size());
+    const int i = static_cast<int>(it - targets.begin());
+    next = targets[static_cast<size_t>(((i + s.uiStep) % n + n) % n)];
+  }
+  highlight_ = next;
+  // Scrolled out of its view: scroll the view until the whole widget shows.
+  if (ScrollRect* sr = ScrollOf(next->gameObject()); sr && sr->viewRect()) {
+    const Rect view = sr->viewRect()->screenRect();
+    const Rect r = next->GetComponent<RectTransform>()->screenRect();
+    Vector2 d{0, 0};
+    if (r.y < view.y)
+      d.y = view.y - r.y;
+    else if (r.yMax() > view.yMax())
+      d.y = view.yMax() - r.yMax();
+    if (r.x < view.x)
+      d.x = view.x - r.x;
+    else if (r.xMax() > view.xMax())
+      d.x = view.xMax() - r.xMax();
+    if (d.x != 0 || d.y != 0) sr->Drag(d);
+  }
+  if (!shown || it == targets.end() || s.uiPress <= 0 || s.uiStep != 0) return;
+  if (auto* b = dynamic_cast<Button*>(next))
+    b->Click();
+  else if (auto* t = dynamic_cast<Toggle*>(next))
+    t->Click();
+}
+
+void UISystem::AppendHighlight(const RectTransform& rt, bool clipped, Rect clip) {
+  const float s = std::fabs(rt.transform()->lossyScale().y);
+  const Rect r = rt.screenRect();
+  UIDrawCommand cmd;
+  cmd.kind = UIDrawCommand::Kind::Image;
+  cmd.source = rt.gameObject();
+  cmd.clipped = clipped;
+  cmd.clip = clip;
+  // A frame of four bars reaching from out past the edge to inside it.
+  auto frame = [&](float out, float width, Color colour) {
+    const Rect o{r.x - out, r.y - out, r.width + 2 * out, r.height + 2 * out};
+    const float w = std::min({width, o.width * 0.5f, o.height * 0.5f});
+    cmd.color = colour;
+    for (const Rect& bar :
+         {Rect{o.x, o.y, o.width, w}, Rect{o.x, o.yMax() - w, o.width, w},
+          Rect{o.x, o.y + w, w, o.height - 2 * w}, Rect{o.xMax() - w, o.y + w, w, o.height - 2 * w}}) {
+      cmd.rect = bar;
+      drawList_.push_back(cmd);
+    }
+  };
+  frame((kHighlightWidth * 0.5f + kHighlightRim) * s, kHighlightRim * s, kHighlightRimColour);
+  frame(kHighlightWidth * 0.5f * s, kHighlightWidth * s, kHighlightColour);
 }
 
 void UISystem::Focus(InputField* field) {

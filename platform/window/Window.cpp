@@ -42,7 +42,9 @@ struct GameWindow::Impl {
   Uint64 lastPresent = 0;
   float frameTime = 1.0f / 60.0f;
   bool quit = false;
-  bool confirmQuit = false;  // the pause menu asks before quitting
+  bool confirmQuit = false;   // the pause menu asks before quitting
+  int menuFocus = 0;          // the pause menu's button under the gamepad highlight
+  bool menuQuestion = false;  // the focus above belongs to the quit question
 
   ~Impl() {
     if (gl) SDL_GL_MakeCurrent(window, gl);
@@ -108,6 +110,7 @@ struct GameWindow::Impl {
                             ImVec2(c.x + std::cos(a1) * r, c.y + std::sin(a1) * r),
                             ImGui::ColorConvertFloat4ToU32(col));
     }
+    const render::WindowInput::OverlayPad pad = input.TakeOverlayPad();
     ImGui::SetCursorPos(ImVec2(20 * s, 20 * s));
     ImGui::Text("%s  %s", ad.rewarded ? "Rewarded video" : "Video", ad.slotId.c_str());
     ImGui::SetCursorPos(ImVec2(20 * s, size.y * 0.78f));
@@ -117,21 +120,38 @@ struct GameWindow::Impl {
                        ImVec2(size.x - 40 * s, 10 * s), "");
     if (ad.closable) {
       ImGui::SetCursorPos(ImVec2(size.x - 130 * s, 20 * s));
-      if (ImGui::Button("Close", ImVec2(110 * s, 44 * s))) AdOverlay::Close();
+      // The gamepad's A or B closes it as well.
+      const bool clicked = ImGui::Button("Close", ImVec2(110 * s, 44 * s));
+      if (input.padInUse()) PadHighlight(s);
+      if (clicked || pad.press || pad.back) AdOverlay::Close();
     }
     ImGui::End();
     ImGui::PopStyleColor();
   }
 
   // A button in the screens' style: a flat coloured block with centred white text.
-  bool MenuButton(const char* id, const std::string& label, ImU32 colour, ImVec2 size) {
+  // focused: under the gamepad highlight (drawn when the gamepad is in use); padPress:
+  // A was pressed this frame, which presses the focused button.
+  bool MenuButton(const char* id, const std::string& label, ImU32 colour, ImVec2 size, bool focused,
+                  bool padPress) {
     ImGui::PushStyleColor(ImGuiCol_Button, colour);
     ImGui::PushStyleColor(ImGuiCol_ButtonHovered, Lighter(colour, 18));
     ImGui::PushStyleColor(ImGuiCol_ButtonActive, Lighter(colour, -18));
     ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(255, 255, 255, 255));
     const bool pressed = ImGui::Button((label + "##" + id).c_str(), size);
     ImGui::PopStyleColor(4);
-    return pressed;
+    if (focused && input.padInUse()) PadHighlight(size.y / 64.0f);
+    return pressed || (focused && padPress);
+  }
+  // The gamepad highlight around the last item, as the screens draw theirs.
+  static void PadHighlight(float s) {
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const ImVec2 a = ImGui::GetItemRectMin(), b = ImGui::GetItemRectMax();
+    const float w = 5 * s, rim = 2.5f * s;
+    dl->AddRect(ImVec2(a.x - w - rim, a.y - w - rim), ImVec2(b.x + w + rim, b.y + w + rim),
+                IM_COL32(15, 20, 40, 190), 0, 0, rim);
+    dl->AddRect(ImVec2(a.x - w * 0.5f, a.y - w * 0.5f), ImVec2(b.x + w * 0.5f, b.y + w * 0.5f),
+                IM_COL32(255, 255, 255, 255), 0, 0, w);
   }
   static ImU32 Lighter(ImU32 c, int by) {
     auto ch = [&](int shift) { return std::clamp(int((c >> shift) & 0xff) + by, 0, 255); };
@@ -139,9 +159,27 @@ struct GameWindow::Impl {
   }
 
   // The pause menu over the dimmed game: the title, continue, back to the start (when
-  // the game gave that action), quit; quit asks first.
+  // the game gave that action), quit; quit asks first. A gamepad's D-pad moves the
+  // highlight, A presses, B goes back (the question to the menu, the menu to the game).
   void PausePanel(Engine& engine) {
     const PauseMenu& menu = options.pauseMenu;
+    const render::WindowInput::OverlayPad pad = input.TakeOverlayPad();
+    if (pad.back) {
+      if (confirmQuit) {
+        confirmQuit = false;
+      } else {
+        engine.SetPaused(false);
+        input.ClearPause();
+        return;
+      }
+    }
+    if (menuQuestion != confirmQuit) {
+      menuQuestion = confirmQuit;
+      menuFocus = confirmQuit ? 1 : 0;  // the question starts on cancel
+    }
+    const int count = confirmQuit || !menu.onBackToStart ? 2 : 3;
+    menuFocus = ((menuFocus + pad.step) % count + count) % count;
+    int index = 0;
     ImGuiIO& io = ImGui::GetIO();
     const float s = std::max(0.5f, io.DisplaySize.y / 960.0f);
     ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(10, 16, 32, 150));
@@ -172,24 +210,32 @@ struct GameWindow::Impl {
     if (!confirmQuit) {
       centred(menu.title, 40, IM_COL32(255, 208, 48, 255));
       ImGui::SetWindowFontScale(s * 26 / fonts->bakeSize());
-      if (MenuButton("resume", menu.resume, green, button)) {
+      auto item = [&](const char* id, const std::string& label, ImU32 colour) {
+        const bool focused = index++ == menuFocus;
+        return MenuButton(id, label, colour, button, focused, pad.press);
+      };
+      if (item("resume", menu.resume, green)) {
         engine.SetPaused(false);
         input.ClearPause();
       }
-      if (menu.onBackToStart && MenuButton("start", menu.backToStart, orange, button)) {
+      if (menu.onBackToStart && item("start", menu.backToStart, orange)) {
         engine.SetPaused(false);
         input.ClearPause();
         menu.onBackToStart(engine);
       }
-      if (MenuButton("quit", menu.quit, grey, button)) confirmQuit = true;
+      if (item("quit", menu.quit, grey)) confirmQuit = true;
     } else {
       centred(menu.quitQuestion, 30, IM_COL32(255, 255, 255, 255));
       ImGui::SetWindowFontScale(s * 26 / fonts->bakeSize());
-      if (MenuButton("yes", menu.quitYes, red, button)) {
+      auto item = [&](const char* id, const std::string& label, ImU32 colour) {
+        const bool focused = index++ == menuFocus;
+        return MenuButton(id, label, colour, button, focused, pad.press);
+      };
+      if (item("yes", menu.quitYes, red)) {
         quit = true;
         engine.Quit();
       }
-      if (MenuButton("no", menu.quitNo, green, button)) confirmQuit = false;
+      if (item("no", menu.quitNo, green)) confirmQuit = false;
     }
     ImGui::End();
     ImGui::PopStyleVar(3);
@@ -250,6 +296,7 @@ std::unique_ptr<GameWindow> GameWindow::Create(const WindowOptions& options, std
   Log::Info(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", GL " +
             reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", video driver " +
             SDL_GetCurrentVideoDriver());
+  m.input.OpenGamepads();
   SDL_StartTextInput();
   m.lastPresent = SDL_GetPerformanceCounter();
   return w;
@@ -311,7 +358,13 @@ void GameWindow::Render(Engine& engine) {
   m.painter->Paint(engine, m.scene->view(), float(ww), float(wh));
   m.AdPanel();
   // A video holds the screen: the pause overlay (and its Resume) waits until it closes.
-  if (engine.paused() && !engine.videoOnScreen()) m.PausePanel(engine);
+  if (engine.paused() && !engine.videoOnScreen()) {
+    m.PausePanel(engine);
+  } else {
+    // The next pause opens on the menu (not a question left open), on continue.
+    m.confirmQuit = m.menuQuestion = false;
+    m.menuFocus = 0;
+  }
   ImGui::PopFont();
   ImGui::Render();
   ImDrawData* dd = ImGui::GetDrawData();

@@ -9,8 +9,12 @@ namespace isle {
 struct InputSample {
   bool pointerDown = false;   // primary button or first finger held
   Vector2 pointer;            // screen pixels, origin bottom-left
-  float steerAxis = 0;        // keyboard steering, -1 (left) to 1 (right)
+  float steerAxis = 0;        // keyboard or gamepad steering, -1 (left) to 1 (right)
   bool uiHasPointer = false;  // a widget took the pointer this frame
+  // Gamepad moves over the screens' buttons since the last sample: steps of the
+  // highlight (+1 next, -1 previous in layout order) and presses of the highlighted one.
+  int uiStep = 0;
+  int uiPress = 0;
 };
 
 class InputState {

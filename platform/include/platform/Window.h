@@ -13,7 +13,9 @@
 //
 // Keys: Escape pauses and resumes (the pause menu: continue, back to the start, quit
 // after a question; not while a video is on screen, which holds the game by itself);
-// losing focus pauses; F1 shows the debug lines; arrows and A/D steer.
+// losing focus pauses; F1 shows the debug lines; arrows and A/D steer. A game
+// controller steers with its left stick and D-pad, steps the screens' button highlight
+// with the D-pad and presses with A, pauses with Start (window/WindowInput.h).
 // With no X server, SDL_VIDEODRIVER=offscreen draws through EGL (screenshots work).
 #include <functional>
 #include <memory>

@@ -6,7 +6,13 @@
 //     uiHasPointer is set for the press and while it is held, so it does not steer;
 //   - a release over the same button clicks it; a press on an input field focuses
 //     it, a press anywhere else ends the focused field's edit;
-//   - a drag past dragThreshold inside a scroll view scrolls it and cancels the press.
+//   - a drag past dragThreshold inside a scroll view scrolls it and cancels the press;
+//   - a gamepad step (the input sample's uiStep) moves a highlight among the buttons and
+//     toggles a tap could reach now, in layout order (a later screen covering one
+//     takes it out), scrolling a scroll view to show it; a gamepad press (uiPress)
+//     clicks the highlighted one. The first step or press only shows the highlight,
+//     which stays on (following to the first button of each new screen) until the
+//     next pointer press.
 // Hit testing takes the topmost widget: later canvases (by sorting order) over
 // earlier ones, later siblings over earlier ones, children over parents.
 // BuildDrawList gives the window the same widgets as plain paint commands.
@@ -101,6 +107,9 @@ class UISystem {
   void Focus(InputField* field);
   InputField* focused() const;
 
+  // The button or toggle the gamepad highlight is on; null while none is shown.
+  Component* highlighted() const;
+
  private:
   struct Hit {
     Ref<GameObject> object;
@@ -142,6 +151,11 @@ class UISystem {
   };
   void ProcessPointer();
   void CancelPress();
+  // The gamepad highlight (see the top of this file).
+  void ProcessPad();
+  void CollectPadTargets(Transform* t, std::vector<Component*>& out);
+  bool Reachable(Component* c) const;
+  void AppendHighlight(const RectTransform& rt, bool clipped, Rect clip);
 
   Engine& engine_;
   std::unordered_map<const GameObject*, Parts> parts_;
@@ -159,6 +173,8 @@ class UISystem {
   bool pressActive_ = false;
   bool dragging_ = false;
   bool prevDown_ = false;
+  bool padMode_ = false;  // the gamepad moved last: the highlight shows
+  Ref<Component> highlight_;
 };
 
 }  // namespace isle
