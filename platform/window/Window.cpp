@@ -179,7 +179,6 @@ struct GameWindow::Impl {
     }
     const int count = confirmQuit || !menu.onBackToStart ? 2 : 3;
     menuFocus = ((menuFocus + pad.step) % count + count) % count;
-    int index = 0;
     ImGuiIO& io = ImGui::GetIO();
     const float s = std::max(0.5f, io.DisplaySize.y / 960.0f);
     ImGui::GetBackgroundDrawList()->AddRectFilled(ImVec2(0, 0), io.DisplaySize, IM_COL32(10, 16, 32, 150));
@@ -207,13 +206,15 @@ struct GameWindow::Impl {
     const ImVec2 button(inner, 64 * s);
     const ImU32 green = IM_COL32(47, 179, 90, 255), orange = IM_COL32(247, 148, 29, 255),
                 grey = IM_COL32(120, 132, 150, 255), red = IM_COL32(214, 68, 58, 255);
+    // The menu's buttons in order; the one at menuFocus is under the gamepad highlight.
+    int index = 0;
+    auto item = [&](const char* id, const std::string& label, ImU32 colour) {
+      const bool focused = index++ == menuFocus;
+      return MenuButton(id, label, colour, button, focused, pad.press);
+    };
     if (!confirmQuit) {
       centred(menu.title, 40, IM_COL32(255, 208, 48, 255));
       ImGui::SetWindowFontScale(s * 26 / fonts->bakeSize());
-      auto item = [&](const char* id, const std::string& label, ImU32 colour) {
-        const bool focused = index++ == menuFocus;
-        return MenuButton(id, label, colour, button, focused, pad.press);
-      };
       if (item("resume", menu.resume, green)) {
         engine.SetPaused(false);
         input.ClearPause();
@@ -227,10 +228,6 @@ struct GameWindow::Impl {
     } else {
       centred(menu.quitQuestion, 30, IM_COL32(255, 255, 255, 255));
       ImGui::SetWindowFontScale(s * 26 / fonts->bakeSize());
-      auto item = [&](const char* id, const std::string& label, ImU32 colour) {
-        const bool focused = index++ == menuFocus;
-        return MenuButton(id, label, colour, button, focused, pad.press);
-      };
       if (item("yes", menu.quitYes, red)) {
         quit = true;
         engine.Quit();
