@@ -61,7 +61,8 @@ TEST(ParticleEffect, BurstStaysAtItsPointForItsLifetimeThenGoes) {
 }
 
 TEST(ParticleEffect, PatternsRepeatPerSeedAndDifferBetweenSeeds) {
-  for (const char* kind : {"brick_pickup", "brick_pave", "splash", "prop_taken", "hurt", "confetti", "generic"}) {
+  for (const char* kind :
+       {"brick_pickup", "brick_pave", "splash", "prop_taken", "hurt", "confetti", "generic"}) {
     SCOPED_TRACE(kind);
     auto a = BurstAfter(7, kind), b = BurstAfter(7, kind), c = BurstAfter(8, kind);
     ASSERT_EQ(a.size(), b.size());
