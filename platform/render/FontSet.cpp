@@ -3,6 +3,8 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -47,6 +49,35 @@ void FontSet::Want(const std::string& utf8) {
   }
 }
 
+float FontSet::LargeBakeSizeFor(float size) {
+  return std::min(MaxLargeSize, std::ceil(std::max(size, 1.0f) / 16.0f) * 16.0f);
+}
+
+void FontSet::WantSized(const std::string& utf8, float size) {
+  Want(utf8);
+  if (size <= largeThreshold()) return;
+  const float bake = LargeBakeSizeFor(size);
+  if (bake > largeSize_) {
+    largeSize_ = bake;
+    if (largeSize_ > largeBuiltSize_) dirty_ = true;
+  }
+  std::set<unsigned> cps;
+  DecodeUtf8(utf8, cps);
+  for (unsigned c : cps) {
+    if (c < 0x20 || c > 0xFFFF || largeWanted_.size() >= 256) continue;  // a few glyphs only
+    if (largeWanted_.insert(c).second && !largeBuilt_.count(c)) dirty_ = true;
+  }
+}
+
+ImFont* FontSet::FontFor(const std::string& utf8, float size) const {
+  if (!large_ || size <= largeThreshold()) return font_;
+  std::set<unsigned> cps;
+  DecodeUtf8(utf8, cps);
+  for (unsigned c : cps)
+    if (c >= 0x20 && !largeBuilt_.count(c)) return font_;
+  return large_;
+}
+
 void FontSet::WantTextsUnder(const std::string& folder) {
   std::error_code ec;
   if (!std::filesystem::is_directory(folder, ec)) return;
@@ -78,6 +109,7 @@ bool FontSet::Rebuild() {
   ImGuiIO& io = ImGui::GetIO();
   io.Fonts->Clear();
   font_ = nullptr;
+  large_ = nullptr;
   fallback_ = true;
   std::error_code ec;
   if (std::filesystem::exists(path_, ec)) {
@@ -92,6 +124,16 @@ bool FontSet::Rebuild() {
     cfg.PixelSnapH = true;
     font_ = io.Fonts->AddFontFromFileTTF(path_.c_str(), bakeSize_, &cfg, ranges.Data);
     fallback_ = font_ == nullptr;
+    if (font_ && !largeWanted_.empty() && largeSize_ > 0) {
+      ImFontGlyphRangesBuilder largeBuilder;
+      for (unsigned c : largeWanted_) largeBuilder.AddChar(static_cast<ImWchar>(c));
+      static ImVector<ImWchar> largeRanges;  // must outlive the atlas build
+      largeRanges.clear();
+      largeBuilder.BuildRanges(&largeRanges);
+      ImFontConfig largeCfg = cfg;
+      largeCfg.PixelSnapH = false;
+      large_ = io.Fonts->AddFontFromFileTTF(path_.c_str(), largeSize_, &largeCfg, largeRanges.Data);
+    }
   }
   if (fallback_) {
     if (!warned_) {
@@ -104,8 +146,12 @@ bool FontSet::Rebuild() {
   }
   io.Fonts->Build();
   built_ = wanted_;
-  // The first atlas goes to the GPU with the backend's first frame; later ones here.
-  if (uploadedOnce_) {
+  // The default font is a small bitmap face: it has no large face of its own.
+  largeBuilt_ = large_ ? largeWanted_ : std::set<unsigned>{};
+  largeBuiltSize_ = large_ ? largeSize_ : 0;
+  // The first atlas goes to the GPU with the backend's first frame; later ones here
+  // (without a renderer backend, as in a test, there is nothing to upload).
+  if (uploadedOnce_ && io.BackendRendererUserData) {
     ImGui_ImplOpenGL3_DestroyFontsTexture();
     ImGui_ImplOpenGL3_CreateFontsTexture();
   }

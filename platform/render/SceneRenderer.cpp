@@ -40,16 +40,6 @@ struct ParticleVertex {
   float color[4];
 };
 
-uint32_t Hash(uint32_t x) {
-  x ^= x >> 16;
-  x *= 0x7feb352dU;
-  x ^= x >> 15;
-  x *= 0x846ca68bU;
-  x ^= x >> 16;
-  return x;
-}
-float Rand01(uint32_t seed) { return (Hash(seed) & 0xffffff) / float(0x1000000); }
-
 int PatternId(const std::string& t) {
   if (t == "stripes") return 1;
   if (t == "checker") return 2;
@@ -74,6 +64,8 @@ struct SceneRenderer::Impl {
   std::map<const Mesh*, GpuMesh> meshes;
   std::vector<float> instanceData;
   std::vector<ParticleVertex> particles;
+  std::vector<ParticleEffect::Particle> live;
+  size_t glowCount = 0;  // the first particles, drawn additively
   std::vector<float> lineData;
 
   ~Impl() {
@@ -196,51 +188,17 @@ struct SceneRenderer::Impl {
     glReadBuffer(GL_NONE);
   }
 
-  // Every playing effect's live particles, from the time since Play.
+  // Every effect's live particles: the glowing ones first, then the painted ones.
   void BuildParticles(World& world) {
     particles.clear();
-    for (ParticleEffect* e : world.FindObjectsOfType<ParticleEffect>()) {
-      if (!e->isPlaying()) continue;
-      const Transform& t = *e->transform();
-      const Vector3 origin = t.TransformPoint(e->offset);
-      const Vector3 fwd = t.forward(), right = t.right();
-      const float time = e->playTime();
-      const float rate = std::clamp(e->rate, 0.0f, 500.0f);
-      const float life = std::max(e->lifetime, 0.01f);
-      if (rate <= 0) continue;
-      const auto first = static_cast<long long>(std::floor((time - life) * rate)) + 1;
-      const auto last = static_cast<long long>(std::floor(time * rate));
-      const uint32_t seed = Hash(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(e)));
-      for (long long k = std::max(0LL, first); k <= last; ++k) {
-        const float born = k / rate;
-        if (!e->loop && born > e->duration) break;
-        const float age = time - born, u = age / life;
-        const auto ks = static_cast<uint32_t>(k) * 3u + seed;
-        const float r1 = Rand01(ks), r2 = Rand01(ks + 1), r3 = Rand01(ks + 2);
-        Vector3 p;
-        float size = e->size;
-        if (e->kind == "speed_flame") {
-          // Flames trail backwards from the feet and curl up.
-          Vector3 side = right * ((r1 - 0.5f) * 2 * e->radius);
-          p = origin + side - fwd * (e->speed * age) + Vector3::up() * (0.1f + 1.2f * age + r2 * 0.1f);
-          size *= 1.0f - 0.6f * u;
-        } else if (e->kind == "brick_buff") {
-          // Sparks circling the racer while they rise.
-          float a = r1 * 6.2831f + age * 4.0f;
-          float rad = e->radius * (0.7f + 0.3f * r2);
-          p = origin + Vector3{std::cos(a) * rad, e->speed * age + r3 * 0.3f, std::sin(a) * rad};
-          size *= 1.0f - 0.5f * u;
-        } else {
-          float a = r1 * 6.2831f;
-          Vector3 dir = Vector3{std::cos(a) * r2 * 0.6f, 1.0f, std::sin(a) * r2 * 0.6f}.normalized();
-          p = origin + Vector3{(r1 - 0.5f) * e->radius, 0, (r3 - 0.5f) * e->radius} + dir * (e->speed * age);
-          size *= 1.0f - 0.5f * u;
-        }
-        ParticleVertex v{{p.x, p.y, p.z, size},
-                         {e->color.r, e->color.g, e->color.b, e->color.a * (1.0f - u)}};
-        particles.push_back(v);
-        if (particles.size() > 20000) return;
-      }
+    live.clear();
+    for (ParticleEffect* e : world.FindObjectsOfType<ParticleEffect>()) e->CollectParticles(live, 20000);
+    std::stable_partition(live.begin(), live.end(), [](const ParticleEffect::Particle& q) { return q.glow; });
+    glowCount = 0;
+    for (const ParticleEffect::Particle& q : live) {
+      particles.push_back(
+          {{q.position.x, q.position.y, q.position.z, q.size}, {q.color.r, q.color.g, q.color.b, q.color.a}});
+      if (q.glow) ++glowCount;
     }
   }
 };
@@ -577,24 +535,32 @@ void SceneRenderer::MainPass(const Pass& pass, Camera* camera, int width, int he
   glDisable(GL_CULL_FACE);
 }
 
-// Particles: additive, depth-tested, not depth-written.
+// Particles: depth-tested, not depth-written; the glowing ones additive, then the
+// painted ones alpha-blended (one draw each that has any).
 void SceneRenderer::DrawParticles(World& world) {
   auto& m = *impl_;
   m.BuildParticles(world);
   if (!m.particles.empty()) {
     glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
     glDepthMask(GL_FALSE);
     glUseProgram(m.particle.id());
     glUniformMatrix4fv(m.particle.Uniform("uViewProj"), 1, GL_FALSE, view_.viewProj);
     glUniform3f(m.particle.Uniform("uCamRight"), view_.right.x, view_.right.y, view_.right.z);
     glUniform3f(m.particle.Uniform("uCamUp"), view_.up.x, view_.up.y, view_.up.z);
     glBindBuffer(GL_ARRAY_BUFFER, m.particleVbo);
-    glBufferData(GL_ARRAY_BUFFER, m.particles.size() * sizeof(ParticleVertex), m.particles.data(),
-                 GL_STREAM_DRAW);
     glBindVertexArray(m.quadVao);
-    glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(m.particles.size()));
-    ++drawCalls_;
+    // Each group is uploaded on its own: the quad's per-instance data starts at the
+    // buffer's beginning.
+    auto draw = [&](const ParticleVertex* first, size_t count) {
+      if (count == 0) return;
+      glBufferData(GL_ARRAY_BUFFER, count * sizeof(ParticleVertex), first, GL_STREAM_DRAW);
+      glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(count));
+      ++drawCalls_;
+    };
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    draw(m.particles.data(), m.glowCount);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    draw(m.particles.data() + m.glowCount, m.particles.size() - m.glowCount);
   }
 }
 

@@ -77,9 +77,10 @@ struct Line {
   float width;
 };
 
-void PaintText(ImDrawList* dl, ImFont* font, const UIDrawCommand& c, float height, double time) {
+void PaintText(ImDrawList* dl, const FontSet& fonts, const UIDrawCommand& c, float height, double time) {
   if (c.text.empty() && !c.caret) return;
   const float size = std::max(1.0f, c.fontSize);
+  ImFont* font = fonts.FontFor(c.text, size);
   const float scale = size / font->FontSize;
   const float wrap = std::max(1.0f, c.rect.width);
   // Lines: explicit breaks, then word wrap at the rectangle's width.
@@ -131,12 +132,11 @@ void PaintText(ImDrawList* dl, ImFont* font, const UIDrawCommand& c, float heigh
 void UiPainter::PrepareWidgets(Engine& engine) {
   commands_ = engine.ui().BuildDrawList();
   for (const UIDrawCommand& c : commands_)
-    if (c.kind == UIDrawCommand::Kind::Text) fonts_.Want(c.text);
+    if (c.kind == UIDrawCommand::Kind::Text) fonts_.WantSized(c.text, c.fontSize);
 }
 
 void UiPainter::PaintWidgets(Engine& engine, float, float height) {
   ImDrawList* dl = ImGui::GetBackgroundDrawList();
-  ImFont* font = fonts_.font();
   const double time = engine.time();
   for (const UIDrawCommand& c : commands_) {
     if (c.clipped) {
@@ -146,7 +146,7 @@ void UiPainter::PaintWidgets(Engine& engine, float, float height) {
     if (c.kind == UIDrawCommand::Kind::Image)
       PaintImage(dl, c, height);
     else
-      PaintText(dl, font, c, height, time);
+      PaintText(dl, fonts_, c, height, time);
     if (c.clipped) dl->PopClipRect();
   }
 }

@@ -23,7 +23,10 @@ Engine* g_current = nullptr;
 uint64_t g_nextEngineId = 1;
 }  // namespace
 
-Engine::Engine(EngineOptions options) : options_(std::move(options)), random_(options_.seed) {
+Engine::Engine(EngineOptions options)
+    : options_(std::move(options)),
+      random_(options_.seed),
+      cosmeticRandom_(options_.seed ^ 0x9E3779B97F4A7C15ull) {
   id_ = g_nextEngineId++;
   previous_ = g_current;
   g_current = this;

@@ -296,6 +296,7 @@ void Role::AddBrick() {
     _bricks.emplace_back(brick);
   }
   if (!isPropNoBrick) ShowAnimator(CharacterState::RUN_BRICK);
+  if (IsPlayerRole()) RoleFeedback::BasketBounce(*this);
 }
 
 void Role::PaveBrick() {
@@ -315,6 +316,7 @@ void Role::PaveBrick() {
   if (IsPlayerRole()) {
     RoleFeedback::Vibrate();
     RoleFeedback::PlayGetBrick();
+    RoleFeedback::BrickLaid(*this, bt.position());
   }
 }
 

@@ -52,20 +52,24 @@ void Role::RoleTriggerEnter(Collider& other) {
   } else if (tag == "PropCloud") {
     if (Cloud* c = go->GetComponent<Cloud>()) {
       UseProp(GameConst::PropCloud, c->duration, 0);
+      if (IsPlayerRole()) RoleFeedback::PropTaken(*this, GameConst::PropCloud);
       scene::Destroy(go);
     }
   } else if (tag == "PropShoes") {
     if (Shoes* s = go->GetComponent<Shoes>()) {
       UseProp(GameConst::PropShoes, s->accelTime, s->accelFactor);
+      if (IsPlayerRole()) RoleFeedback::PropTaken(*this, GameConst::PropShoes);
       scene::Destroy(go);
     }
   } else if (tag == "PropBrickBuff") {
     if (BrickBuff* b = go->GetComponent<BrickBuff>()) {
       UseProp(GameConst::PropBrickBuff, b->duration, 0);
+      if (IsPlayerRole()) RoleFeedback::PropTaken(*this, GameConst::PropBrickBuff);
       scene::Destroy(go);
     }
   } else if (tag == "Hell") {
     const bool isPlayer = IsPlayerRole();
+    if (!(isPlayer && roleState == RoleState::END)) RoleFeedback::Splash(*this, other.bounds().max.y);
     if (isPlayer && roleState == RoleState::END_SPRINT) {
       GamePlayerEnd();
     } else if (isPlayer && roleState == RoleState::END) {
@@ -78,6 +82,7 @@ void Role::RoleTriggerEnter(Collider& other) {
     ScoreEnd* sb = go->GetComponent<ScoreEnd>();
     if (!sb) return;
     NoteScoreEnd(sb->factorIndex);
+    RoleFeedback::ScoreBlockReached(sb);
     GameMgr* mgr = GameMgr::Instance();
     LevelEnd* end = mgr ? mgr->levelEnd.get() : nullptr;
     const int blocks = end ? static_cast<int>(end->scoreEnds.size()) : 0;
@@ -90,6 +95,7 @@ void Role::OnCollisionEnter(const Collision& collision) {
 }
 
 void Role::CollectBrick(GameObject* brick) {
+  const Vector3 at = brick->transform().position();
   Transform* parent = brick->transform().parent();
   BrickMaker* maker = parent ? parent->gameObject()->GetComponent<BrickMaker>() : nullptr;
   if (!maker) {
@@ -102,6 +108,7 @@ void Role::CollectBrick(GameObject* brick) {
     RoleFeedback::Vibrate();
     RoleFeedback::ShowScore();
     RoleFeedback::PlayGetBrick();
+    RoleFeedback::BrickTaken(*this, at);
   }
 }
 
@@ -132,6 +139,7 @@ void Role::TriggerHurt() {
   if (IsPlayerRole()) {
     RoleFeedback::Vibrate();
     RoleFeedback::PlayForbid();
+    RoleFeedback::Hurt(*this);
   }
 }
 
@@ -276,6 +284,7 @@ void Role::RunToEndStand() {
   }
 
   if (isPlayer) {
+    RoleFeedback::Finish(*this);
     mgr->isWin = true;
     if (rank == 1) {
       Log::Info("玩家开始冲刺");
@@ -332,6 +341,8 @@ void Role::GamePlayerEnd() {
         })
         .Play();
     RoleFeedback::MoveScoreEnd(block, time);
+    RoleFeedback::ScoreBlockReached(block);
+    RoleFeedback::Finish(*this);
   }
   RoleFeedback::OpenBalance(PlayerSaver::GetLevelId() - 1);
 }

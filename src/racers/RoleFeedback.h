@@ -1,12 +1,20 @@
 #pragma once
 // What a racer tells the rest of the game: vibration and sounds for the player's
 // racer, the HUD's score and coin displays, the result screen and the camera's
-// score-block glide. Kept in one place so the racers do not depend on how each
-// screen or service is reached; every call is safe when its target is absent.
+// score-block glide, and the visual feedback of what happens to a racer. Kept in
+// one place so the racers do not depend on how each screen or service is reached;
+// every call is safe when its target is absent.
+//
+// The visual feedback is looks only: particle bursts of the racer's effect children
+// (drawn from the engine's cosmetic random source) and short swells of meshes that
+// no collider, probe or count reads (the basket's frame, a score block's mesh and
+// label). Nothing a race reads or draws from the game's random source changes.
+#include "platform/Math.h"
 #include "platform/Object.h"
 
 namespace isle {
 
+class Role;
 class ScoreEnd;
 
 namespace RoleFeedback {
@@ -25,6 +33,24 @@ void OpenBalance(int fromLevel);
 void UpdateBalanceRanks();
 // The camera rig follows the winner onto a score block over seconds.
 void MoveScoreEnd(ScoreEnd* block, float seconds);
+
+// Visual feedback (names of the racer's effect children in brackets).
+// Sparks where a brick was picked up ("PickupFx").
+void BrickTaken(Role& role, Vector3 at);
+// The basket's frame bounces: a brick was gained.
+void BasketBounce(Role& role);
+// A puff of dust round a brick just laid ("PaveFx").
+void BrickLaid(Role& role, Vector3 at);
+// A splash where the racer met the water ("SplashFx"); waterTop: the water's height.
+void Splash(Role& role, float waterTop);
+// A ring of stars in the pickup's colour ("PropFx").
+void PropTaken(Role& role, int propId);
+// Stars flying off the racer's head ("HurtFx").
+void Hurt(Role& role);
+// Confetti over the racer ("FinishFx").
+void Finish(Role& role);
+// The score block the winner reached swells for a moment.
+void ScoreBlockReached(ScoreEnd* block);
 }  // namespace RoleFeedback
 
 }  // namespace isle

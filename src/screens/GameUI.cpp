@@ -8,7 +8,9 @@
 #include "core/PlayerSaver.h"
 #include "core/SaturatingAdd.h"
 #include "platform/Reflect.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "racers/Player.h"
 #include "racers/Role.h"
@@ -52,9 +54,39 @@ void GameUI::OnStart() {
   _coinCount = PlayerSaver::GetCoin();
   SetText(coinTxt, std::to_string(_coinCount));
   HideGameRank();
+  for (Text* t : gameObject()->GetComponentsInChildren<Text>(true))
+    if (const auto f = static_cast<float>(t->fontSize); f > 0 && (_smallestFont <= 0 || f < _smallestFont))
+      _smallestFont = f;
+  KeepReadable();
+}
+
+float GameUI::ReadableScale(float canvasScale, float smallestFont) {
+  if (canvasScale <= 0 || smallestFont <= 0) return 1.0f;
+  return std::max(1.0f, MinTextPixels / (canvasScale * smallestFont));
+}
+
+void GameUI::KeepReadable() {
+  Transform* parent = transform()->parent();
+  Canvas* canvas = parent ? parent->gameObject()->GetComponentInParent<Canvas>() : nullptr;
+  if (!canvas) return;
+  const float k = ReadableScale(canvas->scaleFactor(), _smallestFont);
+  RectTransform* rt = GetComponent<RectTransform>();
+  if (!rt) {
+    if (k == 1.0f) return;
+    rt = gameObject()->AddComponent<RectTransform>();
+  }
+  // Spans the canvas at the larger scale: the anchors' span shrunk by 1/k.
+  const Vector2 span = canvas->rect().size();
+  rt->SetAnchors({0, 0}, {1, 1});
+  rt->pivot = {0.5f, 0.5f};
+  rt->anchoredPosition = {0, 0};
+  rt->sizeDelta = {span.x / k - span.x, span.y / k - span.y};
+  const Vector3 scale{k, k, 1};
+  if (!(transform()->localScale() == scale)) transform()->setLocalScale(scale);
 }
 
 void GameUI::OnUpdate() {
+  KeepReadable();
   GameMgr* mgr = GameMgr::Instance();
   if (!mgr || !rankNode || !rankNode->activeSelf() || mgr->gameState != GameState::Play) return;
   SortRank();

@@ -6,7 +6,9 @@
 // Set-up: shows the saved coin balance, hides the ranking panel.
 // Per frame, while the panel is shown and the race is on: re-sorts the match
 // controller's racer list (SortRank) and refreshes the three top rows and the
-// player's own row.
+// player's own row. On a screen so wide that the canvas (scaled to the screen's
+// height) would draw the HUD's smallest text below MinTextPixels, the HUD alone is
+// scaled up to keep it readable; it still spans the screen.
 #include <vector>
 
 #include "platform/ComponentRegistry.h"
@@ -55,10 +57,18 @@ class GameUI : public Behaviour {
 
   int CoinCount() const { return _coinCount; }
 
+  // The smallest height in screen pixels the HUD's texts are drawn at.
+  static constexpr float MinTextPixels = 14.0f;
+  // The HUD's own scale for a canvas scale factor (screen px per reference px) and
+  // its smallest font size (reference px): 1, or more when the text would be smaller.
+  static float ReadableScale(float canvasScale, float smallestFont);
+
  private:
   void ShowRankRows();
+  void KeepReadable();
 
-  int _coinCount = 0;  // coins currently displayed
+  int _coinCount = 0;       // coins currently displayed
+  float _smallestFont = 0;  // reference px, the smallest text of the HUD (at set-up)
 };
 
 }  // namespace isle

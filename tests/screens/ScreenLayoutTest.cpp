@@ -10,6 +10,7 @@
 #include "platform/ui/UISystem.h"
 #include "racers/Player.h"
 #include "screens/BalanceUI.h"
+#include "screens/GameUI.h"
 #include "screens/ScreenScene.h"
 #include "screens/StartUI.h"
 #include "screens/StoreUI.h"
@@ -78,6 +79,40 @@ TEST(ScreenLayoutTest, EveryScreenFitsThePortraitScreen) {
   BalanceUI* b = OpenScreen<BalanceUI>("BalanceUI");
   EXPECT_GE(b->proPoints.size(), 9u);
   EXPECT_GE(b->toChapters.size(), b->fromChapters.size());
+}
+
+TEST(ScreenLayoutTest, HudKeepsItsTextReadableOnAWideScreen) {
+  struct Case {
+    float canvasScale, smallestFont, hudScale;
+  } cases[] = {{1.0f, 30, 1.0f}, {0.5f, 30, 1.0f}, {0.375f, 30, 14.0f / 11.25f}, {0.2f, 0, 1.0f}};
+  for (const Case& c : cases)
+    EXPECT_FLOAT_EQ(GameUI::ReadableScale(c.canvasScale, c.smallestFont), c.hudScale) << c.canvasScale;
+
+  // A landscape window: the canvas follows the height (720 px for 1920 reference px).
+  for (Vector2 screen : {Vector2{1280, 720}, Vector2{1080, 1920}}) {
+    SCOPED_TRACE(screen.x);
+    ScreenScene s;
+    ASSERT_TRUE(s.loaded());
+    s.engine().input().setScreenSize(screen);
+    s.Prepare();
+    Transform* hud = UIMgr::Instance()->FindUI("GameUI");
+    ASSERT_TRUE(hud);
+    s.ui().Pop();  // the start screen: the HUD alone, with its ranking
+    GameUI* game = hud->gameObject()->GetComponent<GameUI>();
+    game->ShowGameRank();
+    for (auto& name : game->rankNames) name->text = "Racer";
+    s.Frame();
+    int texts = 0;
+    for (const UIDrawCommand& c : s.engine().ui().BuildDrawList()) {
+      if (c.kind != UIDrawCommand::Kind::Text) continue;
+      ++texts;
+      EXPECT_GE(c.fontSize, GameUI::MinTextPixels - 0.01f) << c.source->name;
+      EXPECT_TRUE(c.rect.xMin() >= -1 && c.rect.xMax() <= screen.x + 1 && c.rect.yMin() >= -1 &&
+                  c.rect.yMax() <= screen.y + 1)
+          << c.source->name << " leaves the screen";
+    }
+    EXPECT_GE(texts, 7);
+  }
 }
 
 }  // namespace

@@ -64,6 +64,9 @@ class Engine {
   TweenClock& tweens() { return tweens_; }
   InputState& input() { return input_; }
   RandomSource& random() { return random_; }
+  // A second source for looks only (particle patterns, effect variety), seeded from
+  // the same seed: drawing from it never moves the game's own stream.
+  RandomSource& cosmeticRandom() { return cosmeticRandom_; }
   PrefsStore& prefs() { return *prefs_; }
   PhysicsWorld& physics() { return *physics_; }
   NavWorld& navigation() { return *nav_; }
@@ -126,6 +129,7 @@ class Engine {
   TweenClock tweens_;
   InputState input_;
   RandomSource random_;
+  RandomSource cosmeticRandom_;
   std::vector<std::function<void()>> posted_;
   std::vector<std::function<void()>> preFrame_;
   float deltaTime_ = 0;
