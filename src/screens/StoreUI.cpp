@@ -22,6 +22,7 @@
 #include "racers/Player.h"
 #include "screens/AdRelay.h"
 #include "screens/GameUI.h"
+#include "screens/ItemPictures.h"
 #include "screens/ScreenParts.h"
 #include "screens/StartUI.h"
 #include "screens/StoreAnimCtrl.h"
@@ -81,6 +82,8 @@ void StoreUI::Reflect(FieldVisitor& v) {
 }
 
 void StoreUI::OnStart() {
+  // The items' pictures (drawn once; nothing headless, where the items keep their colours).
+  ItemPictures::Ensure(engine());
   _pageCheck = 0;
   for (size_t i = 0; i < pageCheckBtns.size(); ++i) {
     int index = static_cast<int>(i);

@@ -1,0 +1,244 @@
+#include "screens/ItemPictures.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/GameConst.h"
+#include "core/GameTypes.h"
+#include "platform/Camera.h"
+#include "platform/Engine.h"
+#include "platform/Light.h"
+#include "platform/Log.h"
+#include "platform/Material.h"
+#include "platform/MeshRenderer.h"
+#include "platform/RenderTexture.h"
+#include "platform/Resources.h"
+#include "platform/World.h"
+#include "racers/CharacterPose.h"
+
+namespace isle {
+
+namespace {
+
+// How the studio draws. All of it is part of the key, so a change here makes every
+// kept picture stale.
+struct Shot {
+  Vector3 eye;     // camera position, metres
+  Vector3 angles;  // camera Euler angles, degrees
+  float fov;       // vertical, degrees
+};
+constexpr int kStudioVersion = 1;  // raise when the drawing changes in a way the values below miss
+constexpr int kAntiAliasing = 2;
+const Shot kFigureShot{{0, 1.75f, 4.4f}, {8, 180, 0}, 30};   // the figure, a little from above
+const Shot kBrickShot{{0, 3.3f, 3.8f}, {34, 180, 0}, 30};    // the bricks, from above at an angle
+const Vector3 kFigureTurn{0, 200, 0};                         // the figure's turn towards the camera
+const Vector3 kSunAngles{42, 150, 0};                         // from behind the camera, left
+const Color kAmbient{0.62f, 0.64f, 0.7f, 1};
+constexpr float kSunIntensity = 1.1f;
+constexpr float kPoseTime = 0.08f;  // seconds into the empty run: a short stride
+// The tile colour behind the items, see-through: edges blend towards it.
+const Color kBackground{0.2f, 0.27f, 0.42f, 0.0f};
+
+struct Kept {
+  std::string key;
+  std::map<std::string, std::shared_ptr<RenderTexture>> pictures;  // by sprite name
+};
+Kept& Memory() {
+  static Kept k;
+  return k;
+}
+int g_drawn = 0, g_read = 0;
+bool g_renderFailed = false;  // the camera could not draw (a graphics fault)
+
+// 64-bit FNV-1a.
+struct Hasher {
+  uint64_t h = 1469598103934665603ull;
+  void Add(const std::string& s) {
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    h = (h ^ 0xff) * 1099511628211ull;  // keeps "ab"+"c" apart from "a"+"bc"
+  }
+  void Add(float f) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.5g", static_cast<double>(f));
+    Add(std::string(buf));
+  }
+  void Add(Color c) { Add(c.r), Add(c.g), Add(c.b), Add(c.a); }
+  void Add(Vector3 v) { Add(v.x), Add(v.y), Add(v.z); }
+  void Add(const Shot& s) { Add(s.eye), Add(s.angles), Add(s.fov); }
+  std::string Hex() const {
+    char buf[17];
+    std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));
+    return buf;
+  }
+};
+
+std::string SkinTemplate(int skin) { return "character/" + std::string(GameConst::SkinNames[skin]); }
+
+// A studio world: a camera drawing into a fresh texture, and a sun.
+struct Studio {
+  World world;
+  Camera* camera = nullptr;
+  explicit Studio(const Shot& shot) {
+    GameObject* cam = world.CreateObject("Studio Camera");
+    cam->transform().setPosition(shot.eye);
+    cam->transform().setRotation(Quaternion::Euler(shot.angles.x, shot.angles.y, shot.angles.z));
+    camera = cam->AddComponent<Camera>();
+    camera->fieldOfView = shot.fov;
+    camera->nearClipPlane = 0.1f;
+    camera->farClipPlane = 60;
+    camera->backgroundColor = kBackground;
+    GameObject* sun = world.CreateObject("Studio Sun");
+    sun->transform().setRotation(Quaternion::Euler(kSunAngles.x, kSunAngles.y, kSunAngles.z));
+    Light* light = sun->AddComponent<Light>();
+    light->ambient = kAmbient;
+    light->intensity = kSunIntensity;
+  }
+  std::shared_ptr<RenderTexture> Shoot() {
+    auto tex = std::make_shared<RenderTexture>(ItemPictures::Size, ItemPictures::Size, 24);
+    tex->antiAliasing = kAntiAliasing;
+    camera->targetTexture = tex;
+    if (!camera->Render()) {
+      g_renderFailed = true;
+      return nullptr;
+    }
+    ++g_drawn;
+    return tex;
+  }
+};
+
+// The skin's figure, turned a little towards the camera, in a light running pose.
+std::shared_ptr<RenderTexture> DrawSkin(Engine& engine, int skin) {
+  Studio studio(kFigureShot);
+  Resources resources(engine.resources().assetsDir(), studio.world);
+  const std::string path = SkinTemplate(skin);
+  if (!resources.CheckTemplate(path)) return nullptr;
+  GameObject* figure = resources.Instantiate(path, Vector3::zero(), Quaternion::Euler(kFigureTurn.x, kFigureTurn.y, kFigureTurn.z));
+  if (!figure) return nullptr;
+  if (CharacterPose* pose = figure->GetComponentInChildren<CharacterPose>(true)) {
+    pose->OnStart();
+    pose->ApplyPose(static_cast<int>(CharacterState::RUN_EMPTY), kPoseTime);
+  }
+  return studio.Shoot();
+}
+
+// Three bricks of the style, stacked a little askew, seen from above at an angle.
+std::shared_ptr<RenderTexture> DrawBrick(int brick) {
+  Studio studio(kBrickShot);
+  const Material style = Material::BrickStyle(brick);
+  const float turns[3] = {-28, -16, -36};
+  for (int i = 0; i < 3; ++i) {
+    GameObject* b = studio.world.CreateObject("Brick");
+    b->transform().setPosition({0, 0.2f + i * 0.42f, 0});
+    b->transform().setRotation(Quaternion::Euler(0, turns[i], 0));
+    MeshRenderer* mr = b->AddComponent<MeshRenderer>();
+    mr->meshName = "cube";
+    mr->size = {1.25f, 0.4f, 0.95f};
+    mr->SetMaterial(style);
+  }
+  return studio.Shoot();
+}
+
+std::string FileName(const std::string& sprite) {
+  std::string f = sprite;
+  for (char& c : f)
+    if (c == '/') c = '-';
+  return f + ".png";
+}
+
+}  // namespace
+
+std::string ItemPictures::SkinSprite(int skin) {
+  return skin >= 0 && skin < GameConst::SkinTotalCount ? "skin/" + std::string(GameConst::SkinNames[skin])
+                                                       : std::string();
+}
+std::string ItemPictures::BrickSprite(int brick) { return "brick/" + std::to_string(brick); }
+
+std::string ItemPictures::TemplatesKey(const Resources& resources) {
+  Hasher h;
+  h.Add(std::to_string(kStudioVersion) + " " + std::to_string(Size) + " " + std::to_string(kAntiAliasing));
+  h.Add(kFigureShot), h.Add(kBrickShot), h.Add(kFigureTurn), h.Add(kSunAngles), h.Add(kAmbient);
+  h.Add(kSunIntensity), h.Add(kPoseTime), h.Add(kBackground);
+  for (int s = 0; s < GameConst::SkinTotalCount; ++s) {
+    std::string text;
+    h.Add(SkinTemplate(s));
+    h.Add(resources.ReadText("templates/" + SkinTemplate(s) + ".json", text) ? text : std::string("missing"));
+  }
+  for (int b = 0; b < GameConst::BrickTotalCount; ++b) {
+    const Material m = Material::BrickStyle(b);
+    h.Add(m.name), h.Add(m.color), h.Add(m.texture), h.Add(m.patternColor), h.Add(m.patternScale);
+    h.Add(m.shader), h.Add(m.emission);
+  }
+  return h.Hex();
+}
+
+bool ItemPictures::Ensure(Engine& engine) {
+  if (!Camera::CanRender()) return false;
+  Kept& kept = Memory();
+  const std::string key = TemplatesKey(engine.resources());
+  const size_t total = GameConst::SkinTotalCount + GameConst::BrickTotalCount;
+  if (key == kept.key && kept.pictures.size() == total) {
+    // Someone may have cleared the sprites; the pictures are still here.
+    for (auto& [name, pic] : kept.pictures)
+      if (Sprites::Find(name) != pic) Sprites::Register(name, pic);
+    return true;
+  }
+  if (key != kept.key) {
+    if (!kept.key.empty()) Log::Info("ItemPictures: the skin templates changed; drawing the item pictures again");
+    kept.pictures.clear();
+    kept.key = key;
+  }
+  const std::string folder =
+      engine.options().cacheDir.empty()
+          ? std::string()
+          : (std::filesystem::path(engine.options().cacheDir) / "pictures" / key).string();
+  int drawnBefore = g_drawn, readBefore = g_read;
+  g_renderFailed = false;
+  for (size_t i = 0; i < total; ++i) {
+    const bool skin = i < static_cast<size_t>(GameConst::SkinTotalCount);
+    const int id = static_cast<int>(skin ? i : i - GameConst::SkinTotalCount);
+    const std::string sprite = skin ? SkinSprite(id) : BrickSprite(id);
+    if (kept.pictures.count(sprite)) continue;
+    std::shared_ptr<RenderTexture> pic;
+    const std::string file = folder.empty() ? std::string() : folder + "/" + FileName(sprite);
+    std::error_code ec;
+    if (!file.empty() && std::filesystem::is_regular_file(file, ec)) {
+      pic = RenderTexture::ReadPng(file);
+      if (pic && (pic->width != Size || pic->height != Size)) pic.reset();
+      if (pic) ++g_read;
+    }
+    if (!pic) {
+      pic = skin ? DrawSkin(engine, id) : DrawBrick(id);
+      if (!pic) {
+        // One that cannot be drawn is left out; a drawing that fails as a whole stops here.
+        Log::Warning("ItemPictures: no picture of " + sprite + "; the item shows its plain colour");
+        if (g_renderFailed) break;
+        continue;
+      }
+      if (!file.empty()) pic->WritePng(file);
+    }
+    pic->name = sprite;
+    kept.pictures[sprite] = pic;
+    Sprites::Register(sprite, pic);
+  }
+  if (g_drawn != drawnBefore || g_read != readBefore)
+    Log::Info("ItemPictures: " + std::to_string(g_drawn - drawnBefore) + " drawn, " +
+              std::to_string(g_read - readBefore) + " read from " + (folder.empty() ? "nowhere" : folder));
+  return kept.pictures.size() == total;
+}
+
+int ItemPictures::drawnCount() { return g_drawn; }
+int ItemPictures::readCount() { return g_read; }
+
+void ItemPictures::Forget() {
+  Kept& kept = Memory();
+  for (auto& [name, pic] : kept.pictures)
+    if (Sprites::Find(name) == pic) Sprites::Register(name, nullptr);
+  kept.pictures.clear();
+  kept.key.clear();
+}
+
+}  // namespace isle
