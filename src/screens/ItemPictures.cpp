@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "core/GameConst.h"
@@ -33,10 +35,10 @@ struct Shot {
 };
 constexpr int kStudioVersion = 1;  // raise when the drawing changes in a way the values below miss
 constexpr int kAntiAliasing = 2;
-const Shot kFigureShot{{0, 1.75f, 4.4f}, {8, 180, 0}, 30};   // the figure, a little from above
-const Shot kBrickShot{{0, 3.3f, 3.8f}, {34, 180, 0}, 30};    // the bricks, from above at an angle
-const Vector3 kFigureTurn{0, 200, 0};                         // the figure's turn towards the camera
-const Vector3 kSunAngles{42, 150, 0};                         // from behind the camera, left
+const Shot kFigureShot{{0, 1.75f, 4.4f}, {8, 180, 0}, 30};  // the figure, a little from above
+const Shot kBrickShot{{0, 3.3f, 3.8f}, {34, 180, 0}, 30};   // the bricks, from above at an angle
+const Vector3 kFigureTurn{0, 200, 0};                       // the figure's turn towards the camera
+const Vector3 kSunAngles{42, 150, 0};                       // from behind the camera, left
 const Color kAmbient{0.62f, 0.64f, 0.7f, 1};
 constexpr float kSunIntensity = 1.1f;
 constexpr float kPoseTime = 0.08f;  // seconds into the empty run: a short stride
@@ -46,12 +48,22 @@ const Color kBackground{0.2f, 0.27f, 0.42f, 0.0f};
 struct Kept {
   std::string key;
   std::map<std::string, std::shared_ptr<RenderTexture>> pictures;  // by sprite name
+  std::set<std::string> failed;                                    // could not be drawn (a broken template)
 };
 Kept& Memory() {
   static Kept k;
   return k;
 }
 int g_drawn = 0, g_read = 0;
+// Shown for a picture still to come: a single see-through pixel.
+std::shared_ptr<RenderTexture> Placeholder() {
+  static const auto p = [] {
+    auto t = std::make_shared<RenderTexture>(1, 1, 0);
+    t->SetPixels({0, 0, 0, 0});
+    return t;
+  }();
+  return p;
+}
 bool g_renderFailed = false;  // the camera could not draw (a graphics fault)
 
 // 64-bit FNV-1a.
@@ -116,7 +128,8 @@ std::shared_ptr<RenderTexture> DrawSkin(Engine& engine, int skin) {
   Resources resources(engine.resources().assetsDir(), studio.world);
   const std::string path = SkinTemplate(skin);
   if (!resources.CheckTemplate(path)) return nullptr;
-  GameObject* figure = resources.Instantiate(path, Vector3::zero(), Quaternion::Euler(kFigureTurn.x, kFigureTurn.y, kFigureTurn.z));
+  GameObject* figure = resources.Instantiate(path, Vector3::zero(),
+                                             Quaternion::Euler(kFigureTurn.x, kFigureTurn.y, kFigureTurn.z));
   if (!figure) return nullptr;
   if (CharacterPose* pose = figure->GetComponentInChildren<CharacterPose>(true)) {
     pose->OnStart();
@@ -175,33 +188,49 @@ std::string ItemPictures::TemplatesKey(const Resources& resources) {
   return h.Hex();
 }
 
-bool ItemPictures::Ensure(Engine& engine) {
+std::vector<std::string> ItemPictures::PageOrder(bool bricks, int centre) {
+  std::vector<std::string> out;
+  const int count = bricks ? GameConst::BrickTotalCount : GameConst::SkinTotalCount;
+  // The lists show two rows of items, column by column: nearest columns first.
+  for (int d = 0; d < count; ++d)
+    for (int id = 0; id < count; ++id)
+      if (std::abs(id / 2 - centre / 2) == d) out.push_back(bricks ? BrickSprite(id) : SkinSprite(id));
+  return out;
+}
+
+bool ItemPictures::Ensure(Engine& engine, int drawBudget, const std::vector<std::string>& first) {
   if (!Camera::CanRender()) return false;
   Kept& kept = Memory();
   const std::string key = TemplatesKey(engine.resources());
-  const size_t total = GameConst::SkinTotalCount + GameConst::BrickTotalCount;
-  if (key == kept.key && kept.pictures.size() == total) {
-    // Someone may have cleared the sprites; the pictures are still here.
-    for (auto& [name, pic] : kept.pictures)
-      if (Sprites::Find(name) != pic) Sprites::Register(name, pic);
-    return true;
-  }
   if (key != kept.key) {
-    if (!kept.key.empty()) Log::Info("ItemPictures: the skin templates changed; drawing the item pictures again");
+    if (!kept.key.empty())
+      Log::Info("ItemPictures: the skin templates changed; drawing the item pictures again");
     kept.pictures.clear();
+    kept.failed.clear();
     kept.key = key;
   }
+  std::vector<std::string> order = first;
+  for (int s = 0; s < GameConst::SkinTotalCount; ++s) order.push_back(SkinSprite(s));
+  for (int b = 0; b < GameConst::BrickTotalCount; ++b) order.push_back(BrickSprite(b));
   const std::string folder =
       engine.options().cacheDir.empty()
           ? std::string()
           : (std::filesystem::path(engine.options().cacheDir) / "pictures" / key).string();
-  int drawnBefore = g_drawn, readBefore = g_read;
+  const int drawnBefore = g_drawn, readBefore = g_read;
+  bool pending = false;
   g_renderFailed = false;
-  for (size_t i = 0; i < total; ++i) {
-    const bool skin = i < static_cast<size_t>(GameConst::SkinTotalCount);
-    const int id = static_cast<int>(skin ? i : i - GameConst::SkinTotalCount);
-    const std::string sprite = skin ? SkinSprite(id) : BrickSprite(id);
-    if (kept.pictures.count(sprite)) continue;
+  for (const std::string& sprite : order) {
+    if (kept.failed.count(sprite)) continue;
+    if (auto it = kept.pictures.find(sprite); it != kept.pictures.end()) {
+      if (Sprites::Find(sprite) != it->second)
+        Sprites::Register(sprite, it->second);  // the sprites were cleared
+      continue;
+    }
+    const bool skin = sprite.rfind("skin/", 0) == 0;
+    int id = -1;
+    for (int i = 0; i < (skin ? GameConst::SkinTotalCount : GameConst::BrickTotalCount) && id < 0; ++i)
+      if ((skin ? SkinSprite(i) : BrickSprite(i)) == sprite) id = i;
+    if (id < 0) continue;  // not an item
     std::shared_ptr<RenderTexture> pic;
     const std::string file = folder.empty() ? std::string() : folder + "/" + FileName(sprite);
     std::error_code ec;
@@ -210,12 +239,23 @@ bool ItemPictures::Ensure(Engine& engine) {
       if (pic && (pic->width != Size || pic->height != Size)) pic.reset();
       if (pic) ++g_read;
     }
+    if (!pic && (g_renderFailed || g_drawn - drawnBefore >= drawBudget)) {
+      // Still to come: nothing shows over the item's tile until then (or the
+      // picture of the templates before, when they changed while the game ran).
+      if (!Sprites::Find(sprite)) Sprites::Register(sprite, Placeholder());
+      pending = true;
+      continue;
+    }
     if (!pic) {
       pic = skin ? DrawSkin(engine, id) : DrawBrick(id);
       if (!pic) {
-        // One that cannot be drawn is left out; a drawing that fails as a whole stops here.
+        if (g_renderFailed) {  // a graphics fault: try again later
+          pending = true;
+          continue;
+        }
         Log::Warning("ItemPictures: no picture of " + sprite + "; the item shows its plain colour");
-        if (g_renderFailed) break;
+        kept.failed.insert(sprite);
+        Sprites::Register(sprite, nullptr);
         continue;
       }
       if (!file.empty()) pic->WritePng(file);
@@ -226,8 +266,9 @@ bool ItemPictures::Ensure(Engine& engine) {
   }
   if (g_drawn != drawnBefore || g_read != readBefore)
     Log::Info("ItemPictures: " + std::to_string(g_drawn - drawnBefore) + " drawn, " +
-              std::to_string(g_read - readBefore) + " read from " + (folder.empty() ? "nowhere" : folder));
-  return kept.pictures.size() == total;
+              std::to_string(g_read - readBefore) + " read from " + (folder.empty() ? "nowhere" : folder) +
+              (pending ? "; more to come" : ""));
+  return !pending;
 }
 
 int ItemPictures::drawnCount() { return g_drawn; }
@@ -237,7 +278,10 @@ void ItemPictures::Forget() {
   Kept& kept = Memory();
   for (auto& [name, pic] : kept.pictures)
     if (Sprites::Find(name) == pic) Sprites::Register(name, nullptr);
+  for (const std::string& name : PageOrder(false, 0)) Sprites::Register(name, nullptr);
+  for (const std::string& name : PageOrder(true, 0)) Sprites::Register(name, nullptr);
   kept.pictures.clear();
+  kept.failed.clear();
   kept.key.clear();
 }
 

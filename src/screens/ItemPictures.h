@@ -14,6 +14,7 @@
 // item images paint their plain colours, as the store's behaviour never depends on
 // the pictures.
 #include <string>
+#include <vector>
 
 namespace isle {
 
@@ -24,10 +25,15 @@ class ItemPictures {
  public:
   static constexpr int Size = 256;  // pixels per side of a picture
 
-  // Makes sure every item picture exists for the current templates and is registered
-  // as a sprite: from memory when the key is unchanged, else from the cache folder,
-  // else drawn. False when nothing can draw.
-  static bool Ensure(Engine& engine);
+  // Makes sure the item pictures exist for the current templates and are registered
+  // as sprites: from memory when the key is unchanged, else from the cache folder,
+  // else drawn, at most drawBudget of them in this call, the sprites in first before
+  // the others. A picture still to come shows nothing over its item until then. True
+  // when nothing is left to do; false while pictures are still to come, and when
+  // nothing can draw.
+  static bool Ensure(Engine& engine, int drawBudget = 1 << 30, const std::vector<std::string>& first = {});
+  // The sprites of one page (skins or bricks), nearest to the item centre first.
+  static std::vector<std::string> PageOrder(bool bricks, int centre);
   // Hex digest of everything the pictures are drawn from.
   static std::string TemplatesKey(const Resources& resources);
 
