@@ -49,6 +49,7 @@ struct Kept {
   std::string key;
   std::map<std::string, std::shared_ptr<RenderTexture>> pictures;  // by sprite name
   std::set<std::string> failed;                                    // could not be drawn (a broken template)
+  int drawnSince = 0, readSince = 0;                               // since the last time all were there
 };
 Kept& Memory() {
   static Kept k;
@@ -264,10 +265,15 @@ bool ItemPictures::Ensure(Engine& engine, int drawBudget, const std::vector<std:
     kept.pictures[sprite] = pic;
     Sprites::Register(sprite, pic);
   }
-  if (g_drawn != drawnBefore || g_read != readBefore)
-    Log::Info("ItemPictures: " + std::to_string(g_drawn - drawnBefore) + " drawn, " +
-              std::to_string(g_read - readBefore) + " read from " + (folder.empty() ? "nowhere" : folder) +
-              (pending ? "; more to come" : ""));
+  // One line once they are all there.
+  kept.drawnSince += g_drawn - drawnBefore;
+  kept.readSince += g_read - readBefore;
+  if (!pending && kept.drawnSince + kept.readSince > 0) {
+    Log::Info("ItemPictures: " + std::to_string(kept.drawnSince) + " drawn, " +
+              std::to_string(kept.readSince) + " read" +
+              (folder.empty() ? std::string() : " (kept in " + folder + ")"));
+    kept.drawnSince = kept.readSince = 0;
+  }
   return !pending;
 }
 
@@ -283,6 +289,7 @@ void ItemPictures::Forget() {
   kept.pictures.clear();
   kept.failed.clear();
   kept.key.clear();
+  kept.drawnSince = kept.readSince = 0;
 }
 
 }  // namespace isle

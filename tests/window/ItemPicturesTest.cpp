@@ -46,7 +46,8 @@ class ItemPicturesTest : public ::testing::Test {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     // The templates the pictures are drawn from, in a folder of the test's own.
     for (const char* sub : {"templates", "animators"})
-      fs::copy(fs::path(test::GameAssetsDir()) / sub, fs::path(assets_.path()) / sub, fs::copy_options::recursive);
+      fs::copy(fs::path(test::GameAssetsDir()) / sub, fs::path(assets_.path()) / sub,
+               fs::copy_options::recursive);
     ItemPictures::Forget();
   }
   void TearDown() override {
