@@ -156,6 +156,14 @@ std::shared_ptr<RenderTexture> DrawBrick(int brick) {
   return studio.Shoot();
 }
 
+// A new key's folder is about to be made: the pictures of other keys are stale.
+void ForgetOtherKeys(const std::string& folder) {
+  const std::filesystem::path mine(folder);
+  std::error_code ec;
+  for (const auto& e : std::filesystem::directory_iterator(mine.parent_path(), ec))
+    if (e.path().filename() != mine.filename()) std::filesystem::remove_all(e.path(), ec);
+}
+
 std::string FileName(const std::string& sprite) {
   std::string f = sprite;
   for (char& c : f)
@@ -259,7 +267,10 @@ bool ItemPictures::Ensure(Engine& engine, int drawBudget, const std::vector<std:
         Sprites::Register(sprite, nullptr);
         continue;
       }
-      if (!file.empty()) pic->WritePng(file);
+      if (!file.empty()) {
+        if (!std::filesystem::exists(folder, ec)) ForgetOtherKeys(folder);
+        pic->WritePng(file);
+      }
     }
     pic->name = sprite;
     kept.pictures[sprite] = pic;

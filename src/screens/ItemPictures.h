@@ -8,7 +8,7 @@
 // in memory and, when the engine has a cache folder, as PNG files in
 // <cache>/pictures/<key>/, where key is a hash of everything they are drawn from (the
 // skin templates, the brick styles and the studio itself): a changed template gives
-// a new key, and the pictures are drawn again.
+// a new key, and the pictures are drawn again (the folders of other keys go then).
 //
 // Without a window nothing can draw (headless runs): Ensure does nothing and the
 // item images paint their plain colours, as the store's behaviour never depends on

@@ -130,6 +130,7 @@ TEST_F(ItemPicturesTest, DrawnOnceKeptAndDrawnAgainWhenASkinTemplateChanges) {
   EXPECT_EQ(ItemPictures::drawnCount() - drawn1, items);
   EXPECT_NE(Sprites::Find("skin/aoteman1")->pixels(), skin->pixels());
   EXPECT_EQ(Sprites::Find("brick/5")->pixels(), brick->pixels());
+  EXPECT_FALSE(fs::exists(fs::path(before) / "pictures" / key1)) << "the stale pictures went";
 
   // A new run (nothing in memory) reads them from the cache folder.
   ItemPictures::Forget();
