@@ -4,13 +4,14 @@ controller under assets/animators/.
 
 All screens are laid out on the 1080 x 1920 portrait reference canvas with one set of
 colours and sizes: buttons at least 120 px high, labels with an outline so they read
-over the 3D view. Pictures that would be sprites are coloured images that keep the
-sprite's name. Deterministic, standard library only.
+over the 3D view. Images name their picture by sprite: the store's item pictures
+("skin/<name>", "brick/<index>") are drawn by the game from the models, the others are
+PNG files under assets/sprites/ (tools/make_pictures.py); a sprite without a picture
+paints the image's plain colour. Deterministic, standard library only.
 
   python3 tools/make_screens.py            # writes the files
   python3 tools/make_screens.py --check    # exits 1 when a file differs
 """
-import importlib.util
 import json
 import os
 import sys
@@ -38,28 +39,9 @@ SKIN_NAMES = ["aoteman1", "aoteman2", "aoteman3", "bianfuxia1", "bianfuxia2", "b
               "chaoren1", "chaoren2", "chaoren3", "fczlm1", "fczlm2", "fczlm3", "fczlm4", "fczlm5",
               "fczlm6", "qingnian1", "qingnian2", "qingnian3", "sangshi1", "sangshi2", "sangshi3",
               "shengdanlaoren1", "shengdanlaoren2", "shengdanlaoren3"]
-# The eight brick colours of the brick materials, each plain, striped and checked.
-BRICK_COLOURS = [(0.85, 0.33, 0.20, 1), (0.95, 0.75, 0.20, 1), (0.30, 0.70, 0.35, 1),
-                 (0.25, 0.55, 0.90, 1), (0.65, 0.35, 0.85, 1), (0.95, 0.50, 0.70, 1),
-                 (0.30, 0.80, 0.80, 1), (0.55, 0.55, 0.60, 1)]
-BRICK_PATTERNS = ["plain", "stripes", "checker"]
 # Four level themes in turn.
 THEMES = [("海岛", (0.2, 0.65, 0.45, 1)), ("沙滩", (0.92, 0.72, 0.35, 1)),
           ("冰川", (0.45, 0.75, 0.95, 1)), ("火山", (0.85, 0.35, 0.25, 1))]
-
-
-def skin_colours():
-    """(main, second, third) colours of each skin, from the skin model generator."""
-    loader = importlib.util.spec_from_file_location("make_skins", os.path.join(ROOT, "tools", "make_skins.py"))
-    mod = importlib.util.module_from_spec(loader)
-    loader.loader.exec_module(mod)
-    out = []
-    for name in SKIN_NAMES:
-        family = name.rstrip("0123456789")
-        variant = int(name[len(family):]) - 1
-        cols = mod.FAMILIES[family]["colors"]
-        out.append(cols[variant % len(cols)])
-    return out
 
 
 def c(col):
@@ -237,9 +219,11 @@ def balance_ui():
     box, win_rank, fail_coin, treble, elements, bg = (ids.new() for _ in range(6))
 
     def theme_pictures(prefix, ids_, x):
+        # The pictures come from tools/make_pictures.py (assets/sprites/ui/chapter<N>.png).
         return [node(f"{prefix}{i}", [rect((0.5, 1), pivot=(0.5, 1), pos=(x, -440), size=(300, 210)),
-                                      image(col, f"ui/chapter{i + 1}")],
-                     [label("Title", name, 52, stretch())], id=ids_[i], active=(i == 0))
+                                      image(WHITE, f"ui/chapter{i + 1}")],
+                     [node("Caption", [rect((0, 0), (1, 0), (0.5, 0), (0, 0), (0, 58)), image((0, 0, 0, 0.45))],
+                           [label("Title", name, 42, stretch())])], id=ids_[i], active=(i == 0))
                 for i, (name, col) in enumerate(THEMES)]
 
     bar_w = 560
@@ -315,46 +299,37 @@ def balance_ui():
 CELL = (300, 236)
 
 
-def skin_item(i, cols, ids, chooses, shades, items):
-    main, second, third = cols
+def locked_shade(sh):
+    """The look of an item not owned: a dark veil over its picture with a padlock."""
+    return node("Shade", [stretch(), image(SHADE, "ui/item_shade")],
+                [node("Lock", [rect(pos=(0, 20), size=(104, 104)), image(WHITE, "ui/lock")])], id=sh)
+
+
+def skin_item(i, ids, chooses, shades, items):
     it, ch, sh = ids.new(), ids.new(), ids.new()
     items.append(it)
     chooses.append(ch)
     shades.append(sh)
+    # The figure's picture is drawn by the game from the skin's model (sprite "skin/<name>").
     figure = [
-        node("Body", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 62), size=(96, 96)), image(main, f"skin/{SKIN_NAMES[i]}")]),
-        node("Head", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 160), size=(66, 56)), image(second)]),
-        node("Badge", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 96), size=(34, 30)), image(third)]),
+        node("Figure", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 36), size=(200, 200)),
+                        image(WHITE, f"skin/{SKIN_NAMES[i]}")]),
         label("Name", f"皮肤{i + 1}", 34, rect((0, 0), (1, 0), (0.5, 0), (0, 8), (0, 50)), bold=False),
     ]
     return node(f"Skin{i}", [rect(size=CELL), image(PANEL_LIGHT, "ui/item_bg", True), {"type": "Button"}], figure + [
-        node("Shade", [stretch(), image(SHADE, "ui/item_shade")], [label("Lock", "?", 90, stretch(), col=GREY)],
-             id=sh),
-        frame("Choose", CELL, FRAME, 10, id=ch, active=False)], id=it)
+        locked_shade(sh), frame("Choose", CELL, FRAME, 10, id=ch, active=False)], id=it)
 
 
 def brick_item(i, ids, chooses, shades, items):
-    col = BRICK_COLOURS[i % 8]
-    pattern = BRICK_PATTERNS[i // 8]
     it, ch, sh = ids.new(), ids.new(), ids.new()
     items.append(it)
     chooses.append(ch)
     shades.append(sh)
-    dark = (col[0] * 0.6, col[1] * 0.6, col[2] * 0.6, 1)
-    marks = []
-    if pattern == "stripes":
-        marks = [node(f"Stripe{k}", [rect((0, 0), (0, 1), (0, 0.5), (18 + 40 * k, 0), (16, 0)), image(dark)])
-                 for k in range(4)]
-    elif pattern == "checker":
-        marks = [node(f"Check{k}", [rect((0, 0), pivot=(0, 0), pos=(40 * (k % 4), 45 * (k // 4)), size=(40, 45)),
-                                    image(dark)]) for k in range(8) if (k + k // 4) % 2 == 0]
-    brick = node("Brick", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 80), size=(160, 90)),
-                           image(col, f"brick/{i}")], marks)
+    # Three bricks of the style, drawn by the game (sprite "brick/<index>").
+    brick = node("Brick", [rect((0.5, 0), pivot=(0.5, 0), pos=(0, 40), size=(190, 190)), image(WHITE, f"brick/{i}")])
     return node(f"Brick{i}", [rect(size=CELL), image(PANEL_LIGHT, "ui/item_bg", True), {"type": "Button"}], [
         brick, label("Name", f"砖块{i + 1}", 34, rect((0, 0), (1, 0), (0.5, 0), (0, 8), (0, 50)), bold=False),
-        node("Shade", [stretch(), image(SHADE, "ui/item_shade")], [label("Lock", "?", 90, stretch(), col=GREY)],
-             id=sh),
-        frame("Choose", CELL, FRAME, 10, id=ch, active=False)], id=it)
+        locked_shade(sh), frame("Choose", CELL, FRAME, 10, id=ch, active=False)], id=it)
 
 
 def item_list(name, list_id, content_id, items):
@@ -377,8 +352,7 @@ def store_ui():
     uncheck = [ids.new(), ids.new()]
     skin_list, skin_content, brick_list, brick_content, price = (ids.new() for _ in range(5))
     sc, ss, si, bc, bs, bi = [], [], [], [], [], []
-    cols = skin_colours()
-    skins = [skin_item(i, cols[i], ids, sc, ss, si) for i in range(24)]
+    skins = [skin_item(i, ids, sc, ss, si) for i in range(24)]
     bricks = [brick_item(i, ids, bc, bs, bi) for i in range(24)]
 
     tabs = []

@@ -4,6 +4,8 @@
 
 #include "platform/Engine.h"
 #include "platform/Reflect.h"
+#include "platform/World.h"
+#include "render/Offscreen.h"
 
 namespace isle {
 
@@ -56,6 +58,15 @@ void Camera::CopyFrom(const Camera& o) {
   replacementShader = o.replacementShader;
   replacementTag = o.replacementTag;
 }
+
+bool Camera::Render() {
+  const render::OffscreenDraw& draw = render::GetOffscreenDraw();
+  World* world = gameObject() ? gameObject()->world() : nullptr;
+  if (!draw || !targetTexture || !world) return false;
+  return draw(*world, *this, *targetTexture);
+}
+
+bool Camera::CanRender() { return static_cast<bool>(render::GetOffscreenDraw()); }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const {
   const Transform& t = *transform();

@@ -361,7 +361,7 @@ void SceneRenderer::Draw(World& world, Camera* camera, int width, int height, do
   Pass pass;
   pass.time = static_cast<float>(std::fmod(time, 10000.0));
   PrepareBatches(world, pass);
-  SunLight(pass);
+  SunLight(world, pass);
   ShadowPass(pass);
   MainPass(pass, camera, width, height, static_cast<GLuint>(target));
   DrawParticles(world);
@@ -412,15 +412,15 @@ void SceneRenderer::PrepareBatches(World& world, Pass& pass) {
   glCullFace(GL_BACK);
 }
 
-// The sun: the scene's sun light, or a default one.
-void SceneRenderer::SunLight(Pass& pass) const {
+// The sun: the drawn world's sun light, or a default one.
+void SceneRenderer::SunLight(World& world, Pass& pass) const {
   Vector3& sunDir = pass.sunDir;
   Color& sunColor = pass.sunColor;
   Color& ambient = pass.ambient;
   sunDir = Vector3{0.35f, -1.0f, 0.45f}.normalized();
   sunColor = Color{1, 0.97f, 0.9f, 1};
   ambient = Color{0.45f, 0.5f, 0.6f, 1};
-  if (Light* sun = Light::Sun()) {
+  if (Light* sun = world.FindObjectOfType<Light>()) {
     sunDir = sun->transform()->forward().normalized();
     sunColor =
         Color{sun->color.r * sun->intensity, sun->color.g * sun->intensity, sun->color.b * sun->intensity};
@@ -464,7 +464,7 @@ void SceneRenderer::MainPass(const Pass& pass, Camera* camera, int width, int he
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width, height);
   const Color bg = view_.background;
-  glClearColor(bg.r, bg.g, bg.b, 1);
+  glClearColor(bg.r, bg.g, bg.b, bg.a);  // alpha: a picture drawn for the widgets may be see-through
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);

@@ -57,7 +57,7 @@ class SceneRenderer {
   struct Pass;
   // The phases of Draw, in order.
   void PrepareBatches(World& world, Pass& pass);
-  void SunLight(Pass& pass) const;
+  void SunLight(World& world, Pass& pass) const;
   void ShadowPass(Pass& pass);
   void MainPass(const Pass& pass, Camera* camera, int width, int height, unsigned target);
   void DrawParticles(World& world);

@@ -1,5 +1,7 @@
 // The widget layer's draw list painted with ImGui: coloured rectangles (with the
-// four fill methods) and aligned, wrapped texts, each clipped to its scroll view.
+// four fill methods), pictures tinted by their colour (a sprite with a picture; a
+// radial fill paints its plain colour) and aligned, wrapped texts, each clipped to
+// its scroll view.
 #include <imgui.h>
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include "platform/Engine.h"
 #include "platform/ui/UISystem.h"
 #include "render/FontSet.h"
+#include "render/SpriteTextures.h"
 #include "render/UiPainter.h"
 
 namespace isle::render {
@@ -30,7 +33,31 @@ ImVec2 BoxEdge(ImVec2 c, ImVec2 half, float a) {
   return ImVec2(c.x + dx * t, c.y + dy * t);
 }
 
-void PaintImage(ImDrawList* dl, const UIDrawCommand& c, float height) {
+// A picture stretched over the rectangle; a horizontal or vertical fill shows the
+// matching part of it.
+void PaintPicture(ImDrawList* dl, const UIDrawCommand& c, float height, unsigned texture) {
+  ImVec2 a = TopLeft(c.rect, height), b = BottomRight(c.rect, height);
+  const float fill = std::clamp(c.fillAmount, 0.0f, 1.0f);
+  ImVec2 uv0(0, 0), uv1(1, 1);
+  if (c.fillMethod == FillMethod::Horizontal) {
+    const float w = (b.x - a.x) * fill;
+    if (c.fillOrigin == 1)
+      a.x = b.x - w, uv0.x = 1 - fill;
+    else
+      b.x = a.x + w, uv1.x = fill;
+  } else if (c.fillMethod == FillMethod::Vertical) {
+    const float h = (b.y - a.y) * fill;
+    if (c.fillOrigin == 1)
+      b.y = a.y + h, uv1.y = fill;
+    else
+      a.y = b.y - h, uv0.y = 1 - fill;
+  }
+  if (b.x <= a.x || b.y <= a.y) return;
+  dl->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture)), a, b, uv0, uv1, ToU32(c.color));
+}
+
+void PaintImage(ImDrawList* dl, const UIDrawCommand& c, float height, unsigned texture) {
+  if (texture && c.fillMethod != FillMethod::Radial) return PaintPicture(dl, c, height, texture);
   ImVec2 a = TopLeft(c.rect, height), b = BottomRight(c.rect, height);
   const float fill = std::clamp(c.fillAmount, 0.0f, 1.0f);
   const ImU32 col = ToU32(c.color);
@@ -144,7 +171,7 @@ void UiPainter::PaintWidgets(Engine& engine, float, float height) {
       dl->PushClipRect(TopLeft(c.clip, height), BottomRight(c.clip, height), true);
     }
     if (c.kind == UIDrawCommand::Kind::Image)
-      PaintImage(dl, c, height);
+      PaintImage(dl, c, height, c.sprite.empty() ? 0u : SpriteTexture(c.sprite, engine.resources()));
     else
       PaintText(dl, fonts_, c, height, time);
     if (c.clipped) dl->PopClipRect();

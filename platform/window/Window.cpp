@@ -16,9 +16,12 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/World.h"
 #include "platform/ads/AdOverlay.h"
 #include "render/FontSet.h"
+#include "render/Offscreen.h"
 #include "render/SceneRenderer.h"
+#include "render/SpriteTextures.h"
 #include "render/UiPainter.h"
 #include "window/WindowInput.h"
 
@@ -45,14 +48,22 @@ struct GameWindow::Impl {
   bool confirmQuit = false;   // the pause menu asks before quitting
   int menuFocus = 0;          // the pause menu's button under the gamepad highlight
   bool menuQuestion = false;  // the focus above belongs to the quit question
+  // Where cameras with a target texture draw (Camera::Render), sized to the last one.
+  GLuint offFbo = 0, offColorRb = 0, offDepthRb = 0;
+  int offW = 0, offH = 0;
 
   ~Impl() {
     if (gl) SDL_GL_MakeCurrent(window, gl);
+    if (gl) render::SetOffscreenDraw({});
     scene.reset();  // its GL objects go while the context is still there
     if (gl) {
+      render::ReleaseSpriteTextures();
       glDeleteFramebuffers(1, &fbo);
       glDeleteRenderbuffers(1, &colorRb);
       glDeleteRenderbuffers(1, &depthRb);
+      glDeleteFramebuffers(1, &offFbo);
+      glDeleteRenderbuffers(1, &offColorRb);
+      glDeleteRenderbuffers(1, &offDepthRb);
     }
     if (imgui) {
       ImGui_ImplOpenGL3_Shutdown();
@@ -83,6 +94,61 @@ struct GameWindow::Impl {
       Log::Error("Window: the frame buffer is incomplete");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
   }
+
+  // Draws a camera's world into its target texture (at antiAliasing times the size,
+  // averaged down) and keeps the pixels in the texture. The caller's framebuffer and
+  // viewport are left as they were.
+  bool DrawOffscreen(World& world, Camera& camera, RenderTexture& texture) {
+    const int factor = std::clamp(texture.antiAliasing, 1, 4);
+    const int w = texture.width * factor, h = texture.height * factor;
+    if (texture.width <= 0 || texture.height <= 0 || w > 4096 || h > 4096) {
+      Log::Error("Window: a render texture of " + std::to_string(texture.width) + "x" +
+                 std::to_string(texture.height) + " cannot be drawn");
+      return false;
+    }
+    GLint previous = 0, viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    if (!offFbo) {
+      glGenFramebuffers(1, &offFbo);
+      glGenRenderbuffers(1, &offColorRb);
+      glGenRenderbuffers(1, &offDepthRb);
+    }
+    if (w != offW || h != offH) {
+      offW = w, offH = h;
+      glBindRenderbuffer(GL_RENDERBUFFER, offColorRb);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+      glBindRenderbuffer(GL_RENDERBUFFER, offDepthRb);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+      glBindFramebuffer(GL_FRAMEBUFFER, offFbo);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, offColorRb);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, offDepthRb);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, offFbo);
+    bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) {
+      scene->shadows = shadowsOn;
+      scene->Draw(world, &camera, w, h, 0.0, false);
+      std::vector<uint8_t> big(static_cast<size_t>(w) * h * 4);
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, offFbo);
+      glPixelStorei(GL_PACK_ALIGNMENT, 1);
+      glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, big.data());
+      // GL rows run bottom-up; the texture's from the top.
+      std::vector<uint8_t> rows(big.size());
+      const size_t stride = static_cast<size_t>(w) * 4;
+      for (int y = 0; y < h; ++y)
+        std::copy_n(&big[static_cast<size_t>(h - 1 - y) * stride], stride,
+                    &rows[static_cast<size_t>(y) * stride]);
+      ok = texture.SetPixels(factor == 1 ? std::move(rows)
+                                         : render::Downsample(rows, texture.width, texture.height, factor));
+    } else {
+      Log::Error("Window: the render texture's frame buffer is incomplete");
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    return ok;
+  }
+  bool shadowsOn = true;
 
   // The stand-in video: a full-screen panel with a countdown and, once allowed, a
   // close button. It covers the game, which gets no pointer meanwhile.
@@ -290,6 +356,9 @@ std::unique_ptr<GameWindow> GameWindow::Create(const WindowOptions& options, std
 
   std::string why;
   if (!m.scene->Init(&why)) return fail("the scene shaders do not build: " + why);
+  render::SetOffscreenDraw([&m](World& world, Camera& camera, RenderTexture& texture) {
+    return m.DrawOffscreen(world, camera, texture);
+  });
   Log::Info(std::string("Window: ") + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", GL " +
             reinterpret_cast<const char*>(glGetString(GL_VERSION)) + ", video driver " +
             SDL_GetCurrentVideoDriver());
@@ -324,7 +393,7 @@ void GameWindow::Render(Engine& engine) {
   if (dw <= 0 || dh <= 0) return;
   m.EnsureFramebuffer(dw, dh);
   glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
-  m.scene->shadows = shadows;
+  m.scene->shadows = m.shadowsOn = shadows;
   m.scene->Draw(engine.world(), Camera::main(), dw, dh, engine.time(), debugLines);
 
   // Glyphs for every text of this frame, before the ImGui frame begins.

@@ -9,6 +9,7 @@
 #include "core/SaturatingAdd.h"
 #include "course/CameraMgr.h"
 #include "platform/Animator.h"
+#include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
@@ -22,6 +23,7 @@
 #include "racers/Player.h"
 #include "screens/AdRelay.h"
 #include "screens/GameUI.h"
+#include "screens/ItemPictures.h"
 #include "screens/ScreenParts.h"
 #include "screens/StartUI.h"
 #include "screens/StoreAnimCtrl.h"
@@ -98,6 +100,24 @@ void StoreUI::OnStart() {
   }
   _pageCheck = 0;
   ShowPageButtons();
+  MakePictures();
+}
+
+void StoreUI::OnUpdate() {
+  if (!_picturesDone) MakePictures();
+}
+
+// The items' pictures: drawn once and kept, a few a frame, the items in view first.
+// Without a window nothing draws and the items keep their plain colours.
+void StoreUI::MakePictures() {
+  if (!Camera::CanRender()) {
+    _picturesDone = true;
+    return;
+  }
+  Global& g = Global::Instance();
+  std::vector<std::string> first =
+      IsBrickPage() ? ItemPictures::PageOrder(true, g.curBrick) : ItemPictures::PageOrder(false, g.curSkin);
+  _picturesDone = ItemPictures::Ensure(engine(), PicturesPerFrame, first);
 }
 
 bool StoreUI::OnUIEvent(const std::string& call, const std::string& /*text*/) {

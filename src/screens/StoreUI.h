@@ -5,8 +5,9 @@
 // the collection at once.
 //
 // Set-up: binds the tabs and the item buttons, opens the skin page centred on the
-// skin in use. No per-frame work; the list centring glides on the tween clock and
-// the closing runs on the screen's animation (StoreAnimCtrl).
+// skin in use. Per frame, only until they are all there: the items' pictures
+// (ItemPictures), a few a frame, the page shown first. The list centring glides on
+// the tween clock and the closing runs on the screen's animation (StoreAnimCtrl).
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ class StoreUI : public Behaviour, public UIHandler, public IAdResultListener {
 
   void Reflect(FieldVisitor& v) override;
   void OnStart() override;
+  void OnUpdate() override;
   bool OnUIEvent(const std::string& call, const std::string& text) override;
 
   void ShowPageButtons();
@@ -87,6 +89,10 @@ class StoreUI : public Behaviour, public UIHandler, public IAdResultListener {
   Tween _skinCenter;   // the skin list's running glide
   Tween _brickCenter;  // the brick list's running glide
   bool _closing = false;
+  bool _picturesDone = false;  // every item picture is there (or nothing can draw)
+  // Item pictures drawn per frame until they are all there.
+  static constexpr int PicturesPerFrame = 6;
+  void MakePictures();
 };
 
 }  // namespace isle

@@ -1,4 +1,4 @@
-// The level content: the committed scenes and skins are what the generators write,
+// The level content: the committed scenes, skins and pictures are what the generators write,
 // every level scene passes the level checker's layout checks, the checker catches
 // broken layouts (stands and podiums off the road, score blocks out of a straight
 // sprint's reach, racers that end below the ground), and the first level races.
@@ -57,6 +57,10 @@ TEST(Generators, CommittedLevelsAreCurrent) {
 
 TEST(Generators, CommittedSkinsAreCurrent) {
   ExpectGeneratorCurrent("make_skins.py", fs::path(GameAssetsDir()) / "templates" / "character");
+}
+
+TEST(Generators, CommittedPicturesAreCurrent) {
+  ExpectGeneratorCurrent("make_pictures.py", fs::path(GameAssetsDir()) / "sprites" / "ui");
 }
 
 // Layout problems only: error lines from elsewhere in the game (a screen template

@@ -1,6 +1,7 @@
 // The store over the real "ui/StoreUI" template, opened from the start screen:
 // pages, choosing owned items, the coin draw and its counters, the video draw (also
-// after the store has closed), centring the lists and the closing animation.
+// after the store has closed), centring the lists, the closing animation, and the
+// items' pictures with the locked look over those not owned.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "core/GameConst.h"
 #include "course/CameraMgr.h"
 #include "platform/Log.h"
+#include "platform/RenderTexture.h"
 #include "platform/SceneManager.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
@@ -18,6 +20,7 @@
 #include "racers/Character.h"
 #include "racers/Player.h"
 #include "screens/GameUI.h"
+#include "screens/ItemPictures.h"
 #include "screens/ScreenParts.h"
 #include "screens/ScreenScene.h"
 #include "screens/StartUI.h"
@@ -75,6 +78,50 @@ class StoreUITest : public ::testing::Test {
   std::unique_ptr<ScreenScene> s;
   StoreUI* store = nullptr;
 };
+
+// What the widget layer paints inside an item, in paint order: the sprite names of
+// its images.
+std::vector<std::string> PaintedSprites(Engine& engine, RectTransform* item) {
+  std::vector<std::string> out;
+  for (const UIDrawCommand& c : engine.ui().BuildDrawList()) {
+    if (c.kind != UIDrawCommand::Kind::Image || c.sprite.empty() || !c.source) continue;
+    for (const Transform* t = &c.source->transform(); t; t = t->parent())
+      if (t == item->transform()) {
+        out.push_back(c.sprite);
+        break;
+      }
+  }
+  return out;
+}
+
+TEST_F(StoreUITest, ItemsShowTheirPicturesWithTheLockedLookOverThoseNotOwned) {
+  Open({0, 2}, {0, 5}, 0, 0, 0);
+  // Headless nothing draws: no pictures are made, and the items keep their colours.
+  EXPECT_FALSE(ItemPictures::Ensure(s->engine()));
+  EXPECT_EQ(Sprites::Find(ItemPictures::SkinSprite(0)), nullptr);
+  EXPECT_EQ(ItemPictures::drawnCount(), 0);
+
+  struct Case {
+    int skin;
+    std::vector<std::string> painted;  // the item's pictures, bottom to top
+  };
+  const Case cases[] = {
+      {0, {"ui/item_bg", "skin/aoteman1", "ui/choose_frame"}},           // owned and in use: framed
+      {2, {"ui/item_bg", "skin/aoteman3"}},                              // owned
+      {1, {"ui/item_bg", "skin/aoteman2", "ui/item_shade", "ui/lock"}},  // not owned: veiled and locked
+  };
+  for (const Case& c : cases) {
+    store->CenterItem(store->skinScrollRect.get(), store->skinItems[c.skin].get());
+    for (int i = 0; i < 90; ++i) s->Frame();
+    EXPECT_EQ(PaintedSprites(s->engine(), store->skinItems[c.skin].get()), c.painted) << "skin " << c.skin;
+  }
+  store->OnPageUnCheck(1);
+  for (int i = 0; i < 90; ++i) s->Frame();
+  EXPECT_EQ(PaintedSprites(s->engine(), store->brickItems[1].get()),
+            (std::vector<std::string>{"ui/item_bg", "brick/1", "ui/item_shade", "ui/lock"}));
+  EXPECT_EQ(PaintedSprites(s->engine(), store->brickItems[5].get()),
+            (std::vector<std::string>{"ui/item_bg", "brick/5"}));
+}
 
 TEST_F(StoreUITest, OpensOnTheSkinPageCentredOnTheSkinInUse) {
   Open({0, 12}, {0}, 0, 12);

@@ -46,6 +46,13 @@ class Camera : public Component {
   }
   void ResetReplacementShader() { replacementShader.clear(), replacementTag.clear(); }
 
+  // Draws the world of this camera's object through it into targetTexture now and
+  // keeps the picture in the texture (RenderTexture::pixels). False when there is no
+  // target texture or nothing can draw: without a window (headless) no camera draws.
+  bool Render();
+  // Whether Render can draw at all (a window with its graphics context is open).
+  static bool CanRender();
+
   // World point to screen pixels (origin bottom-left) and depth in metres along the
   // view; z <= 0 means behind the camera.
   Vector3 WorldToScreenPoint(Vector3 world) const;
