@@ -8,6 +8,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Replay.h"
 #include "platform/Resources.h"
 #include "platform/ads/AdOverlay.h"
 #include "render/FontSet.h"
@@ -43,6 +45,7 @@ struct GameWindow::Impl {
   float frameTime = 1.0f / 60.0f;
   bool quit = false;
   bool confirmQuit = false;  // the pause menu asks before quitting
+  bool viewer = false;       // a replay plays: the overlays take no pointer
 
   ~Impl() {
     if (gl) SDL_GL_MakeCurrent(window, gl);
@@ -117,7 +120,10 @@ struct GameWindow::Impl {
                        ImVec2(size.x - 40 * s, 10 * s), "");
     if (ad.closable) {
       ImGui::SetCursorPos(ImVec2(size.x - 130 * s, 20 * s));
-      if (ImGui::Button("Close", ImVec2(110 * s, 44 * s))) AdOverlay::Close();
+      if (ImGui::Button("Close", ImVec2(110 * s, 44 * s))) {
+        ReplayRecorder::Note(ReplayEventKind::CloseVideo);
+        AdOverlay::Close();
+      }
     }
     ImGui::End();
     ImGui::PopStyleColor();
@@ -179,6 +185,7 @@ struct GameWindow::Impl {
       if (menu.onBackToStart && MenuButton("start", menu.backToStart, orange, button)) {
         engine.SetPaused(false);
         input.ClearPause();
+        ReplayRecorder::Note(ReplayEventKind::BackToStart);
         menu.onBackToStart(engine);
       }
       if (MenuButton("quit", menu.quit, grey, button)) confirmQuit = true;
@@ -272,6 +279,49 @@ bool GameWindow::PumpEvents(Engine& engine) {
   return !m.quit && !engine.quitRequested();
 }
 
+bool GameWindow::PumpViewerEvents(ViewerInput& out) {
+  Impl& m = *impl_;
+  m.viewer = true;
+  out = ViewerInput{};
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) m.quit = true;
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+      switch (e.key.keysym.sym) {
+        case SDLK_ESCAPE:
+          m.quit = true;
+          break;
+        case SDLK_SPACE:
+          out.togglePause = true;
+          break;
+        case SDLK_2:
+          out.toggleSpeed = true;
+          break;
+        case SDLK_c:
+          out.toggleCamera = true;
+          break;
+        case SDLK_F1:
+          debugLines = !debugLines;
+          break;
+        default:
+          break;
+      }
+    }
+    if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_LMASK)) {
+      out.turnX += float(e.motion.xrel);
+      out.turnY += float(e.motion.yrel);
+    }
+  }
+  const Uint8* k = SDL_GetKeyboardState(nullptr);
+  auto axis = [k](SDL_Scancode a, SDL_Scancode b, SDL_Scancode c, SDL_Scancode d) {
+    return float((k[a] || k[b]) ? 1 : 0) - float((k[c] || k[d]) ? 1 : 0);
+  };
+  out.forward = axis(SDL_SCANCODE_W, SDL_SCANCODE_UP, SDL_SCANCODE_S, SDL_SCANCODE_DOWN);
+  out.right = axis(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT, SDL_SCANCODE_A, SDL_SCANCODE_LEFT);
+  out.up = axis(SDL_SCANCODE_E, SDL_SCANCODE_E, SDL_SCANCODE_Q, SDL_SCANCODE_Q);
+  return !m.quit;
+}
+
 void GameWindow::Render(Engine& engine) {
   Impl& m = *impl_;
   int dw = 0, dh = 0, ww = 0, wh = 0;
@@ -305,6 +355,10 @@ void GameWindow::Render(Engine& engine) {
   float px = 0, py = 0;
   if (m.input.PointerInWindow(&px, &py)) {
     ImGui::GetIO().MousePos = ImVec2(px, py);
+  }
+  if (m.viewer) {
+    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    for (bool& down : ImGui::GetIO().MouseDown) down = false;
   }
   ImGui::NewFrame();
   ImGui::PushFont(m.fonts->font());

@@ -51,6 +51,17 @@ struct WindowOptions {
   PauseMenu pauseMenu;
 };
 
+// The keys of a replay viewer, read by GameWindow::PumpViewerEvents: Space pauses,
+// 2 toggles double speed, C the free camera, which W/S/A/D/Q/E (or the arrows) move
+// and a drag turns; Escape or closing the window ends the replay.
+struct ViewerInput {
+  bool togglePause = false;
+  bool toggleSpeed = false;
+  bool toggleCamera = false;
+  float forward = 0, right = 0, up = 0;  // keys held, -1 to 1
+  float turnX = 0, turnY = 0;            // pointer drag this frame, pixels
+};
+
 class GameWindow {
  public:
   // Opens the window and the GL context; null with *error set when it cannot.
@@ -63,6 +74,10 @@ class GameWindow {
   // steering, text to the widgets, pause). False once the window was closed or Quit
   // was chosen; the engine is asked to quit then too.
   bool PumpEvents(Engine& engine);
+  // Instead of PumpEvents while a replay plays: the events go to the viewer's keys
+  // only, never to the game or the overlays (their buttons cannot be pressed). False
+  // once the window was closed or Escape pressed.
+  bool PumpViewerEvents(ViewerInput& out);
   // Draws the frame into the back buffer: scene, debug lines, labels, widgets, overlays.
   void Render(Engine& engine);
   // Writes the back buffer (the frame Render just drew) as a PNG; call before Present.
