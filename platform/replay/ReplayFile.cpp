@@ -137,7 +137,8 @@ struct Reader {
   float F32() { return std::bit_cast<float>(U32()); }
   bool Flag() {
     const uint8_t v = U8();
-    if (v > 1) Fail("a yes/no field holds " + std::to_string(v) + " (at byte " + std::to_string(pos - 1) + ")");
+    if (v > 1)
+      Fail("a yes/no field holds " + std::to_string(v) + " (at byte " + std::to_string(pos - 1) + ")");
     return v == 1;
   }
   std::string Bytes() {
@@ -181,7 +182,8 @@ bool ReadJson(Reader& r, const char* what, nlohmann::json& out) {
   out = nlohmann::json::parse(r.in.begin() + static_cast<std::ptrdiff_t>(r.pos),
                               r.in.begin() + static_cast<std::ptrdiff_t>(r.pos + n), nullptr, false);
   r.pos += n;
-  if (out.is_discarded() || !out.is_object()) return r.Fail(std::string("its ") + what + " is not a JSON object");
+  if (out.is_discarded() || !out.is_object())
+    return r.Fail(std::string("its ") + what + " is not a JSON object");
   return true;
 }
 
@@ -217,8 +219,9 @@ std::string ReplayFile::Encode() const {
 
   uLongf packedSize = compressBound(static_cast<uLong>(data.out.size()));
   std::string packed(packedSize, '\0');
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(data.out.data()),
-            static_cast<uLong>(data.out.size()), Z_BEST_COMPRESSION);
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize,
+            reinterpret_cast<const Bytef*>(data.out.data()), static_cast<uLong>(data.out.size()),
+            Z_BEST_COMPRESSION);
   packed.resize(packedSize);
 
   Writer file;
@@ -233,7 +236,8 @@ std::string ReplayFile::Encode() const {
   return file.out;
 }
 
-bool ReplayFile::Decode(const std::string& bytes, uint32_t simulationVersion, ReplayFile& out, std::string& why) {
+bool ReplayFile::Decode(const std::string& bytes, uint32_t simulationVersion, ReplayFile& out,
+                        std::string& why) {
   if (bytes.size() < sizeof kMagic || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
     why = "not a replay file (it does not begin with \"ISLERPLY\")";
     return false;
@@ -261,7 +265,8 @@ bool ReplayFile::Decode(const std::string& bytes, uint32_t simulationVersion, Re
   }
   const uint64_t present = bytes.size() - kPrefixSize;
   if (present < packed) {
-    why = "truncated: " + std::to_string(present) + " of its " + std::to_string(packed) + " bytes of data are there";
+    why = "truncated: " + std::to_string(present) + " of its " + std::to_string(packed) +
+          " bytes of data are there";
     return false;
   }
   if (present > packed) {
@@ -274,16 +279,20 @@ bool ReplayFile::Decode(const std::string& bytes, uint32_t simulationVersion, Re
   }
   std::string data(static_cast<size_t>(unpacked), '\0');
   uLongf got = static_cast<uLongf>(unpacked);
-  const int rc = uncompress(reinterpret_cast<Bytef*>(data.data()), &got,
-                            reinterpret_cast<const Bytef*>(bytes.data() + kPrefixSize), static_cast<uLong>(packed));
+  const int rc =
+      uncompress(reinterpret_cast<Bytef*>(data.data()), &got,
+                 reinterpret_cast<const Bytef*>(bytes.data() + kPrefixSize), static_cast<uLong>(packed));
   if (rc != Z_OK || got != unpacked) {
     why = std::string("damaged: its compressed data does not unpack (") +
-          (rc == Z_OK ? "wrong size" : rc == Z_DATA_ERROR ? "corrupt data" : rc == Z_BUF_ERROR ? "wrong size" : "zlib error") +
+          (rc == Z_OK           ? "wrong size"
+           : rc == Z_DATA_ERROR ? "corrupt data"
+           : rc == Z_BUF_ERROR  ? "wrong size"
+                                : "zlib error") +
           ")";
     return false;
   }
-  if (static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()))) !=
-      crc) {
+  if (static_cast<uint32_t>(
+          crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()))) != crc) {
     why = "damaged: its data does not match its checksum";
     return false;
   }
@@ -362,7 +371,8 @@ bool ReplayFile::Save(const std::string& path, std::string& why) const {
   return true;
 }
 
-bool ReplayFile::Load(const std::string& path, uint32_t simulationVersion, ReplayFile& out, std::string& why) {
+bool ReplayFile::Load(const std::string& path, uint32_t simulationVersion, ReplayFile& out,
+                      std::string& why) {
   std::error_code ec;
   if (std::filesystem::is_directory(path, ec)) {
     why = "is a folder, not a replay file";

@@ -74,7 +74,8 @@ bool PrefsFromJson(const nlohmann::json& values, PrefsStore& store, std::string&
         ok = false;
     }
     if (!ok) {
-      why = "a saved value in it is damaged: " + e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+      why = "a saved value in it is damaged: " +
+            e.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
       return false;
     }
     raw.push_back(std::move(v));

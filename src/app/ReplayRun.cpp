@@ -30,12 +30,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kHashEvery = 10;  // frames between two position samples
+constexpr int kHashEvery = 10;             // frames between two position samples
+constexpr size_t kCheckpointFrames = 600;  // frames between two writes of a windowed recording
 
 nlohmann::json AdsToJson(const AdSettings& s, bool autoClose) {
-  return {{"delay", s.loadDelay}, {"fill", s.fillRate},     {"express", s.expressRate},
-          {"cached", s.cachedEvent}, {"duration", s.duration}, {"close", s.closeRate},
-          {"error", s.errorRate},    {"verify", s.verifyRate}, {"bar", s.barClickRate},
+  return {{"delay", s.loadDelay},           {"fill", s.fillRate},     {"express", s.expressRate},
+          {"cached", s.cachedEvent},        {"duration", s.duration}, {"close", s.closeRate},
+          {"error", s.errorRate},           {"verify", s.verifyRate}, {"bar", s.barClickRate},
           {"autoclose", autoClose ? 1 : 0}, {"seed", s.seed}};
 }
 
@@ -99,8 +100,8 @@ struct FreeCamera {
     pitch = std::clamp(pitch + in.turnY * 0.25f, -89.0f, 89.0f);
     const Quaternion rot = Quaternion::Euler(pitch, yaw, 0);
     const float speed = 25.0f * dt;
-    position = position + rot * Vector3::forward() * (in.forward * speed) + rot * Vector3::right() * (in.right * speed) +
-               Vector3::up() * (in.up * speed);
+    position = position + rot * Vector3::forward() * (in.forward * speed) +
+               rot * Vector3::right() * (in.right * speed) + Vector3::up() * (in.up * speed);
   }
   void Apply() {
     moved = nullptr;
@@ -153,7 +154,8 @@ std::string PositionHash::Hex() const {
 
 // ---------------------------------------------------------------- recording
 
-RunRecording::RunRecording(Engine& engine, const AppOptions& options, bool headless) : engine_(engine) {
+RunRecording::RunRecording(Engine& engine, const AppOptions& options, bool headless, std::string path)
+    : engine_(engine), path_(std::move(path)), checkpoints_(!headless) {
   file_.simulationVersion = kSimulationVersion;
   nlohmann::json& h = file_.header;
   h["game"] = "islepavers";
@@ -170,13 +172,33 @@ RunRecording::RunRecording(Engine& engine, const AppOptions& options, bool headl
   h["ads"] = AdsToJson(AdSdk::Settings(), AdSdk::AutoClose());
   h["prefs"] = PrefsToJson(engine.prefs());
   recorder_ = std::make_unique<ReplayRecorder>(engine);
+  // Before the hash and the autopilot: a file written here holds the frames before this
+  // one, whose hooks have all run, and nothing of this one.
+  if (checkpoints_) {
+    engine.AddPreFrameHook([this] {
+      const size_t done = recorder_->frames().size() - 1;  // this frame is under way
+      if (saveDue_ || (done > 0 && done % kCheckpointFrames == 0)) {
+        saveDue_ = false;
+        Write(done);
+      }
+    });
+  }
   hash_.Install(engine);
 }
 
 RunRecording::~RunRecording() = default;
 
-bool RunRecording::Save(const std::string& path) {
-  file_.frames = recorder_->frames();
+void RunRecording::AddResult(const std::string& line) {
+  results_.push_back(line);
+  saveDue_ = checkpoints_;
+}
+
+bool RunRecording::Save() { return Write(recorder_->frames().size()); }
+
+bool RunRecording::Write(size_t frames) {
+  const std::string& path = path_;
+  const auto& all = recorder_->frames();
+  file_.frames.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(frames, all.size())));
   file_.trailer = {{"frames", file_.frames.size()},
                    {"results", results_},
                    {"positionHash", hash_.Hex()},
@@ -187,6 +209,7 @@ bool RunRecording::Save(const std::string& path) {
     Log::Error("Replay: " + why);
     return false;
   }
+  if (frames < all.size()) return true;  // a checkpoint: no line every 10 seconds
   Log::Info("Replay: " + std::to_string(file_.frames.size()) + " frames recorded into " + path +
             " (position hash " + hash_.Hex() + ")");
   return true;
@@ -205,7 +228,8 @@ std::string KeptReplayPath(const std::string& dataDir, int keep) {
     old.erase(old.begin());
   }
   const auto now = std::chrono::system_clock::now();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm tm{};
   gmtime_r(&t, &tm);
@@ -250,7 +274,8 @@ int ReplayMain(const AppOptions& options, bool headless) {
     return refuse(std::string("damaged: its header or trailer lacks a field (") + e.what() + ")");
   }
   Log::Info("Replay: " + path + ": " + std::to_string(file.frames.size()) + " frames recorded " +
-            h.value("recorded", std::string("?")) + " by commit " + h.value("commit", std::string("unknown")));
+            h.value("recorded", std::string("?")) + " by commit " +
+            h.value("commit", std::string("unknown")));
 
   EngineOptions eo;
   eo.headless = headless;
@@ -294,9 +319,11 @@ int ReplayMain(const AppOptions& options, bool headless) {
       Log::Warning("Replay: no window (" + why + "); playing headless");
       while (!player.finished() && !engine.quitRequested()) engine.Frame();
     } else {
-      if (auto audio = OpenSoundDevice(engine.resources().assetsDir(), &why)) engine.SetAudio(std::move(audio));
-      Log::Info("Replay: Space pauses, 2 toggles double speed, C the free camera (W/S/A/D/Q/E, drag to turn), "
-                "Escape ends");
+      if (auto audio = OpenSoundDevice(engine.resources().assetsDir(), &why))
+        engine.SetAudio(std::move(audio));
+      Log::Info(
+          "Replay: Space pauses, 2 toggles double speed, C the free camera (W/S/A/D/Q/E, drag to turn), "
+          "Escape ends");
       bool paused = false, fast = false;
       FreeCamera cam;
       while (!player.finished() && !engine.quitRequested()) {
@@ -329,7 +356,8 @@ int ReplayMain(const AppOptions& options, bool headless) {
   }
   if (!player.finished()) {
     Log::Error("Replay: the game ended after " + std::to_string(player.played()) + " of " +
-               std::to_string(player.total()) + " recorded frames; the replay went otherwise than the recording");
+               std::to_string(player.total()) +
+               " recorded frames; the replay went otherwise than the recording");
     return 1;
   }
   if (lines != expected) {
@@ -338,7 +366,8 @@ int ReplayMain(const AppOptions& options, bool headless) {
     return 1;
   }
   if (hash.Hex() != expectedHash) {
-    Log::Error("Replay: the racers went otherwise: position hash " + hash.Hex() + ", recorded " + expectedHash);
+    Log::Error("Replay: the racers went otherwise: position hash " + hash.Hex() + ", recorded " +
+               expectedHash);
     return 1;
   }
   Log::Info("Replay: " + std::to_string(player.total()) + " frames played as recorded (position hash " +

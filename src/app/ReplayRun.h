@@ -41,15 +41,23 @@ class PositionHash {
 // (so the saved values are the ones the boot reads).
 class RunRecording {
  public:
-  RunRecording(Engine& engine, const AppOptions& options, bool headless);
+  // In a window the file is also written every 10 seconds of frames and after every
+  // finished level, so a run that is killed or crashes still leaves a replay of all
+  // but its last seconds (it plays as far as it was written).
+  RunRecording(Engine& engine, const AppOptions& options, bool headless, std::string path);
   ~RunRecording();
   // A result line the run printed (or, in a window, would print).
-  void AddResult(const std::string& line) { results_.push_back(line); }
-  // Writes the file; false with an error line when it cannot.
-  bool Save(const std::string& path);
+  void AddResult(const std::string& line);
+  // Writes the file with every frame that has run; false with an error line when it
+  // cannot.
+  bool Save();
 
  private:
+  bool Write(size_t frames);
   Engine& engine_;
+  std::string path_;
+  bool checkpoints_ = false;
+  bool saveDue_ = false;
   ReplayFile file_;
   std::unique_ptr<ReplayRecorder> recorder_;
   PositionHash hash_;

@@ -79,7 +79,7 @@ int Run(int argc, char** argv) {
       opts.keepReplays > 0)
     recordPath = KeptReplayPath(opts.dataDir, opts.keepReplays);
   std::unique_ptr<RunRecording> recording;
-  if (!recordPath.empty()) recording = std::make_unique<RunRecording>(engine, opts, headless);
+  if (!recordPath.empty()) recording = std::make_unique<RunRecording>(engine, opts, headless, recordPath);
   // Autoplay: the autopilot feeds the input before every frame and quits the engine
   // after --levels finished levels. A recorded run without it has the autopilot watch,
   // for the result lines the replay compares.
@@ -111,7 +111,7 @@ int Run(int argc, char** argv) {
   // A boot scene that cannot be loaded has stopped the game with a line naming it.
   if (!PrepareBoot(engine, opts.level)) return 1;
   const int code = headless ? RunHeadless(engine, opts) : RunWindowed(engine, opts);
-  if (recording && !recording->Save(recordPath) && !opts.record.empty()) return 1;
+  if (recording && !recording->Save() && !opts.record.empty()) return 1;
   // A scene, template or data file the game needed was missing or broken.
   if (engine.failed()) return 1;
   if (pilot && opts.levels > 0 && pilot->levelsDone() < opts.levels) {

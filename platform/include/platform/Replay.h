@@ -63,7 +63,7 @@ struct ReplayFrame {
 struct ReplayFile {
   uint32_t formatVersion = kReplayFormatVersion;
   uint32_t simulationVersion = 0;
-  nlohmann::json header = nlohmann::json::object();   // what the run started from
+  nlohmann::json header = nlohmann::json::object();  // what the run started from
   std::vector<ReplayFrame> frames;
   nlohmann::json trailer = nlohmann::json::object();  // what the recorded run ended with
 
@@ -108,7 +108,8 @@ class ReplayRecorder : public FrameTap {
 class ReplayPlayer : public FrameTap {
  public:
   // onBackToStart: what the pause menu's "back to the start" does in this game.
-  ReplayPlayer(Engine& engine, const std::vector<ReplayFrame>& frames, std::function<void(Engine&)> onBackToStart);
+  ReplayPlayer(Engine& engine, const std::vector<ReplayFrame>& frames,
+               std::function<void(Engine&)> onBackToStart);
   ~ReplayPlayer() override;
   ReplayPlayer(const ReplayPlayer&) = delete;
   ReplayPlayer& operator=(const ReplayPlayer&) = delete;
