@@ -40,17 +40,11 @@ class ReplayProgram : public ::testing::Test {
   static void SetUpTestSuite() {
     if (!fs::exists(ProgramPath())) return;
     dir_ = new TempDir();
-    const fs::path assets = fs::path(dir_->path()) / "assets";
-    fs::create_directories(assets / "scenes");
-    for (const auto& e : fs::directory_iterator(GameAssetsDir()))
-      if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), assets / e.path().filename());
-    fs::copy_file(fs::path(GameAssetsDir()) / "scenes/Boot.json", assets / "scenes/Boot.json");
-    for (int i = 1; i <= 25; ++i)
-      fs::copy_file(fs::path(TestAssetsDir()) / "scenes/RaceTrack.json",
-                    assets / "scenes" / (std::to_string(i) + ".json"));
-    recorded_ = new ProgramRun(RunGame({"--headless", "--autoplay", "--levels", "5", "--seed", "5", "--skill",
-                                        "0.4", "--assets", Assets(), "--data-dir", Data(), "--record", File()},
-                                       dir_->path()));
+    MakeTrackAssets(dir_->path());
+    recorded_ =
+        new ProgramRun(RunGame({"--headless", "--autoplay", "--levels", "5", "--seed", "5", "--skill", "0.4",
+                                "--assets", Assets(), "--data-dir", Data(), "--record", File()},
+                               dir_->path()));
   }
   static void TearDownTestSuite() {
     delete recorded_;
@@ -66,7 +60,8 @@ class ReplayProgram : public ::testing::Test {
   static std::string Data() { return dir_->path() + "/data"; }
   static std::string File() { return dir_->path() + "/five.islereplay"; }
   static ProgramRun Replay(const std::string& file) {
-    return RunGame({"--headless", "--replay", file, "--assets", Assets(), "--data-dir", Data()}, dir_->path());
+    return RunGame({"--headless", "--replay", file, "--assets", Assets(), "--data-dir", Data()},
+                   dir_->path());
   }
 
   static TempDir* dir_;

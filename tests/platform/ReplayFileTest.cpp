@@ -90,7 +90,8 @@ TEST(ReplayFile, RefusesEveryFileThatIsNotWholeAndOfThisBuild) {
       {"cut in its data", good.substr(0, good.size() - 10), "truncated: "},
       {"cut after one data byte", good.substr(0, 37), "truncated: 1 of its"},
       {"bytes after the end", good + "xyz", "damaged: 3 bytes follow"},
-      {"a wrong unpacked size", patched(16, std::string("\x01\0\0\0\0\0\0\0", 8)), "damaged: its compressed data"},
+      {"a wrong unpacked size", patched(16, std::string("\x01\0\0\0\0\0\0\0", 8)),
+       "damaged: its compressed data"},
       {"a huge unpacked size", patched(16, std::string("\0\0\0\0\0\0\0\x40", 8)), "damaged: it claims"},
       {"a wrong checksum", patched(32, std::string("\0\0\0\0", 4)), "damaged: its data does not match"},
       {"a scrambled data byte", patched(good.size() / 2, std::string(1, good[good.size() / 2] ^ 0x5a)),
@@ -181,8 +182,9 @@ TEST(ReplayPrefs, SavedValuesTravelByteForByte) {
   }
   sqlite3* db = nullptr;
   ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO kv VALUES('Odd', 7.9), ('Blob', x'00ff10')", nullptr, nullptr, nullptr),
-            SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(db, "INSERT INTO kv VALUES('Odd', 7.9), ('Blob', x'00ff10')", nullptr, nullptr, nullptr),
+      SQLITE_OK);
   sqlite3_close(db);
 
   PrefsStore source(path);
