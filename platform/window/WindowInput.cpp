@@ -32,7 +32,8 @@ void WindowInput::Handle(const SDL_Event& e, Engine& engine, int w, int h) {
       }
       break;
     case SDL_TEXTINPUT:
-      ReplayRecorder::Note(ReplayEventKind::TypeText, e.text.text);
+      // Keys that steer type text too; only what reaches a field is worth keeping.
+      if (UiHasTextFocus(engine)) ReplayRecorder::Note(ReplayEventKind::TypeText, e.text.text);
       UiTypeText(engine, e.text.text);
       break;
     case SDL_WINDOWEVENT:

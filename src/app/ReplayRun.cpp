@@ -258,8 +258,12 @@ int ReplayMain(const AppOptions& options, bool headless) {
   std::optional<int> level;
   bool autoplay = false;
   std::vector<std::string> expected;
-  std::string expectedHash;
+  std::string expectedHash, recordedAt, commit;
+  nlohmann::json prefs;
   try {
+    recordedAt = h.at("recorded").get<std::string>();
+    commit = h.at("commit").get<std::string>();
+    prefs = h.at("prefs");
     seed = h.at("seed").get<uint64_t>();
     if (!h.at("level").is_null()) level = h.at("level").get<int>();
     autoplay = !h.at("autoplay").is_null();
@@ -273,9 +277,8 @@ int ReplayMain(const AppOptions& options, bool headless) {
   } catch (const nlohmann::json::exception& e) {
     return refuse(std::string("damaged: its header or trailer lacks a field (") + e.what() + ")");
   }
-  Log::Info("Replay: " + path + ": " + std::to_string(file.frames.size()) + " frames recorded " +
-            h.value("recorded", std::string("?")) + " by commit " +
-            h.value("commit", std::string("unknown")));
+  Log::Info("Replay: " + path + ": " + std::to_string(file.frames.size()) + " frames recorded " + recordedAt +
+            " by commit " + commit);
 
   EngineOptions eo;
   eo.headless = headless;
@@ -285,7 +288,7 @@ int ReplayMain(const AppOptions& options, bool headless) {
   eo.cacheDir = options.cacheDir;
   eo.physics = PhysicsTuning::FromEnvironment();
   Engine engine(eo);
-  if (!PrefsFromJson(h.at("prefs"), engine.prefs(), why)) return refuse("damaged: " + why);
+  if (!PrefsFromJson(prefs, engine.prefs(), why)) return refuse("damaged: " + why);
   AdSdk::Configure(ads);
 
   PositionHash hash;

@@ -533,8 +533,13 @@ bool Autopilot::TapButton(Engine& engine, const std::string& screen, const std::
 }
 
 void Autopilot::FinishResult(Engine& engine, GameMgr* mgr) {
-  // Wait for the robots still running, within limits, so the ranking is complete.
+  // Wait for the robots still running, within limits, so the ranking is complete --
+  // unless someone else plays, who may leave the result screen at once.
   bool waiting = false;
+  if (options_.mode == AutopilotMode::Watch) {
+    Report(engine, mgr);
+    return;
+  }
   for (const Ref<Robot>& r : mgr->robots)
     if (r && r->rank < 0 && r->roleState != RoleState::DIE) waiting = true;
   if (waiting && engine.time() - resultTime_ < options_.rankingWait) return;

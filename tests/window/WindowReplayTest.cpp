@@ -44,8 +44,8 @@ TEST(WindowReplay, ARaceRecordedInAWindowReplaysHeadlessAsRecorded) {
   EXPECT_EQ(recorded.frames.back().screen.x, 270.0f);
   EXPECT_FALSE(recorded.header.at("headless").get<bool>());
 
-  const ProgramRun replay =
-      RunGame({"--headless", "--replay", file, "--assets", assets, "--data-dir", dir.path() + "/data"}, dir.path());
+  const ProgramRun replay = RunGame(
+      {"--headless", "--replay", file, "--assets", assets, "--data-dir", dir.path() + "/data"}, dir.path());
   EXPECT_EQ(replay.exitCode, 0) << replay.err;
   EXPECT_NE(replay.err.find("240 frames played as recorded"), std::string::npos) << replay.err;
   EXPECT_EQ(replay.out, ReadWhole(dir.path() + "/rec.out"));
