@@ -17,10 +17,10 @@ namespace {
 // size, CRC-32 of the unpacked data (little-endian).
 constexpr char kMagic[8] = {'I', 'S', 'L', 'E', 'R', 'P', 'L', 'Y'};
 constexpr size_t kPrefixSize = 8 + 4 + 4 + 8 + 8 + 4;
-// Limits a damaged file cannot get past: about 46 hours at 60 frames a second, and
+// Limits a damaged file cannot get past: about 18 hours at 60 frames a second, and
 // the unpacked size that many frames could take.
-constexpr uint64_t kMaxFrames = 10'000'000;
-constexpr uint64_t kMaxUnpacked = 512ull << 20;
+constexpr uint64_t kMaxFrames = 4'000'000;
+constexpr uint64_t kMaxUnpacked = 256ull << 20;
 
 // Which fields of a frame differ from the frame before.
 enum FieldBit : uint32_t {
