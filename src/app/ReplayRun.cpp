@@ -186,7 +186,9 @@ RunRecording::RunRecording(Engine& engine, const AppOptions& options, bool headl
   hash_.Install(engine);
 }
 
-RunRecording::~RunRecording() = default;
+RunRecording::~RunRecording() {
+  if (writer_.joinable()) writer_.join();
+}
 
 void RunRecording::AddResult(const std::string& line) {
   results_.push_back(line);
@@ -196,23 +198,39 @@ void RunRecording::AddResult(const std::string& line) {
 bool RunRecording::Save() { return Write(recorder_->frames().size()); }
 
 bool RunRecording::Write(size_t frames) {
-  const std::string& path = path_;
   const auto& all = recorder_->frames();
-  file_.frames.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(frames, all.size())));
-  file_.trailer = {{"frames", file_.frames.size()},
+  auto file = std::make_shared<ReplayFile>();
+  file->simulationVersion = file_.simulationVersion;
+  file->header = file_.header;
+  file->frames.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(frames, all.size())));
+  file->trailer = {{"frames", file->frames.size()},
                    {"results", results_},
                    {"positionHash", hash_.Hex()},
                    {"hashSamples", hash_.samples()},
                    {"failed", engine_.failed()}};
+  JoinWriter();
+  if (frames < all.size()) {
+    // A checkpoint: packed and written beside the game, which plays on meanwhile.
+    writer_ = std::thread([this, file] {
+      std::string why;
+      if (!file->Save(path_, why)) writerError_ = why;
+    });
+    return true;
+  }
   std::string why;
-  if (!file_.Save(path, why)) {
+  if (!file->Save(path_, why)) {
     Log::Error("Replay: " + why);
     return false;
   }
-  if (frames < all.size()) return true;  // a checkpoint: no line every 10 seconds
-  Log::Info("Replay: " + std::to_string(file_.frames.size()) + " frames recorded into " + path +
+  Log::Info("Replay: " + std::to_string(file->frames.size()) + " frames recorded into " + path_ +
             " (position hash " + hash_.Hex() + ")");
   return true;
+}
+
+void RunRecording::JoinWriter() {
+  if (writer_.joinable()) writer_.join();
+  if (!writerError_.empty()) Log::Error("Replay: " + writerError_);
+  writerError_.clear();
 }
 
 std::string KeptReplayPath(const std::string& dataDir, int keep) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/AppOptions.h"
@@ -54,6 +55,7 @@ class RunRecording {
 
  private:
   bool Write(size_t frames);
+  void JoinWriter();  // waits for the last checkpoint's writer, reports its error
   Engine& engine_;
   std::string path_;
   bool checkpoints_ = false;
@@ -62,6 +64,8 @@ class RunRecording {
   std::unique_ptr<ReplayRecorder> recorder_;
   PositionHash hash_;
   std::vector<std::string> results_;
+  std::thread writer_;
+  std::string writerError_;  // read only after the writer has been joined
 };
 
 // Where a windowed run keeps its recording when the last `keep` runs are kept:
