@@ -163,6 +163,7 @@ RunRecording::RunRecording(Engine& engine, const AppOptions& options, bool headl
   h["commit"] = ISLE_COMMIT;
   h["recorded"] = NowText();
   h["headless"] = headless;
+  h["assets"] = options.assetsDir;  // for a reader of the file: a replay needs the same assets
   h["seed"] = options.seed;
   h["level"] = options.level ? nlohmann::json(*options.level) : nlohmann::json(nullptr);
   if (options.autoplay)
@@ -276,11 +277,12 @@ int ReplayMain(const AppOptions& options, bool headless) {
   std::optional<int> level;
   bool autoplay = false;
   std::vector<std::string> expected;
-  std::string expectedHash, recordedAt, commit;
+  std::string expectedHash, recordedAt, commit, assets;
   nlohmann::json prefs;
   try {
     recordedAt = h.at("recorded").get<std::string>();
     commit = h.at("commit").get<std::string>();
+    assets = h.value("assets", std::string("?"));
     prefs = h.at("prefs");
     seed = h.at("seed").get<uint64_t>();
     if (!h.at("level").is_null()) level = h.at("level").get<int>();
@@ -296,7 +298,7 @@ int ReplayMain(const AppOptions& options, bool headless) {
     return refuse(std::string("damaged: its header or trailer lacks a field (") + e.what() + ")");
   }
   Log::Info("Replay: " + path + ": " + std::to_string(file.frames.size()) + " frames recorded " + recordedAt +
-            " by commit " + commit);
+            " by commit " + commit + " with the assets in " + assets);
 
   EngineOptions eo;
   eo.headless = headless;
