@@ -33,54 +33,44 @@ std::string LoggedHash(const std::string& err) {
   return std::regex_search(err, m, std::regex("position hash ([0-9a-f]{16})")) ? m[1].str() : "";
 }
 
-// An assets folder whose level scenes are all the test track (short races), and one
-// recorded autoplay of five levels on it, shared by the tests.
+// An assets folder whose level scenes are all the test track (short races), and a
+// recorded autoplay on it.
 class ReplayProgram : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    if (!fs::exists(ProgramPath())) return;
-    dir_ = new TempDir();
-    MakeTrackAssets(dir_->path());
-    recorded_ =
-        new ProgramRun(RunGame({"--headless", "--autoplay", "--levels", "5", "--seed", "5", "--skill", "0.4",
-                                "--assets", Assets(), "--data-dir", Data(), "--record", File()},
-                               dir_->path()));
-  }
-  static void TearDownTestSuite() {
-    delete recorded_;
-    delete dir_;
-    recorded_ = nullptr;
-    dir_ = nullptr;
-  }
   void SetUp() override {
-    if (!dir_) GTEST_SKIP() << "build the islepavers target first";
-    ASSERT_EQ(recorded_->exitCode, 0) << recorded_->err;
+    if (!fs::exists(ProgramPath())) GTEST_SKIP() << "build the islepavers target first";
+    MakeTrackAssets(dir_.path());
   }
-  static std::string Assets() { return dir_->path() + "/assets"; }
-  static std::string Data() { return dir_->path() + "/data"; }
-  static std::string File() { return dir_->path() + "/five.islereplay"; }
-  static ProgramRun Replay(const std::string& file) {
-    return RunGame({"--headless", "--replay", file, "--assets", Assets(), "--data-dir", Data()},
-                   dir_->path());
+  // Records an autoplay of this many levels into File(); its run.
+  void Record(int levels) {
+    recorded_ = RunGame({"--headless", "--autoplay", "--levels", std::to_string(levels), "--seed", "5",
+                         "--skill", "0.4", "--assets", Assets(), "--data-dir", Data(), "--record", File()},
+                        dir_.path());
+    ASSERT_EQ(recorded_.exitCode, 0) << recorded_.err;
+  }
+  std::string Assets() const { return dir_.path() + "/assets"; }
+  std::string Data() const { return dir_.path() + "/data"; }
+  std::string File() const { return dir_.path() + "/run.islereplay"; }
+  ProgramRun Replay(const std::string& file) const {
+    return RunGame({"--headless", "--replay", file, "--assets", Assets(), "--data-dir", Data()}, dir_.path());
   }
 
-  static TempDir* dir_;
-  static ProgramRun* recorded_;
+  TempDir dir_;
+  ProgramRun recorded_;
 };
-TempDir* ReplayProgram::dir_ = nullptr;
-ProgramRun* ReplayProgram::recorded_ = nullptr;
 
 TEST_F(ReplayProgram, AutoplayOfFiveLevelsReplaysToTheSameLinesAndPositionsWithoutTouchingTheSave) {
+  ASSERT_NO_FATAL_FAILURE(Record(5));
   int lines = 0;
-  for (char c : recorded_->out) lines += c == '\n';
-  ASSERT_EQ(lines, 5) << recorded_->out;
-  const std::string hash = LoggedHash(recorded_->err);
-  ASSERT_FALSE(hash.empty()) << recorded_->err;
+  for (char c : recorded_.out) lines += c == '\n';
+  ASSERT_EQ(lines, 5) << recorded_.out;
+  const std::string hash = LoggedHash(recorded_.err);
+  ASSERT_FALSE(hash.empty()) << recorded_.err;
   const auto saved = Contents(Data());
 
   const ProgramRun replay = Replay(File());
   EXPECT_EQ(replay.exitCode, 0) << replay.err;
-  EXPECT_EQ(replay.out, recorded_->out);
+  EXPECT_EQ(replay.out, recorded_.out);
   EXPECT_EQ(LoggedHash(replay.err), hash);
   EXPECT_EQ(Contents(Data()), saved) << "a replay must leave the player's data folder as it was";
   // A compact file: a small header and a few bytes a second of play.
@@ -88,6 +78,7 @@ TEST_F(ReplayProgram, AutoplayOfFiveLevelsReplaysToTheSameLinesAndPositionsWitho
 }
 
 TEST_F(ReplayProgram, AReplayWhoseInputWasChangedIsCaughtGoingOtherwise) {
+  ASSERT_NO_FATAL_FAILURE(Record(2));
   ReplayFile file;
   std::string why;
   ASSERT_TRUE(ReplayFile::Load(File(), kSimulationVersion, file, why)) << why;
@@ -99,7 +90,7 @@ TEST_F(ReplayProgram, AReplayWhoseInputWasChangedIsCaughtGoingOtherwise) {
     file.frames[i].input.pointerDown = false;
   }
   ASSERT_GT(lifted, 100);
-  const std::string changed = dir_->path() + "/changed.islereplay";
+  const std::string changed = dir_.path() + "/changed.islereplay";
   ASSERT_TRUE(file.Save(changed, why)) << why;
   const ProgramRun replay = Replay(changed);
   EXPECT_EQ(replay.exitCode, 1) << replay.err;
@@ -109,6 +100,7 @@ TEST_F(ReplayProgram, AReplayWhoseInputWasChangedIsCaughtGoingOtherwise) {
 }
 
 TEST_F(ReplayProgram, ABrokenFileIsRefusedBeforeAnythingIsPlayed) {
+  ASSERT_NO_FATAL_FAILURE(Record(1));
   const std::string good = ReadWhole(File());
   struct Case {
     const char* what;
@@ -123,7 +115,7 @@ TEST_F(ReplayProgram, ABrokenFileIsRefusedBeforeAnythingIsPlayed) {
       {"damaged", good.substr(0, 36) + std::string(good.size() - 36, 'x'), "refused: damaged"},
   };
   for (const Case& c : cases) {
-    const std::string path = dir_->path() + "/broken.islereplay";
+    const std::string path = dir_.path() + "/broken.islereplay";
     std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
     const ProgramRun replay = Replay(path);
     EXPECT_EQ(replay.exitCode, 1) << c.what;
@@ -131,7 +123,7 @@ TEST_F(ReplayProgram, ABrokenFileIsRefusedBeforeAnythingIsPlayed) {
     EXPECT_NE(replay.err.find(c.message), std::string::npos) << c.what << ": " << replay.err;
     EXPECT_NE(replay.err.find(path), std::string::npos) << c.what << ": the message names the file";
   }
-  const ProgramRun missing = Replay(dir_->path() + "/none.islereplay");
+  const ProgramRun missing = Replay(dir_.path() + "/none.islereplay");
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("cannot be read"), std::string::npos) << missing.err;
 }
