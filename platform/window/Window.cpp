@@ -427,6 +427,7 @@ void GameWindow::Present() {
 void GameWindow::Finish() { glFinish(); }
 
 float GameWindow::MeasuredFrameTime() const { return impl_->frameTime; }
+void GameWindow::SetTitle(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
 int GameWindow::drawCalls() const { return impl_->scene->drawCalls() + impl_->uiDrawCalls; }
 int GameWindow::sceneDrawCalls() const { return impl_->scene->drawCalls(); }
 int GameWindow::batchCount() const { return static_cast<int>(impl_->scene->batcher().batchCount()); }

@@ -336,7 +336,7 @@ int ReplayMain(const AppOptions& options, bool headless) {
     wo.height = std::clamp(static_cast<int>(screen.y), 64, 8192);
     wo.pauseOnFocusLoss = false;
     wo.pauseMenu = menu;
-    wo.title = "Isle Pavers replay: " + fs::path(path).filename().string();
+    wo.title = "Isle Pavers replay " + fs::path(path).filename().string();
     auto window = GameWindow::Create(wo, &why);
     if (!window) {
       Log::Warning("Replay: no window (" + why + "); playing headless");
@@ -349,7 +349,19 @@ int ReplayMain(const AppOptions& options, bool headless) {
           "Escape ends");
       bool paused = false, fast = false;
       FreeCamera cam;
+      const std::string name = fs::path(path).filename().string();
+      std::string shownTitle;
       while (!player.finished() && !engine.quitRequested()) {
+        // The title says where the replay is (to the 60 frames: it changes about once a
+        // second) and how it is watched.
+        std::string title = "Isle Pavers replay " + name + ": frame " +
+                            std::to_string(player.played() / 60 * 60) + " of " +
+                            std::to_string(player.total()) + " [" +
+                            (paused ? "paused"
+                             : fast ? "2x"
+                                    : "1x") +
+                            (cam.on ? ", free camera" : "") + "]";
+        if (title != shownTitle) window->SetTitle(shownTitle = title);
         ViewerInput in;
         if (!window->PumpViewerEvents(in)) {
           stopped = true;

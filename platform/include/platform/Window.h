@@ -88,6 +88,8 @@ class GameWindow {
   void Finish();
   // Seconds between the last two Presents (1/60 before the second one).
   float MeasuredFrameTime() const;
+  // The window's title bar text (a replay shows where it is).
+  void SetTitle(const std::string& title);
 
   // GL draw calls of the last Render (scene and screens).
   int drawCalls() const;
