@@ -83,10 +83,12 @@ void Engine::Post(std::function<void()> fn) { posted_.push_back(std::move(fn)); 
 void Engine::Frame(float dt) {
   ISLE_ASSERT(!inFrame_, "Engine::Frame called from inside a frame (a hook or behaviour ran the loop)");
   inFrame_ = true;
+  if (tap_) tap_->BeforeFrame(*this, dt);
   deltaTime_ = std::clamp(dt, 0.0f, 0.1f);
   tweens_.BeginFrame();
   // 1. Input, and events posted for the main thread.
   for (auto& hook : preFrame_) hook();
+  if (tap_) tap_->AtInput(*this);
   input_.BeginFrame();
   // Widgets take the pointer before anything reads it; a video covers them.
   if (!videoOnScreen_) ui_->Update();

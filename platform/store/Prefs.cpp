@@ -395,6 +395,10 @@ struct PrefsStore::Impl {
       if (value && value->type == SQLITE_INTEGER) sqlite3_bind_int64(s, 2, value->i);
       if (value && value->type == SQLITE_TEXT)
         sqlite3_bind_text(s, 2, value->bytes.data(), static_cast<int>(value->bytes.size()), SQLITE_TRANSIENT);
+      // Reals and blobs are only written by a copy of a store (ImportRaw).
+      if (value && value->type == SQLITE_FLOAT) sqlite3_bind_double(s, 2, value->r);
+      if (value && value->type == SQLITE_BLOB)
+        sqlite3_bind_blob(s, 2, value->bytes.data(), static_cast<int>(value->bytes.size()), SQLITE_TRANSIENT);
       rc = sqlite3_step(s);
       if (rc == SQLITE_DONE) rc = SQLITE_OK;
       sqlite3_reset(s);
@@ -566,6 +570,37 @@ void PrefsStore::DeleteAll() {
   for (const auto& [key, value] : m.changes) keys.insert(key);
   BeginTransaction();
   for (const std::string& key : keys) m.Change(key, std::nullopt);
+  EndTransaction();
+}
+
+std::vector<PrefsStore::RawValue> PrefsStore::ExportRaw() {
+  Impl& m = *impl_;
+  std::map<std::string, Stored> all;
+  if (!m.db || !ReadEverything(m.db, all)) all = m.known;
+  for (const auto& [key, value] : m.changes) {
+    if (value)
+      all[key] = *value;
+    else
+      all.erase(key);
+  }
+  std::vector<RawValue> out;
+  for (const auto& [key, v] : all) {
+    if (v.type == SQLITE_NULL) continue;
+    out.push_back({key, v.type, v.i, v.r, v.bytes});
+  }
+  return out;
+}
+
+void PrefsStore::ImportRaw(const std::vector<RawValue>& values) {
+  BeginTransaction();
+  for (const RawValue& raw : values) {
+    Stored v;
+    v.type = raw.type;
+    v.i = raw.i;
+    v.r = raw.r;
+    v.bytes = raw.bytes;
+    impl_->Change(raw.key, std::move(v));
+  }
   EndTransaction();
 }
 

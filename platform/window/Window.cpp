@@ -8,6 +8,7 @@
 #include <stb_image_write.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "platform/Camera.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Replay.h"
 #include "platform/Resources.h"
 #include "platform/World.h"
 #include "platform/ads/AdOverlay.h"
@@ -51,6 +53,7 @@ struct GameWindow::Impl {
   // Where cameras with a target texture draw (Camera::Render), sized to the last one.
   GLuint offFbo = 0, offColorRb = 0, offDepthRb = 0;
   int offW = 0, offH = 0;
+  bool viewer = false;        // a replay plays: the overlays take no pointer
 
   ~Impl() {
     if (gl) SDL_GL_MakeCurrent(window, gl);
@@ -189,7 +192,10 @@ struct GameWindow::Impl {
       // The gamepad's A or B closes it as well.
       const bool clicked = ImGui::Button("Close", ImVec2(110 * s, 44 * s));
       if (input.padInUse()) PadHighlight(s);
-      if (clicked || pad.press || pad.back) AdOverlay::Close();
+      if (clicked || pad.press || pad.back) {
+        ReplayRecorder::Note(ReplayEventKind::CloseVideo);
+        AdOverlay::Close();
+      }
     }
     ImGui::End();
     ImGui::PopStyleColor();
@@ -288,6 +294,7 @@ struct GameWindow::Impl {
       if (menu.onBackToStart && item("start", menu.backToStart, orange)) {
         engine.SetPaused(false);
         input.ClearPause();
+        ReplayRecorder::Note(ReplayEventKind::BackToStart);
         menu.onBackToStart(engine);
       }
       if (item("quit", menu.quit, grey)) confirmQuit = true;
@@ -385,6 +392,49 @@ bool GameWindow::PumpEvents(Engine& engine) {
   return !m.quit && !engine.quitRequested();
 }
 
+bool GameWindow::PumpViewerEvents(ViewerInput& out) {
+  Impl& m = *impl_;
+  m.viewer = true;
+  out = ViewerInput{};
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == SDL_QUIT) m.quit = true;
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+      switch (e.key.keysym.sym) {
+        case SDLK_ESCAPE:
+          m.quit = true;
+          break;
+        case SDLK_SPACE:
+          out.togglePause = true;
+          break;
+        case SDLK_2:
+          out.toggleSpeed = true;
+          break;
+        case SDLK_c:
+          out.toggleCamera = true;
+          break;
+        case SDLK_F1:
+          debugLines = !debugLines;
+          break;
+        default:
+          break;
+      }
+    }
+    if (e.type == SDL_MOUSEMOTION && (e.motion.state & SDL_BUTTON_LMASK)) {
+      out.turnX += float(e.motion.xrel);
+      out.turnY += float(e.motion.yrel);
+    }
+  }
+  const Uint8* k = SDL_GetKeyboardState(nullptr);
+  auto axis = [k](SDL_Scancode a, SDL_Scancode b, SDL_Scancode c, SDL_Scancode d) {
+    return float((k[a] || k[b]) ? 1 : 0) - float((k[c] || k[d]) ? 1 : 0);
+  };
+  out.forward = axis(SDL_SCANCODE_W, SDL_SCANCODE_UP, SDL_SCANCODE_S, SDL_SCANCODE_DOWN);
+  out.right = axis(SDL_SCANCODE_D, SDL_SCANCODE_RIGHT, SDL_SCANCODE_A, SDL_SCANCODE_LEFT);
+  out.up = axis(SDL_SCANCODE_E, SDL_SCANCODE_E, SDL_SCANCODE_Q, SDL_SCANCODE_Q);
+  return !m.quit;
+}
+
 void GameWindow::Render(Engine& engine) {
   Impl& m = *impl_;
   int dw = 0, dh = 0, ww = 0, wh = 0;
@@ -418,6 +468,10 @@ void GameWindow::Render(Engine& engine) {
   float px = 0, py = 0;
   if (m.input.PointerInWindow(&px, &py)) {
     ImGui::GetIO().MousePos = ImVec2(px, py);
+  }
+  if (m.viewer) {
+    ImGui::GetIO().MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    for (bool& down : ImGui::GetIO().MouseDown) down = false;
   }
   ImGui::NewFrame();
   ImGui::PushFont(m.fonts->font());
@@ -492,6 +546,7 @@ void GameWindow::Present() {
 void GameWindow::Finish() { glFinish(); }
 
 float GameWindow::MeasuredFrameTime() const { return impl_->frameTime; }
+void GameWindow::SetTitle(const std::string& title) { SDL_SetWindowTitle(impl_->window, title.c_str()); }
 int GameWindow::drawCalls() const { return impl_->scene->drawCalls() + impl_->uiDrawCalls; }
 int GameWindow::sceneDrawCalls() const { return impl_->scene->drawCalls(); }
 int GameWindow::batchCount() const { return static_cast<int>(impl_->scene->batcher().batchCount()); }

@@ -8,6 +8,7 @@
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
+#include "platform/Replay.h"
 #include "render/UiText.h"
 
 namespace isle::render {
@@ -163,10 +164,13 @@ void WindowInput::Handle(const SDL_Event& e, Engine& engine, int w, int h) {
       // Escape belongs to the video while one is on screen, not to the game's pause.
       if (e.key.keysym.sym == SDLK_ESCAPE) {
         if (!engine.videoOnScreen()) TogglePause(engine);
-      } else if (e.key.keysym.sym == SDLK_BACKSPACE)
+      } else if (e.key.keysym.sym == SDLK_BACKSPACE) {
+        ReplayRecorder::Note(ReplayEventKind::Backspace);
         UiBackspace(engine);
-      else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+      } else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) {
+        ReplayRecorder::Note(ReplayEventKind::Submit);
         UiSubmit(engine);
+      }
       break;
     case SDL_KEYUP:
       if (virtualPad_ && !e.key.repeat) VirtualPadKey(e.key);
@@ -200,6 +204,8 @@ void WindowInput::Handle(const SDL_Event& e, Engine& engine, int w, int h) {
       PadButton(e.cbutton, engine);
       break;
     case SDL_TEXTINPUT:
+      // Keys that steer type text too; only what reaches a field is worth keeping.
+      if (UiHasTextFocus(engine)) ReplayRecorder::Note(ReplayEventKind::TypeText, e.text.text);
       UiTypeText(engine, e.text.text);
       break;
     case SDL_WINDOWEVENT:

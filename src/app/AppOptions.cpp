@@ -74,6 +74,15 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
   cli.add_option("--ads-file", out.adsFile, "File of video-ad stand-in settings (same pairs)");
   cli.add_flag("--analytics", out.analytics,
                "Print the analytics reports recorded in the data folder, then exit");
+  // Replays.
+  std::string keepReplays;
+  cli.add_option("--record", out.record, "Record this run (its input and frame steps) into FILE");
+  cli.add_option("--replay", out.replay,
+                 "Play a recorded run back (headless: its result lines; in a window: Space pause, 2 double "
+                 "speed, C free camera); the saved data is not touched");
+  cli.add_option(
+      "--keep-replays", keepReplays,
+      "In a window, keep the last N runs as replays in the data folder's replays/ (default 5, 0: none)");
   // Debug: screen showcase.
   cli.add_option("--show-screen", out.showScreen,
                  "Debug: bring the level to one screen (StartUI, StoreUI, GameUI, ReviveUI, BalanceUI)");
@@ -106,6 +115,12 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     if (!ParseWholeNumber("--levels", levels, 0, kIntMax, v, error)) return refuse(error);
     out.levels = static_cast<int>(v);
   }
+  if (cli.count("--keep-replays")) {
+    if (!ParseWholeNumber("--keep-replays", keepReplays, 0, 1000, v, error)) return refuse(error);
+    out.keepReplays = static_cast<int>(v);
+  }
+  if (cli.count("--record") && out.record.empty()) return refuse("--record: the file name is empty");
+  if (cli.count("--replay") && out.replay.empty()) return refuse("--replay: the file name is empty");
   if (cli.count("--skill")) {
     char* end = nullptr;
     const double s = std::strtod(skill.c_str(), &end);

@@ -32,6 +32,11 @@ struct AppOptions {
   std::string adsFile;
   // Print what the analytics stand-in recorded in the data folder, then exit.
   bool analytics = false;
+  // Replays (app/ReplayRun.h): record this run into a file; play a file back instead
+  // of playing; in a window, keep the last N runs in <data>/replays/ (0: none).
+  std::string record;
+  std::string replay;
+  int keepReplays = 5;
   // Debug: bring the first level to one screen for a look or a screenshot
   // (app/ScreenShowcase.h); empty: play normally.
   std::string showScreen;

@@ -9,6 +9,7 @@
 
 #include "app/AppOptions.h"
 #include "app/AssetsFolder.h"
+#include "app/ReplayRun.h"
 #include "app/WindowRun.h"
 #include "core/GameSetup.h"
 #include "devtools/Autopilot.h"
@@ -51,6 +52,7 @@ int Run(int argc, char** argv) {
   if (auto code = ParseAppOptions(argc, argv, opts)) return *code;
   bool headless = opts.headless || !HasDisplay();
   if (opts.analytics) return AnalyticsStore::PrintFolder(opts.dataDir, std::cout, std::cerr);
+  if (!opts.replay.empty()) return ReplayMain(opts, headless);
 
   std::error_code ec;
   std::filesystem::create_directories(opts.dataDir, ec);
@@ -70,15 +72,36 @@ int Run(int argc, char** argv) {
     if (!opts.ads.empty()) AdSettings::Parse(opts.ads, ads);
     AdSdk::Configure(ads);
   }
+  // A recording (--record, or the last runs kept in a window) starts from the saved
+  // values as they are before the boot.
+  std::string recordPath = opts.record;
+  if (recordPath.empty() && !headless && opts.screenshot.empty() && opts.showScreen.empty() &&
+      opts.keepReplays > 0)
+    recordPath = KeptReplayPath(opts.dataDir, opts.keepReplays);
+  std::unique_ptr<RunRecording> recording;
+  if (!recordPath.empty()) recording = std::make_unique<RunRecording>(engine, opts, headless, recordPath);
   // Autoplay: the autopilot feeds the input before every frame and quits the engine
-  // after --levels finished levels.
+  // after --levels finished levels. A recorded run without it has the autopilot watch,
+  // for the result lines the replay compares.
   std::shared_ptr<Autopilot> pilot;
-  if (opts.autoplay) {
+  if (opts.autoplay || recording) {
     AutopilotOptions ao;
     ao.seed = opts.seed;
-    ao.levels = opts.levels;
+    ao.levels = opts.autoplay ? opts.levels : 0;
     ao.skill = opts.skill;
+    ao.mode = opts.autoplay ? AutopilotMode::Drive : AutopilotMode::Watch;
+    RunRecording* rec = recording.get();
+    const bool print = opts.autoplay;
+    ao.emit = [rec, print](const std::string& line) {
+      if (print) {
+        std::fputs(line.c_str(), stdout);
+        std::fputc('\n', stdout);
+        std::fflush(stdout);
+      }
+      if (rec) rec->AddResult(line);
+    };
     pilot = Autopilot::Install(engine, ao);
+    if (!opts.autoplay) pilot.reset();  // watching only: no level count to check
   }
   // Debug: drive the level to one screen.
   if (!opts.showScreen.empty()) {
@@ -88,6 +111,7 @@ int Run(int argc, char** argv) {
   // A boot scene that cannot be loaded has stopped the game with a line naming it.
   if (!PrepareBoot(engine, opts.level)) return 1;
   const int code = headless ? RunHeadless(engine, opts) : RunWindowed(engine, opts);
+  if (recording && !recording->Save() && !opts.record.empty()) return 1;
   // A scene, template or data file the game needed was missing or broken.
   if (engine.failed()) return 1;
   if (pilot && opts.levels > 0 && pilot->levelsDone() < opts.levels) {

@@ -161,10 +161,10 @@ void Autopilot::Tick(Engine& engine) {
     // The second half of a tap: release over the same spot.
     tapRelease_ = false;
     idle.pointer = tapPos_;
-    engine.input().Feed(idle);
+    Feed(engine, idle);
     return;
   }
-  engine.input().Feed(idle);
+  Feed(engine, idle);
   if (done()) return;
   // A video holds the screen (and the game): watch it, touch nothing.
   if (engine.videoOnScreen()) return;
@@ -172,7 +172,7 @@ void Autopilot::Tick(Engine& engine) {
   GameMgr* mgr = GameMgr::Instance();
   if (!mgr) {
     // A scene without a race (the boot scene for a moment, or a broken level).
-    if (++framesWithoutRace_ == static_cast<int>(kNoRaceSeconds * 60)) {
+    if (++framesWithoutRace_ == static_cast<int>(kNoRaceSeconds * 60) && acts()) {
       Log::Error("Autopilot: no race in scene \"" + engine.scenes().currentScene() + "\"; stopping");
       engine.Quit();
     }
@@ -190,7 +190,7 @@ void Autopilot::Tick(Engine& engine) {
       return;
     case Phase::Reported:
       // The result screen may take a moment before its OK answers: tap again.
-      if (tapCooldown_ == 0 && ui && ui->HasUI("BalanceUI")) {
+      if (tapCooldown_ == 0 && acts() && ui && ui->HasUI("BalanceUI")) {
         if (++okTaps_ > 30) {
           Log::Warning("Autopilot: the result screen does not close; loading the next level");
           SceneMgr::Instance().LoadScene(Global::Instance().GetNextLevelSceneName(), [] {});
@@ -208,7 +208,7 @@ void Autopilot::Tick(Engine& engine) {
       if (mgr->gameState != GameState::Wait || !mgr->IsPrepared() || tapCooldown_ > 0) return;
       if (ui && ui->HasUI("StartUI")) {
         TapButton(engine, "StartUI", "OnTapClick");
-      } else if (elapsed > 2.0) {
+      } else if (elapsed > 2.0 && acts()) {
         Log::Warning("Autopilot: no start screen; starting the race directly");
         mgr->StartGame();
       }
@@ -239,7 +239,7 @@ void Autopilot::Tick(Engine& engine) {
     phase_ = Phase::Result;
     return;
   }
-  if (elapsed > options_.levelTimeLimit) {
+  if (elapsed > options_.levelTimeLimit && acts()) {
     GiveUp(engine, mgr);
     return;
   }
@@ -253,7 +253,7 @@ void Autopilot::Tick(Engine& engine) {
         ++reviveTaps_;
     } else if (!ui || !ui->HasUI("ReviveUI")) {
       // No offer on screen (no template, or it went without a decision): the level is lost.
-      if (tapCooldown_ == 0) {
+      if (tapCooldown_ == 0 && acts()) {
         Log::Warning("Autopilot: no revive offer on screen; the level is lost");
         mgr->GameOver(false);
         tapCooldown_ = 30;
@@ -262,7 +262,8 @@ void Autopilot::Tick(Engine& engine) {
     path_.clear();
     return;
   }
-  if (player->roleState == RoleState::PLAY || player->roleState == RoleState::END_SPRINT)
+  if (options_.mode == AutopilotMode::Drive &&
+      (player->roleState == RoleState::PLAY || player->roleState == RoleState::END_SPRINT))
     Drive(engine, mgr, player);
 }
 
@@ -461,7 +462,7 @@ void Autopilot::HoldPointer(Engine& engine) {
   InputSample s;
   s.pointer = Vector2(pointerX_, kFingerY);
   s.pointerDown = pointerDown_;
-  engine.input().Feed(s);
+  Feed(engine, s);
 }
 
 void Autopilot::SteerToward(Engine& engine, Player* player, Vector3 point) {
@@ -470,7 +471,7 @@ void Autopilot::SteerToward(Engine& engine, Player* player, Vector3 point) {
   if (releaseFrames_ > 0) {
     --releaseFrames_;
     s.pointerDown = false;
-    engine.input().Feed(s);
+    Feed(engine, s);
     return;
   }
   if (!pointerDown_) {
@@ -478,7 +479,7 @@ void Autopilot::SteerToward(Engine& engine, Player* player, Vector3 point) {
     pointerX_ = kFingerHome;
     s.pointer = Vector2(pointerX_, kFingerY);
     s.pointerDown = true;
-    engine.input().Feed(s);
+    Feed(engine, s);
     return;
   }
   Vector3 want = point - player->transform()->position();
@@ -497,13 +498,13 @@ void Autopilot::SteerToward(Engine& engine, Player* player, Vector3 point) {
     pointerDown_ = false;
     releaseFrames_ = 1;
     s.pointerDown = false;
-    engine.input().Feed(s);
+    Feed(engine, s);
     return;
   }
   pointerX_ = x;
   s.pointer = Vector2(pointerX_, kFingerY);
   s.pointerDown = true;
-  engine.input().Feed(s);
+  Feed(engine, s);
 }
 
 // ---------------------------------------------------------------- screens
@@ -511,7 +512,7 @@ void Autopilot::SteerToward(Engine& engine, Player* player, Vector3 point) {
 bool Autopilot::TapButton(Engine& engine, const std::string& screen, const std::string& call) {
   UIMgr* ui = UIMgr::Instance();
   Transform* root = ui ? ui->FindUI(screen) : nullptr;
-  if (!root) return false;
+  if (!root || !acts()) return false;
   for (Button* b : root->gameObject()->GetComponentsInChildren<Button>()) {
     if (b->onClickCall != call || !b->IsClickable()) continue;
     RectTransform* rt = RectTransform::Of(b->gameObject());
@@ -522,7 +523,7 @@ bool Autopilot::TapButton(Engine& engine, const std::string& screen, const std::
     InputSample down;
     down.pointer = r.center();
     down.pointerDown = true;
-    engine.input().Feed(down);
+    Feed(engine, down);
     tapPos_ = down.pointer;
     tapRelease_ = true;
     pointerDown_ = false;
@@ -532,8 +533,13 @@ bool Autopilot::TapButton(Engine& engine, const std::string& screen, const std::
 }
 
 void Autopilot::FinishResult(Engine& engine, GameMgr* mgr) {
-  // Wait for the robots still running, within limits, so the ranking is complete.
+  // Wait for the robots still running, within limits, so the ranking is complete --
+  // unless someone else plays, who may leave the result screen at once.
   bool waiting = false;
+  if (options_.mode == AutopilotMode::Watch) {
+    Report(engine, mgr);
+    return;
+  }
   for (const Ref<Robot>& r : mgr->robots)
     if (r && r->rank < 0 && r->roleState != RoleState::DIE) waiting = true;
   if (waiting && engine.time() - resultTime_ < options_.rankingWait) return;
@@ -560,10 +566,14 @@ void Autopilot::Report(Engine& engine, GameMgr* mgr) {
   UIMgr* ui = UIMgr::Instance();
   if (ui && ui->HasUI("BalanceUI")) {
     TapButton(engine, "BalanceUI", "OnOkCLick");  // retried in the Reported phase
-  } else {
+  } else if (acts()) {
     // No result screen to confirm: go on to the level the saved progress names.
     SceneMgr::Instance().LoadScene(Global::Instance().GetNextLevelSceneName(), [] {});
   }
+}
+
+void Autopilot::Feed(Engine& engine, const InputSample& s) const {
+  if (options_.mode == AutopilotMode::Drive) engine.input().Feed(s);
 }
 
 void Autopilot::GiveUp(Engine& /*engine*/, GameMgr* mgr) {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "devtools/GroundSampler.h"
+#include "platform/Input.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
 #include "platform/Random.h"
@@ -30,10 +31,20 @@ class GameMgr;
 class Player;
 class Transform;
 
+// What the autopilot does besides reporting the finished levels.
+enum class AutopilotMode {
+  Drive,   // plays: feeds the input, taps the buttons
+  Follow,  // a replay of its run feeds the input: it only takes the steps it takes
+           // outside the input (a start without a start screen, a level given up after
+           // the time limit, ...), which come again as they came, and reports
+  Watch,   // someone else plays (a window, a replay of one): it only reports
+};
+
 struct AutopilotOptions {
   uint64_t seed = 1;   // seeds the autopilot's own random source
   int levels = 1;      // levels to finish before asking the engine to quit (0: never)
   float skill = 0.8f;  // 0 (sloppy) to 1 (sharp): reaction delay, aim error, brick margin
+  AutopilotMode mode = AutopilotMode::Drive;
   // Simulated seconds after which a level that does not end is given up (a lost level).
   float levelTimeLimit = 300.0f;
   // Simulated seconds the report waits after the result for the robots still running.
@@ -106,6 +117,11 @@ class Autopilot {
   void FinishResult(Engine& engine, GameMgr* mgr);
   void Report(Engine& engine, GameMgr* mgr);
   void GiveUp(Engine& engine, GameMgr* mgr);
+  // The next input sample, when driving.
+  void Feed(Engine& engine, const InputSample& s) const;
+  // Steps outside the input (taps by Click, scene loads, a start or an end of the
+  // race): not while watching.
+  bool acts() const { return options_.mode != AutopilotMode::Watch; }
 
   AutopilotOptions options_;
   RandomSource random_;

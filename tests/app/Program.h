@@ -77,4 +77,19 @@ inline ProgramRun RunGame(const std::vector<std::string>& args, const std::strin
   return r;
 }
 
+// An assets folder in dir whose level scenes are all the test track (short races),
+// the rest linked to the game's assets; its path.
+inline std::string MakeTrackAssets(const std::string& dir) {
+  namespace fs = std::filesystem;
+  const fs::path assets = fs::path(dir) / "assets";
+  fs::create_directories(assets / "scenes");
+  for (const auto& e : fs::directory_iterator(GameAssetsDir()))
+    if (e.path().filename() != "scenes") fs::create_directory_symlink(e.path(), assets / e.path().filename());
+  fs::copy_file(fs::path(GameAssetsDir()) / "scenes/Boot.json", assets / "scenes/Boot.json");
+  for (int i = 1; i <= 25; ++i)
+    fs::copy_file(fs::path(TestAssetsDir()) / "scenes/RaceTrack.json",
+                  assets / "scenes" / (std::to_string(i) + ".json"));
+  return assets.string();
+}
+
 }  // namespace isle::test

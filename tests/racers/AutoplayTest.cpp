@@ -10,7 +10,8 @@
 // build and the unoptimised sanitizer build (scripts/test-sanitize) agree.
 // After a deliberate change of the race rules, the track or the autopilot, update it:
 //   ISLE_UPDATE_GOLDEN=1 build-<you>/tests/test_racers --gtest_filter='Autoplay.*'
-// and review the diff of the golden file before committing it.
+// and review the diff of the golden file before committing it, then bump the
+// simulation version (Autoplay.GoldenLinesBelongToTheSimulationVersion says how).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,9 +20,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 
+#include "core/SimulationVersion.h"
 #include "devtools/Autopilot.h"
 #include "platform/Object.h"
 #include "racers/RacerScene.h"
@@ -117,6 +121,31 @@ TEST(Autoplay, PlaysTheTestTrackAndReportsOneLine) {
   EXPECT_GT(a.positionSamples, 10);
   EXPECT_EQ(a.HashLine(), expectedHash)
       << "the racers drifted; update with ISLE_UPDATE_GOLDEN=1 after a deliberate change";
+}
+
+// Replays are refused across simulation versions, so a change that alters the golden
+// lines must bump kSimulationVersion (src/core/SimulationVersion.h). Each version
+// names the golden file it was made with (FNV-1a of its bytes); after an update of the
+// golden lines, bump the version and add its row with the hash this test prints.
+TEST(Autoplay, GoldenLinesBelongToTheSimulationVersion) {
+  const std::map<uint32_t, std::string> goldenBySimulationVersion = {
+      {1, "fb6ee1028640c31f"},
+  };
+  std::ifstream g(kGolden, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(g)), std::istreambuf_iterator<char>());
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(h));
+  const auto row = goldenBySimulationVersion.find(kSimulationVersion);
+  ASSERT_NE(row, goldenBySimulationVersion.end())
+      << "no row for simulation version " << kSimulationVersion << "; add {" << kSimulationVersion << ", \""
+      << hex << "\"}";
+  EXPECT_EQ(row->second, hex)
+      << "the golden lines changed: bump kSimulationVersion in src/core/SimulationVersion.h "
+         "to "
+      << kSimulationVersion + 1 << " and add {" << kSimulationVersion + 1 << ", \"" << hex
+      << "\"} to this table";
 }
 
 TEST(Autoplay, SameSeedSameLine) {

@@ -28,6 +28,17 @@ class Resources;
 class SceneManager;
 class UISystem;
 
+// Sees each frame's step and input from outside the simulation (platform/Replay.h
+// records them, or plays recorded ones back).
+class FrameTap {
+ public:
+  virtual ~FrameTap() = default;
+  // At the start of Frame, before the pre-frame hooks; may replace the step.
+  virtual void BeforeFrame(Engine& engine, float& dt) = 0;
+  // After the pre-frame hooks, right before the pending input sample is read.
+  virtual void AtInput(Engine& engine) = 0;
+};
+
 struct EngineOptions {
   bool headless = true;
   float fixedDeltaTime = 1.0f / 60.0f;     // seconds per physics step
@@ -86,6 +97,9 @@ class Engine {
   void Post(std::function<void()> fn);
   // Called at frame step 1 before input is read (the autopilot feeds input here).
   void AddPreFrameHook(std::function<void()> fn) { preFrame_.push_back(std::move(fn)); }
+  // The replay tap (one at a time; null: none). The tap outlives its use.
+  void SetFrameTap(FrameTap* tap) { tap_ = tap; }
+  FrameTap* frameTap() const { return tap_; }
 
   float deltaTime() const { return deltaTime_; }
   double time() const { return time_; }
@@ -132,6 +146,7 @@ class Engine {
   RandomSource cosmeticRandom_;
   std::vector<std::function<void()>> posted_;
   std::vector<std::function<void()>> preFrame_;
+  FrameTap* tap_ = nullptr;
   float deltaTime_ = 0;
   double time_ = 0;
   double fixedAccumulator_ = 0;

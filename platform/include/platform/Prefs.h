@@ -12,9 +12,11 @@
 // Only keys this process changed are written, and never one whose value could not be
 // read (so a value stored by another run is never overwritten by a default).
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace isle {
 
@@ -41,6 +43,18 @@ class PrefsStore {
 
   // Writes between Begin and the matching End are committed together, in one
   // transaction, by the outermost End.
+  // Every stored value exactly as stored (type 1 integer, 2 real, 3 text, 4 blob),
+  // and such values written back: an exact copy of a store (replays).
+  struct RawValue {
+    std::string key;
+    int type = 0;
+    int64_t i = 0;
+    double r = 0;
+    std::string bytes;  // text or blob
+  };
+  std::vector<RawValue> ExportRaw();
+  void ImportRaw(const std::vector<RawValue>& values);
+
   void BeginTransaction();
   void EndTransaction();
 

@@ -53,6 +53,17 @@ struct WindowOptions {
   PauseMenu pauseMenu;
 };
 
+// The keys of a replay viewer, read by GameWindow::PumpViewerEvents: Space pauses,
+// 2 toggles double speed, C the free camera, which W/S/A/D/Q/E (or the arrows) move
+// and a drag turns; Escape or closing the window ends the replay.
+struct ViewerInput {
+  bool togglePause = false;
+  bool toggleSpeed = false;
+  bool toggleCamera = false;
+  float forward = 0, right = 0, up = 0;  // keys held, -1 to 1
+  float turnX = 0, turnY = 0;            // pointer drag this frame, pixels
+};
+
 class GameWindow {
  public:
   // Opens the window and the GL context; null with *error set when it cannot.
@@ -65,6 +76,10 @@ class GameWindow {
   // steering, text to the widgets, pause). False once the window was closed or Quit
   // was chosen; the engine is asked to quit then too.
   bool PumpEvents(Engine& engine);
+  // Instead of PumpEvents while a replay plays: the events go to the viewer's keys
+  // only, never to the game or the overlays (their buttons cannot be pressed). False
+  // once the window was closed or Escape pressed.
+  bool PumpViewerEvents(ViewerInput& out);
   // Draws the frame into the back buffer: scene, debug lines, labels, widgets, overlays.
   void Render(Engine& engine);
   // Writes the back buffer (the frame Render just drew) as a PNG; call before Present.
@@ -75,6 +90,8 @@ class GameWindow {
   void Finish();
   // Seconds between the last two Presents (1/60 before the second one).
   float MeasuredFrameTime() const;
+  // The window's title bar text (a replay shows where it is).
+  void SetTitle(const std::string& title);
 
   // GL draw calls of the last Render (scene and screens).
   int drawCalls() const;
