@@ -14,7 +14,8 @@ namespace isle {
 namespace {
 
 // The fixed prefix: magic, format version, simulation version, unpacked size, packed
-// size, CRC-32 of the unpacked data (little-endian).
+// size, CRC-32 of the packed data (little-endian). The checksum covers the packed bytes,
+// not what they unpack to: a flipped bit in a deflate block's padding unpacks unchanged.
 constexpr char kMagic[8] = {'I', 'S', 'L', 'E', 'R', 'P', 'L', 'Y'};
 constexpr size_t kPrefixSize = 8 + 4 + 4 + 8 + 8 + 4;
 // Limits a damaged file cannot get past: about 18 hours at 60 frames a second, and
@@ -38,7 +39,9 @@ enum FieldBit : uint32_t {
 };
 
 // Small signed counts as small unsigned numbers (0, -1, 1, -2 ... -> 0, 1, 2, 3 ...).
-uint64_t ZigZag(int v) { return v >= 0 ? 2 * static_cast<uint64_t>(v) : 2 * static_cast<uint64_t>(-(v + 1)) + 1; }
+uint64_t ZigZag(int v) {
+  return v >= 0 ? 2 * static_cast<uint64_t>(v) : 2 * static_cast<uint64_t>(-(v + 1)) + 1;
+}
 int UnZigZag(uint64_t v) {
   const uint64_t m = (v >> 1) & 0x3fffffff;  // a damaged count stays within an int
   return (v & 1) ? -static_cast<int>(m) - 1 : static_cast<int>(m);
@@ -243,7 +246,7 @@ std::string ReplayFile::Encode() const {
   file.U64(data.out.size());
   file.U64(packed.size());
   file.U32(static_cast<uint32_t>(
-      crc32(0, reinterpret_cast<const Bytef*>(data.out.data()), static_cast<uInt>(data.out.size()))));
+      crc32(0, reinterpret_cast<const Bytef*>(packed.data()), static_cast<uInt>(packed.size()))));
   file.out += packed;
   return file.out;
 }
@@ -289,6 +292,11 @@ bool ReplayFile::Decode(const std::string& bytes, uint32_t simulationVersion, Re
     why = "damaged: it claims " + std::to_string(unpacked) + " bytes of unpacked data";
     return false;
   }
+  if (static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(bytes.data() + kPrefixSize),
+                                  static_cast<uInt>(packed))) != crc) {
+    why = "damaged: its data does not match its checksum";
+    return false;
+  }
   std::string data(static_cast<size_t>(unpacked), '\0');
   uLongf got = static_cast<uLongf>(unpacked);
   const int rc =
@@ -301,11 +309,6 @@ bool ReplayFile::Decode(const std::string& bytes, uint32_t simulationVersion, Re
            : rc == Z_BUF_ERROR  ? "wrong size"
                                 : "zlib error") +
           ")";
-    return false;
-  }
-  if (static_cast<uint32_t>(
-          crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size()))) != crc) {
-    why = "damaged: its data does not match its checksum";
     return false;
   }
 

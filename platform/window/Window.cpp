@@ -53,7 +53,7 @@ struct GameWindow::Impl {
   // Where cameras with a target texture draw (Camera::Render), sized to the last one.
   GLuint offFbo = 0, offColorRb = 0, offDepthRb = 0;
   int offW = 0, offH = 0;
-  bool viewer = false;        // a replay plays: the overlays take no pointer
+  bool viewer = false;  // a replay plays: the overlays take no pointer
 
   ~Impl() {
     if (gl) SDL_GL_MakeCurrent(window, gl);
