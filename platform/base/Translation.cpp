@@ -35,7 +35,8 @@ bool IsChinese(const std::string& locale) {
 
 }  // namespace
 
-Language LanguageFromLocale(const char* lcAll, const char* lcMessages, const char* lang, const char* language) {
+Language LanguageFromLocale(const char* lcAll, const char* lcMessages, const char* lang,
+                            const char* language) {
   std::string locale;
   for (const char* v : {lcAll, lcMessages, lang})
     if (v && *v) {

@@ -100,7 +100,8 @@ Language ChooseRunLanguage(const std::string& langOption, bool headless, const s
   }
   // "auto" follows the locale, with or without a window.
   if (langOption == "auto") return LanguageFromEnvironment();
-  if (!chosen && !headless && ParseLanguage(ReadLanguageSetting(dataDir, warning), language)) remembered = language;
+  if (!chosen && !headless && ParseLanguage(ReadLanguageSetting(dataDir, warning), language))
+    remembered = language;
   return ChooseLanguage(chosen, headless, remembered, LanguageFromEnvironment());
 }
 
@@ -116,7 +117,8 @@ std::string FindLocaleDir() {
   return ISLE_LOCALE_BUILD_DIR;
 }
 
-std::shared_ptr<const Catalogue> LoadCatalogue(Language language, const std::string& localeDir, std::string& error) {
+std::shared_ptr<const Catalogue> LoadCatalogue(Language language, const std::string& localeDir,
+                                               std::string& error) {
   if (language == Language::Chinese) return nullptr;
   auto catalogue = std::make_shared<Catalogue>();
   const std::string path =
@@ -125,7 +127,8 @@ std::shared_ptr<const Catalogue> LoadCatalogue(Language language, const std::str
   return catalogue;
 }
 
-void UseRunLanguage(Engine& engine, const std::string& langOption, bool headless, const std::string& dataDir) {
+void UseRunLanguage(Engine& engine, const std::string& langOption, bool headless,
+                    const std::string& dataDir) {
   std::string problem;
   const Language language = ChooseRunLanguage(langOption, headless, dataDir, problem);
   if (!problem.empty()) Log::Warning("Settings: " + problem);

@@ -35,7 +35,8 @@ Language ChooseRunLanguage(const std::string& langOption, bool headless, const s
 std::string FindLocaleDir();
 // The catalogue of a language (none for Chinese, the screens' own texts); none with a
 // message in error when the language's catalogue cannot be read.
-std::shared_ptr<const Catalogue> LoadCatalogue(Language language, const std::string& localeDir, std::string& error);
+std::shared_ptr<const Catalogue> LoadCatalogue(Language language, const std::string& localeDir,
+                                               std::string& error);
 
 // Chooses the run's language and gives the engine's widgets its catalogue; a problem is
 // logged as a warning and the screens keep their own texts.

@@ -27,7 +27,7 @@ TEST(Translation, LocaleAndCommandLineChooseTheLanguage) {
       {"", "", "", "", zh},                      // set but empty
       {nullptr, nullptr, "en_US.UTF-8", nullptr, en},
       {nullptr, nullptr, "de_DE", nullptr, en},
-      {nullptr, nullptr, "zhx_YY", nullptr, en},  // not Chinese, only alike
+      {nullptr, nullptr, "zhx_YY", nullptr, en},             // not Chinese, only alike
       {"de_DE.UTF-8", nullptr, "zh_CN.UTF-8", nullptr, en},  // LC_ALL first
       {nullptr, "zh_CN.UTF-8", "en_US.UTF-8", nullptr, zh},  // then LC_MESSAGES
       {"C", nullptr, "en_US.UTF-8", nullptr, zh},
@@ -49,8 +49,11 @@ TEST(Translation, LocaleAndCommandLineChooseTheLanguage) {
     std::optional<Language> remembered;
     Language locale, expected;
   } runs[] = {
-      {en, true, zh, zh, en}, {zh, false, en, en, zh},  {std::nullopt, true, en, en, zh},
-      {std::nullopt, false, en, zh, en}, {std::nullopt, false, std::nullopt, en, en},
+      {en, true, zh, zh, en},
+      {zh, false, en, en, zh},
+      {std::nullopt, true, en, en, zh},
+      {std::nullopt, false, en, zh, en},
+      {std::nullopt, false, std::nullopt, en, en},
       {std::nullopt, false, std::nullopt, zh, zh},
   };
   for (const Run& r : runs)
@@ -96,8 +99,8 @@ TEST(Translation, TextsWithNumbersAndTextsWithoutTranslation) {
 bool MakeMo(const std::string& dir, const std::string& po, const std::string& mo, const char* endianness) {
   const std::string poPath = dir + "/test.po";
   std::ofstream(poPath) << po;
-  const std::string cmd = std::string("'") + ISLE_MSGFMT + "' --endianness=" + endianness + " -o '" + mo + "' '" +
-                          poPath + "' 2>'" + dir + "/msgfmt.err'";
+  const std::string cmd = std::string("'") + ISLE_MSGFMT + "' --endianness=" + endianness + " -o '" + mo +
+                          "' '" + poPath + "' 2>'" + dir + "/msgfmt.err'";
   return std::system(cmd.c_str()) == 0;
 }
 

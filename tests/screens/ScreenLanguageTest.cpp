@@ -72,7 +72,8 @@ TEST(ScreenLanguage, EveryScreenTextHasAnEnglishTranslation) {
   const std::string pause = ReadText(fs::path(ISLE_SOURCE_DIR) / "src/app/WindowRun.cpp");
   const std::regex literal("tr\\(\"([^\"]+)\"\\)");
   int pauseTexts = 0;
-  for (auto m = std::sregex_iterator(pause.begin(), pause.end(), literal); m != std::sregex_iterator(); ++m, ++pauseTexts)
+  for (auto m = std::sregex_iterator(pause.begin(), pause.end(), literal); m != std::sregex_iterator();
+       ++m, ++pauseTexts)
     texts.insert((*m)[1]);
   EXPECT_GE(pauseTexts, 7);
   for (const std::string& t : texts) {

@@ -23,7 +23,8 @@ const char* LanguageCode(Language language);
 // LC_ALL, LC_MESSAGES and LANG (null: unset). No locale, C, POSIX (C.UTF-8 too) and a
 // Chinese locale (zh, zh_CN.UTF-8, ...) give Chinese; any other gives English, unless
 // LANGUAGE, gettext's list of languages in order, puts Chinese first.
-Language LanguageFromLocale(const char* lcAll, const char* lcMessages, const char* lang, const char* language);
+Language LanguageFromLocale(const char* lcAll, const char* lcMessages, const char* lang,
+                            const char* language);
 // The same for this process's environment.
 Language LanguageFromEnvironment();
 
