@@ -49,7 +49,7 @@ std::string ReadLanguageSetting(const std::string& dataDir, std::string& warning
   if (!ReadSettings(path, settings, warning)) return "";
   auto it = settings.find("language");
   if (it == settings.end()) return "";
-  Language language;
+  Language language = Language::Chinese;
   if (!it->is_string() || !ParseLanguage(it->get<std::string>(), language)) {
     warning = path.string() + ": \"language\" is " + it->dump() + ", not \"zh\" or \"en\"";
     return "";
@@ -92,7 +92,7 @@ bool WriteLanguageSetting(const std::string& dataDir, const std::string& languag
 Language ChooseRunLanguage(const std::string& langOption, bool headless, const std::string& dataDir,
                            std::string& warning) {
   std::optional<Language> chosen, remembered;
-  Language language;
+  Language language = Language::Chinese;
   if (langOption == "auto" || ParseLanguage(langOption, language)) {
     if (!WriteLanguageSetting(dataDir, langOption == "auto" ? "" : langOption, warning))
       warning += "; the language choice is not remembered";
