@@ -280,7 +280,7 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) 
       cmd.clipped = clipped;
       cmd.clip = clip;
       cmd.color = txt->color;
-      cmd.text = txt->text;
+      cmd.text = ui.catalogue_ ? ui.catalogue_->Translate(txt->text) : txt->text;
       cmd.fontSize = static_cast<float>(txt->fontSize) * textScale;
       cmd.alignment = txt->alignment;
       cmd.bold = txt->bold;
@@ -299,7 +299,10 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) 
       cmd.clipped = clipped;
       cmd.clip = clip;
       cmd.color = empty && !field->isFocused() ? field->placeholderColor : field->textColor;
-      cmd.text = empty && !field->isFocused() ? field->placeholder : field->text;
+      if (empty && !field->isFocused())
+        cmd.text = ui.catalogue_ ? ui.catalogue_->Translate(field->placeholder) : field->placeholder;
+      else
+        cmd.text = field->text;
       cmd.fontSize = static_cast<float>(field->fontSize) * textScale;
       cmd.alignment = field->alignment;
       cmd.caret = field->isFocused();

@@ -86,6 +86,11 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
   // Debug: screen showcase.
   cli.add_option("--show-screen", out.showScreen,
                  "Debug: bring the level to one screen (StartUI, StoreUI, GameUI, ReviveUI, BalanceUI)");
+  cli.add_option("--lang", out.lang,
+                 "Language of the screens: zh or en, remembered in the data folder's settings.json; "
+                 "auto: follow the locale (default: the remembered choice, else the locale; Chinese "
+                 "without a window)")
+      ->check(CLI::IsMember({"zh", "en", "auto"}));
   try {
     cli.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -40,6 +40,9 @@ struct AppOptions {
   // Debug: bring the first level to one screen for a look or a screenshot
   // (app/ScreenShowcase.h); empty: play normally.
   std::string showScreen;
+  // The screens' language: "zh", "en", or "auto" (follow the locale, forget the
+  // remembered choice); empty: not given (app/LanguageSetting.h).
+  std::string lang;
 };
 
 // Parses argv into options. Returns an exit code when the program should stop now

@@ -8,6 +8,7 @@
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
+#include "platform/ui/UISystem.h"
 
 namespace isle::app {
 
@@ -20,15 +21,16 @@ bool ParseWindowSize(const std::string& text, int& width, int& height) {
   return true;
 }
 
-PauseMenu GamePauseMenu() {
+PauseMenu GamePauseMenu(const Catalogue* catalogue) {
+  auto tr = [catalogue](const std::string& text) { return catalogue ? catalogue->Translate(text) : text; };
   PauseMenu menu;
-  menu.title = "暂停";
-  menu.resume = "继续游戏";
-  menu.backToStart = "返回开始界面";
-  menu.quit = "退出游戏";
-  menu.quitQuestion = "确定要退出游戏吗？";
-  menu.quitYes = "退出";
-  menu.quitNo = "取消";
+  menu.title = tr("暂停");
+  menu.resume = tr("继续游戏");
+  menu.backToStart = tr("返回开始界面");
+  menu.quit = tr("退出游戏");
+  menu.quitQuestion = tr("确定要退出游戏吗？");
+  menu.quitYes = tr("退出");
+  menu.quitNo = tr("取消");
   // Back to the start screen of the saved level, as the result screen's OK loads it;
   // nothing is paid or saved on the way.
   menu.onBackToStart = [](Engine&) {
@@ -42,7 +44,7 @@ PauseMenu GamePauseMenu() {
 int RunWindowed(Engine& engine, const WindowOptions& options, int frames, const std::string& screenshot) {
   const bool scripted = !screenshot.empty();
   WindowOptions wo = options;
-  wo.pauseMenu = GamePauseMenu();
+  wo.pauseMenu = GamePauseMenu(engine.ui().catalogue());
   if (scripted) wo.pauseOnFocusLoss = false;
   std::string error;
   auto window = GameWindow::Create(wo, &error);

@@ -9,13 +9,15 @@
 #include "platform/Window.h"
 
 namespace isle {
+class Catalogue;
 class Engine;
-}
+}  // namespace isle
 
 namespace isle::app {
 
-// The pause menu of the game's window: its texts and "back to the start screen".
-PauseMenu GamePauseMenu();
+// The pause menu of the game's window: its texts (in the catalogue's language; none:
+// as they are) and "back to the start screen".
+PauseMenu GamePauseMenu(const Catalogue* catalogue = nullptr);
 
 // Exit code: 0, or 1 when a screenshot was asked for and could not be written.
 // Falls back to headless frames (with a warning) when no window can be opened.

@@ -9,6 +9,7 @@
 
 #include "app/AppOptions.h"
 #include "app/AssetsFolder.h"
+#include "app/LanguageSetting.h"
 #include "app/ReplayRun.h"
 #include "app/WindowRun.h"
 #include "core/GameSetup.h"
@@ -66,6 +67,7 @@ int Run(int argc, char** argv) {
   eo.cacheDir = opts.cacheDir;
   eo.physics = PhysicsTuning::FromEnvironment();
   Engine engine(eo);
+  UseRunLanguage(engine, opts.lang, headless, opts.dataDir);
   if (!opts.ads.empty() || !opts.adsFile.empty()) {
     AdSettings ads;
     if (!opts.adsFile.empty()) AdSettings::LoadFile(opts.adsFile, ads);

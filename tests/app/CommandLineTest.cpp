@@ -39,6 +39,7 @@ TEST(CommandLine, BadOptionsSayWhatIsValidAndExitTwo) {
        "--data-dir: the folder name is empty; name a folder, or leave the option out to use *"},
       {{"--assets", ""},
        "--assets: the folder name is empty; name a folder, or leave the option out to use *"},
+      {{"--lang", "fr"}, "--lang: fr not in {zh,en,auto}"},
       {{"--bogus"}, "The following argument was not expected: --bogus"},
       {{"--check-levels", "--seeds", "abc"},
        "--check-levels: --seeds: \"abc\" is not a whole number; expected 1 to 1000"},

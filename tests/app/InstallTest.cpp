@@ -2,7 +2,8 @@
 // elsewhere, and the moved copy run. It finds its assets beside itself, not in the source
 // tree; --assets still wins, and only a copy without installed assets falls back to the
 // development build's folder. The "File Path:" line names the static data folder in use.
-// The manual page, the desktop entry and the icons are installed beside them.
+// The manual page, the desktop entry, the metainfo, the icons and the English catalogue
+// are installed beside them.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,6 +44,15 @@ TEST(Install, MovedPrefixRunsOnTheAssetsInstalledBesideIt) {
   if (*ISLE_DESKTOP_FILE_VALIDATE) {
     const std::string validate =
         std::string("'") + ISLE_DESKTOP_FILE_VALIDATE + "' '" + desktop + "' > '" + installLog + "' 2>&1";
+    EXPECT_EQ(std::system(validate.c_str()), 0) << ReadWhole(installLog);
+  }
+  EXPECT_TRUE(fs::exists(share / "locale" / "en" / "LC_MESSAGES" / "islepavers.mo"));
+  const std::string metainfo = (share / "metainfo" / "org.example.islepavers.metainfo.xml").string();
+  EXPECT_NE(ReadWhole(metainfo).find("<launchable type=\"desktop-id\">islepavers.desktop</launchable>"),
+            std::string::npos);
+  if (*ISLE_APPSTREAMCLI) {
+    const std::string validate = std::string("'") + ISLE_APPSTREAMCLI + "' validate --no-net '" + metainfo +
+                                 "' > '" + installLog + "' 2>&1";
     EXPECT_EQ(std::system(validate.c_str()), 0) << ReadWhole(installLog);
   }
   for (int size : {48, 64, 128, 256}) {

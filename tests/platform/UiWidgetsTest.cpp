@@ -224,7 +224,8 @@ TEST_F(UiWidgets, DrawListInPaintOrderWithoutHiddenWidgets) {
   hidden->gameObject()->SetActive(false);
   RectTransform* off = Widget(canvas, "Off", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10});
   off->gameObject()->AddComponent<Image>()->enabled = false;
-  MakeField(*this, canvas, {0, -300}, nullptr)->placeholder = "输入名字";
+  InputField* field = MakeField(*this, canvas, {0, -300}, nullptr);
+  field->placeholder = "输入名字";
 
   auto list = ui().BuildDrawList();
   ASSERT_EQ(list.size(), 4u);
@@ -240,6 +241,20 @@ TEST_F(UiWidgets, DrawListInPaintOrderWithoutHiddenWidgets) {
   EXPECT_EQ(list[2].alignment, TextAnchor::MiddleLeft);
   EXPECT_EQ(list[3].text, "输入名字");
   EXPECT_FALSE(list[3].caret);
+  // In another language the labels and the placeholder are painted translated, while
+  // the widgets keep their own texts and a typed name is painted as typed.
+  auto english = std::make_shared<Catalogue>();
+  english->Add("分数:%d", "Score: %d");
+  english->Add("输入名字", "Enter a name");
+  ui().SetCatalogue(english);
+  list = ui().BuildDrawList();
+  EXPECT_EQ(list[2].text, "Score: 12");
+  EXPECT_EQ(list[3].text, "Enter a name");
+  EXPECT_EQ(txt->text, "分数:12");
+  field->text = "输入名字";
+  EXPECT_EQ(ui().BuildDrawList()[3].text, "输入名字");
+  field->text.clear();
+  ui().SetCatalogue(nullptr);
   ringImg->fillAmount = 0;  // an empty fill paints nothing
   EXPECT_EQ(ui().BuildDrawList().size(), 3u);
   canvas->SetActive(false);

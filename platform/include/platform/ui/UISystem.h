@@ -25,6 +25,7 @@
 // that was a fixed point, laying out again would write the same values and give
 // the same hit rectangles, which are kept from then.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -33,6 +34,7 @@
 
 #include "platform/Math.h"
 #include "platform/Object.h"
+#include "platform/Translation.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
@@ -89,7 +91,12 @@ class UISystem {
   // Lays out every active canvas now (positions, sizes, screen rectangles).
   void Layout();
   // Lays out, then lists what to paint (hidden and inactive widgets give nothing).
+  // Texts and input placeholders are painted in the catalogue's language; the widgets
+  // keep their own texts (an input field's typed text is shown as typed).
   std::vector<UIDrawCommand> BuildDrawList();
+  // The screens' language: none (the default) paints every text as it is.
+  void SetCatalogue(std::shared_ptr<const Catalogue> catalogue) { catalogue_ = std::move(catalogue); }
+  const Catalogue* catalogue() const { return catalogue_.get(); }
 
   // Root canvases in paint order.
   std::vector<Canvas*> Canvases() const;
@@ -166,6 +173,7 @@ class UISystem {
   std::vector<Hit> hits_;                // paint order
   std::vector<UIDrawCommand> drawList_;  // paint order, as of the last BuildDrawList
   bool drawing_ = false;                 // the layout under way fills drawList_
+  std::shared_ptr<const Catalogue> catalogue_;
   Ref<InputField> focused_;
   Ref<Component> pressTarget_;   // the button, field or toggle pressed
   Ref<ScrollRect> pressScroll_;  // the scroll view the press may drag
