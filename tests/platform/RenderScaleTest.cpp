@@ -55,7 +55,8 @@ TEST(RenderScale, FindsTheScaleThatFitsAndStaysThere) {
     RenderScaleControl c(kBudget);
     // With a little noise of its own per frame, as measured frames have.
     auto model = Model(k.fixedMs, k.pixelsMs);
-    const ScaleRun r = Simulate(c, 6000, [&](float s, int i) { return model(s, i) * (0.95f + 0.1f * ((i * 37) % 11) / 10); });
+    const ScaleRun r = Simulate(
+        c, 6000, [&](float s, int i) { return model(s, i) * (0.95f + 0.1f * ((i * 37) % 11) / 10); });
     EXPECT_GE(r.lowest, RenderScaleControl::kMin - 1e-4f);
     EXPECT_GE(r.last, k.lowest - 1e-4f);
     EXPECT_LE(r.last, k.highest + 1e-4f);
