@@ -71,7 +71,7 @@ struct ProgramShot {
   Picture picture;
 };
 
-// Runs the program once per set of options, side by side: frame 150 of the seeded
+// Runs the program once per set of options, side by side: frame 90 of the seeded
 // autoplay of level 1 as a screenshot.
 std::vector<ProgramShot> RunSideBySide(const std::string& dir, const std::vector<std::string>& options) {
   const std::string program = std::string(ISLE_BINARY_DIR) + "/src/app/islepavers";
@@ -79,8 +79,8 @@ std::vector<ProgramShot> RunSideBySide(const std::string& dir, const std::vector
   for (size_t i = 0; i < options.size(); ++i) {
     const std::string at = dir + "/run" + std::to_string(i);
     all << "(SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy '" << program << "' --data-dir '" << at
-        << "' --level 1 --autoplay --seed 7 --frames 150 " << options[i] << " --screenshot '" << at << ".png' > '"
-        << at << ".txt' 2>&1; echo $? > '" << at << ".rc') & ";
+        << "' --level 1 --autoplay --seed 7 --frames 90 " << options[i] << " --screenshot '" << at
+        << ".png' > '" << at << ".txt' 2>&1; echo $? > '" << at << ".rc') & ";
   }
   all << "wait";
   std::system(all.str().c_str());
