@@ -49,8 +49,9 @@ struct WindowOptions {
   bool gles = false;             // an OpenGL ES 3.0 context instead of GL 3.3 core
   // Share of the window's resolution the 3D scene is drawn at, 0.6 to 1, scaled up to
   // the window (the screens stay at full resolution); 0: chosen by the measured frame
-  // time (drops when frames run over 1/60 s, never below 0.6).
-  float renderScale = 0;
+  // time (drops when frames run over 1/60 s, never below 0.6). Full scale unless asked,
+  // so tests and benchmarks draw the same pixels on any machine; the game asks for 0.
+  float renderScale = 1;
   std::string title = "Isle Pavers";
   // Font for the screens; the default font (with a warning) when it cannot be read.
   std::string fontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
@@ -86,7 +87,8 @@ class GameWindow {
   // Instanced batches and instances of the last Render.
   int batchCount() const;
   int instanceCount() const;
-  // The scale the next frame's scene is drawn at, and the setting (0: automatic).
+  // The scale the next frame's scene is drawn at; SetRenderScale fixes it (0.6 to 1)
+  // or makes it automatic (0).
   float renderScale() const;
   void SetRenderScale(float scale);
   bool gles() const;  // the context is OpenGL ES
