@@ -35,13 +35,18 @@ struct GameWindow::Impl {
   std::unique_ptr<render::FontSet> fonts;
   std::unique_ptr<render::UiPainter> painter;
   render::WindowInput input;
-  // Everything is drawn into this framebuffer, then copied to the window, so a
-  // screenshot reads defined pixels even when the window is covered or hidden.
+  // At full scale everything is drawn into this framebuffer, then copied to the
+  // window, so a screenshot reads defined pixels even when the window is covered or
+  // hidden (screenshots are taken at full scale unless asked otherwise).
   GLuint fbo = 0, colorRb = 0, depthRb = 0;
   int fbW = 0, fbH = 0;
-  // Below full scale the scene is drawn into this smaller one and scaled up into fbo.
+  // Below full scale the scene is drawn into this smaller one and scaled up straight
+  // into the window's back buffer, where the screens are drawn over it: one
+  // full-resolution copy less on the frames that are short of time.
   GLuint sceneFbo = 0, sceneColorRb = 0, sceneDepthRb = 0;
   int sceneW = 0, sceneH = 0;
+  bool inWindow = false;  // the last frame was put together in the back buffer
+  int frameW = 0, frameH = 0;
   render::RenderScaleControl scale;
   bool gles = false;
   bool fontsSeeded = false;
@@ -304,24 +309,27 @@ void GameWindow::Render(Engine& engine) {
   SDL_GL_GetDrawableSize(m.window, &dw, &dh);
   SDL_GetWindowSize(m.window, &ww, &wh);
   if (dw <= 0 || dh <= 0) return;
-  m.EnsureFramebuffer(dw, dh);
   m.scene->shadows = shadows;
   // The scene at the render scale; the screens below at full resolution.
   const float s = m.scale.scale();
   const int sw = std::max(1, static_cast<int>(std::lround(dw * s)));
   const int sh = std::max(1, static_cast<int>(std::lround(dh * s)));
-  if (sw < dw || sh < dh) {
+  m.inWindow = sw < dw || sh < dh;
+  m.frameW = dw, m.frameH = dh;
+  if (m.inWindow) {
     m.EnsureSceneFramebuffer(sw, sh);
     glBindFramebuffer(GL_FRAMEBUFFER, m.sceneFbo);
     m.scene->Draw(engine.world(), Camera::main(), sw, sh, engine.time(), debugLines);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sceneFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glBlitFramebuffer(0, 0, sw, sh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
   } else {
+    m.EnsureFramebuffer(dw, dh);
     glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
     m.scene->Draw(engine.world(), Camera::main(), dw, dh, engine.time(), debugLines);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
   }
-  glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
 
   // Glyphs for every text of this frame, before the ImGui frame begins.
   if (!m.fontsSeeded) {
@@ -363,21 +371,23 @@ void GameWindow::Render(Engine& engine) {
 
 bool GameWindow::SaveScreenshot(const std::string& path) {
   Impl& m = *impl_;
-  if (!m.fbo || m.fbW <= 0) {
+  if (m.frameW <= 0 || m.frameH <= 0) {
     Log::Error("Screenshot: nothing drawn yet");
     return false;
   }
-  std::vector<unsigned char> rgba(static_cast<size_t>(m.fbW) * m.fbH * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+  const int fbW = m.frameW, fbH = m.frameH;
+  std::vector<unsigned char> rgba(static_cast<size_t>(fbW) * fbH * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m.inWindow ? 0 : m.fbo);
+  if (m.inWindow) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, m.fbW, m.fbH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glReadPixels(0, 0, fbW, fbH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   // GL rows run bottom-up; PNG rows top-down. Alpha is dropped (the frame is opaque).
-  std::vector<unsigned char> rgb(static_cast<size_t>(m.fbW) * m.fbH * 3);
-  for (int y = 0; y < m.fbH; ++y) {
-    const unsigned char* src = &rgba[static_cast<size_t>(m.fbH - 1 - y) * m.fbW * 4];
-    unsigned char* dst = &rgb[static_cast<size_t>(y) * m.fbW * 3];
-    for (int x = 0; x < m.fbW; ++x) {
+  std::vector<unsigned char> rgb(static_cast<size_t>(fbW) * fbH * 3);
+  for (int y = 0; y < fbH; ++y) {
+    const unsigned char* src = &rgba[static_cast<size_t>(fbH - 1 - y) * fbW * 4];
+    unsigned char* dst = &rgb[static_cast<size_t>(y) * fbW * 3];
+    for (int x = 0; x < fbW; ++x) {
       dst[x * 3] = src[x * 4];
       dst[x * 3 + 1] = src[x * 4 + 1];
       dst[x * 3 + 2] = src[x * 4 + 2];
@@ -386,7 +396,7 @@ bool GameWindow::SaveScreenshot(const std::string& path) {
   std::error_code ec;
   auto parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  if (!stbi_write_png(path.c_str(), m.fbW, m.fbH, 3, rgb.data(), m.fbW * 3)) {
+  if (!stbi_write_png(path.c_str(), fbW, fbH, 3, rgb.data(), fbW * 3)) {
     Log::Error("Screenshot: cannot write " + path);
     return false;
   }
@@ -396,7 +406,7 @@ bool GameWindow::SaveScreenshot(const std::string& path) {
 
 void GameWindow::Present() {
   Impl& m = *impl_;
-  if (m.fbo) {
+  if (m.fbo && !m.inWindow) {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m.window, &dw, &dh);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
