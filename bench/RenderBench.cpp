@@ -1,7 +1,8 @@
 // Drawing cost of a race: level 1 (or a plain island when the level is missing) with
 // 2000 bricks on spawner grids and paved strips in front of the camera, at 540 x 960.
 // One iteration is a whole windowed frame: events, engine frame, scene and screens,
-// buffer swap (vsync off). Needs a display: run under
+// buffer swap (vsync off). The scene is drawn at full scale, at a fixed render scale,
+// or at the automatic one (given time to settle first). Needs a display: run under
 //   LP_NUM_THREADS=2 xvfb-run -a -s "-screen 0 1080x1920x24" bench_islepavers --benchmark_filter=Render
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -100,7 +101,10 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     return;
   }
   window->shadows = state.range(1) != 0;
-  for (int i = 0; i < 5; ++i) {  // warm up: shaders, buffers, font atlas
+  const bool automatic = state.range(2) == 0;
+  window->SetRenderScale(static_cast<float>(state.range(2)) / 100.0f);
+  // Warm up: shaders, buffers, font atlas; the automatic scale finds its level.
+  for (int i = 0; i < (automatic ? 240 : 5); ++i) {
     window->PumpEvents(engine);
     engine.Frame();
     window->Render(engine);
@@ -112,10 +116,10 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     engine.Frame();
     window->Render(engine);
     window->SaveScreenshot(std::string(shot) + "-" + std::to_string(state.range(0)) + "-" +
-                           std::to_string(state.range(1)) + ".png");
+                           std::to_string(state.range(1)) + "-" + std::to_string(state.range(2)) + ".png");
     window->Present();
   }
-  double calls = 0, batches = 0;
+  double calls = 0, batches = 0, scale = 0;
   const double cpu0 = ProcessCpuSeconds();
   for (auto _ : state) {
     window->PumpEvents(engine);
@@ -125,6 +129,7 @@ void BM_RenderRaceFrame(benchmark::State& state) {
     window->Finish();
     calls += window->drawCalls();
     batches += window->batchCount();
+    scale += window->renderScale();
   }
   const double n = static_cast<double>(state.iterations());
   state.counters["cpu_ms_all_threads"] = (ProcessCpuSeconds() - cpu0) * 1000.0 / n;
@@ -132,12 +137,17 @@ void BM_RenderRaceFrame(benchmark::State& state) {
   state.counters["draw_calls"] = calls / n;
   state.counters["batches"] = batches / n;
   state.counters["instances"] = window->instanceCount();
+  state.counters["render_scale"] = scale / n;
 }
-// Arguments: bricks, sun shadows on (1) or off (0).
+// Arguments: bricks, sun shadows on (1) or off (0), render scale in percent (100: full
+// scale, the render scale off; 0: automatic).
 BENCHMARK(BM_RenderRaceFrame)
-    ->Args({2000, 1})
-    ->Args({2000, 0})
-    ->Args({0, 1})
+    ->Args({2000, 1, 100})
+    ->Args({2000, 1, 0})
+    ->Args({2000, 1, 60})
+    ->Args({2000, 0, 100})
+    ->Args({2000, 0, 0})
+    ->Args({0, 1, 100})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(3.0);

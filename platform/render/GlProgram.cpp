@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "render/Shaders.h"
+
 namespace isle::render {
 
 namespace {
@@ -27,14 +29,19 @@ GLuint Compile(GLenum type, const char* src, std::string* error) {
 }
 }  // namespace
 
+bool ContextIsGles() { return !epoxy_is_desktop_gl(); }
+
 GlProgram::~GlProgram() {
   if (id_) glDeleteProgram(id_);
 }
 
 bool GlProgram::Build(const char* vertex, const char* fragment, std::string* error) {
-  GLuint vs = Compile(GL_VERTEX_SHADER, vertex, error);
+  const bool gles = ContextIsGles();
+  const std::string vsText = gles ? shaders::ForGles(vertex) : vertex;
+  const std::string fsText = gles ? shaders::ForGles(fragment) : fragment;
+  GLuint vs = Compile(GL_VERTEX_SHADER, vsText.c_str(), error);
   if (!vs) return false;
-  GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, error);
+  GLuint fs = Compile(GL_FRAGMENT_SHADER, fsText.c_str(), error);
   if (!fs) {
     glDeleteShader(vs);
     return false;

@@ -6,6 +6,9 @@
 
 namespace isle::render {
 
+// True when the current context is OpenGL ES.
+bool ContextIsGles();
+
 class GlProgram {
  public:
   GlProgram() = default;
@@ -13,7 +16,8 @@ class GlProgram {
   GlProgram(const GlProgram&) = delete;
   GlProgram& operator=(const GlProgram&) = delete;
 
-  // Compiles and links; false with the driver's message on failure.
+  // Compiles and links; false with the driver's message on failure. On an OpenGL ES
+  // context the sources are turned into their ES form first (shaders::ForGles).
   bool Build(const char* vertex, const char* fragment, std::string* error);
   unsigned id() const { return id_; }
   // -1 when the program has no such (active) uniform.

@@ -1,5 +1,5 @@
 #pragma once
-// Draws the 3D scene with OpenGL 3.3 core: a sun shadow pass, instanced batches of
+// Draws the 3D scene with OpenGL 3.3 core or ES 3.0: a sun shadow pass, instanced batches of
 // every mesh renderer (opaque, then transparent), the water, particle effects and,
 // when asked, the debug lines. Needs a current GL context; the window owns it.
 //

@@ -182,6 +182,15 @@ std::string WithDefines(const char* source, const std::string& defines) {
   return s.insert(eol + 1, defines);
 }
 
+std::string ForGles(const std::string& source) {
+  static const std::string kDesktop = "#version 330 core";
+  if (source.compare(0, kDesktop.size(), kDesktop) != 0) return source;
+  const size_t eol = source.find('\n');
+  const std::string rest = eol == std::string::npos ? std::string("\n") : source.substr(eol);
+  return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;" +
+         rest;
+}
+
 const char* kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 3) in vec4 iM0;

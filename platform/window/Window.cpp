@@ -22,6 +22,8 @@
 #include "platform/ads/AdOverlay.h"
 #include "render/FontSet.h"
 #include "render/Offscreen.h"
+#include "render/GlProgram.h"
+#include "render/RenderScale.h"
 #include "render/SceneRenderer.h"
 #include "render/SpriteTextures.h"
 #include "render/UiPainter.h"
@@ -38,10 +40,20 @@ struct GameWindow::Impl {
   std::unique_ptr<render::FontSet> fonts;
   std::unique_ptr<render::UiPainter> painter;
   render::WindowInput input;
-  // Everything is drawn into this framebuffer, then copied to the window, so a
-  // screenshot reads defined pixels even when the window is covered or hidden.
+  // At full scale everything is drawn into this framebuffer, then copied to the
+  // window, so a screenshot reads defined pixels even when the window is covered or
+  // hidden (screenshots are taken at full scale unless asked otherwise).
   GLuint fbo = 0, colorRb = 0, depthRb = 0;
   int fbW = 0, fbH = 0;
+  // Below full scale the scene is drawn into this smaller one and scaled up straight
+  // into the window's back buffer, where the screens are drawn over it: one
+  // full-resolution copy less on the frames that are short of time.
+  GLuint sceneFbo = 0, sceneColorRb = 0, sceneDepthRb = 0;
+  int sceneW = 0, sceneH = 0;
+  bool inWindow = false;  // the last frame was put together in the back buffer
+  int frameW = 0, frameH = 0;
+  render::RenderScaleControl scale;
+  bool gles = false;
   bool fontsSeeded = false;
   int uiDrawCalls = 0;
   Uint64 lastPresent = 0;
@@ -67,6 +79,9 @@ struct GameWindow::Impl {
       glDeleteFramebuffers(1, &offFbo);
       glDeleteRenderbuffers(1, &offColorRb);
       glDeleteRenderbuffers(1, &offDepthRb);
+      glDeleteFramebuffers(1, &sceneFbo);
+      glDeleteRenderbuffers(1, &sceneColorRb);
+      glDeleteRenderbuffers(1, &sceneDepthRb);
     }
     if (imgui) {
       ImGui_ImplOpenGL3_Shutdown();
@@ -80,19 +95,27 @@ struct GameWindow::Impl {
 
   void EnsureFramebuffer(int w, int h) {
     if (fbo && w == fbW && h == fbH) return;
-    if (!fbo) {
-      glGenFramebuffers(1, &fbo);
-      glGenRenderbuffers(1, &colorRb);
-      glGenRenderbuffers(1, &depthRb);
-    }
+    MakeFramebuffer(fbo, colorRb, depthRb, w, h);
     fbW = w, fbH = h;
-    glBindRenderbuffer(GL_RENDERBUFFER, colorRb);
+  }
+  void EnsureSceneFramebuffer(int w, int h) {
+    if (sceneFbo && w == sceneW && h == sceneH) return;
+    MakeFramebuffer(sceneFbo, sceneColorRb, sceneDepthRb, w, h);
+    sceneW = w, sceneH = h;
+  }
+  static void MakeFramebuffer(GLuint& fb, GLuint& color, GLuint& depth, int w, int h) {
+    if (!fb) {
+      glGenFramebuffers(1, &fb);
+      glGenRenderbuffers(1, &color);
+      glGenRenderbuffers(1, &depth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-    glBindRenderbuffer(GL_RENDERBUFFER, depthRb);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colorRb);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depthRb);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE)
       Log::Error("Window: the frame buffer is incomplete");
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -331,8 +354,9 @@ std::unique_ptr<GameWindow> GameWindow::Create(const WindowOptions& options, std
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     return fail(std::string("SDL video could not start: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, options.gles ? 0 : 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                      options.gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -344,8 +368,15 @@ std::unique_ptr<GameWindow> GameWindow::Create(const WindowOptions& options, std
                               height, flags);
   if (!m.window) return fail(std::string("the window could not be opened: ") + SDL_GetError());
   m.gl = SDL_GL_CreateContext(m.window);
-  if (!m.gl) return fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
+  if (!m.gl)
+    return fail(std::string(options.gles ? "no OpenGL ES 3.0 context: " : "no OpenGL 3.3 core context: ") +
+                SDL_GetError());
   SDL_GL_MakeCurrent(m.window, m.gl);
+  m.gles = render::ContextIsGles();
+  if (m.gles != options.gles)
+    return fail(std::string("asked for OpenGL ") + (options.gles ? "ES" : "core") + ", got " +
+                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+  m.scale.SetFixed(options.renderScale);
   SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);  // may be refused (offscreen); not an error
 
   IMGUI_CHECKVERSION();
@@ -356,7 +387,7 @@ std::unique_ptr<GameWindow> GameWindow::Create(const WindowOptions& options, std
   ImGui::GetStyle().WindowRounding = 8;
   ImGui::GetStyle().FrameRounding = 6;
   ImGui_ImplSDL2_InitForOpenGL(m.window, m.gl);
-  ImGui_ImplOpenGL3_Init("#version 330 core");
+  ImGui_ImplOpenGL3_Init(m.gles ? "#version 300 es" : "#version 330 core");
   m.imgui = true;
   m.fonts = std::make_unique<render::FontSet>(options.fontPath, 40.0f);
   m.painter = std::make_unique<render::UiPainter>(*m.fonts);
@@ -441,10 +472,27 @@ void GameWindow::Render(Engine& engine) {
   SDL_GL_GetDrawableSize(m.window, &dw, &dh);
   SDL_GetWindowSize(m.window, &ww, &wh);
   if (dw <= 0 || dh <= 0) return;
-  m.EnsureFramebuffer(dw, dh);
-  glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
   m.scene->shadows = m.shadowsOn = shadows;
-  m.scene->Draw(engine.world(), Camera::main(), dw, dh, engine.time(), debugLines);
+  // The scene at the render scale; the screens below at full resolution.
+  const float s = m.scale.scale();
+  const int sw = std::max(1, static_cast<int>(std::lround(dw * s)));
+  const int sh = std::max(1, static_cast<int>(std::lround(dh * s)));
+  m.inWindow = sw < dw || sh < dh;
+  m.frameW = dw, m.frameH = dh;
+  if (m.inWindow) {
+    m.EnsureSceneFramebuffer(sw, sh);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.sceneFbo);
+    m.scene->Draw(engine.world(), Camera::main(), sw, sh, engine.time(), debugLines);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m.sceneFbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glBlitFramebuffer(0, 0, sw, sh, 0, 0, dw, dh, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  } else {
+    m.EnsureFramebuffer(dw, dh);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+    m.scene->Draw(engine.world(), Camera::main(), dw, dh, engine.time(), debugLines);
+    glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+  }
 
   // Glyphs for every text of this frame, before the ImGui frame begins.
   if (!m.fontsSeeded) {
@@ -496,21 +544,23 @@ void GameWindow::Render(Engine& engine) {
 
 bool GameWindow::SaveScreenshot(const std::string& path) {
   Impl& m = *impl_;
-  if (!m.fbo || m.fbW <= 0) {
+  if (m.frameW <= 0 || m.frameH <= 0) {
     Log::Error("Screenshot: nothing drawn yet");
     return false;
   }
-  std::vector<unsigned char> rgba(static_cast<size_t>(m.fbW) * m.fbH * 4);
-  glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
+  const int fbW = m.frameW, fbH = m.frameH;
+  std::vector<unsigned char> rgba(static_cast<size_t>(fbW) * fbH * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, m.inWindow ? 0 : m.fbo);
+  if (m.inWindow) glReadBuffer(GL_BACK);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, m.fbW, m.fbH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glReadPixels(0, 0, fbW, fbH, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
   // GL rows run bottom-up; PNG rows top-down. Alpha is dropped (the frame is opaque).
-  std::vector<unsigned char> rgb(static_cast<size_t>(m.fbW) * m.fbH * 3);
-  for (int y = 0; y < m.fbH; ++y) {
-    const unsigned char* src = &rgba[static_cast<size_t>(m.fbH - 1 - y) * m.fbW * 4];
-    unsigned char* dst = &rgb[static_cast<size_t>(y) * m.fbW * 3];
-    for (int x = 0; x < m.fbW; ++x) {
+  std::vector<unsigned char> rgb(static_cast<size_t>(fbW) * fbH * 3);
+  for (int y = 0; y < fbH; ++y) {
+    const unsigned char* src = &rgba[static_cast<size_t>(fbH - 1 - y) * fbW * 4];
+    unsigned char* dst = &rgb[static_cast<size_t>(y) * fbW * 3];
+    for (int x = 0; x < fbW; ++x) {
       dst[x * 3] = src[x * 4];
       dst[x * 3 + 1] = src[x * 4 + 1];
       dst[x * 3 + 2] = src[x * 4 + 2];
@@ -519,7 +569,7 @@ bool GameWindow::SaveScreenshot(const std::string& path) {
   std::error_code ec;
   auto parent = std::filesystem::path(path).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
-  if (!stbi_write_png(path.c_str(), m.fbW, m.fbH, 3, rgb.data(), m.fbW * 3)) {
+  if (!stbi_write_png(path.c_str(), fbW, fbH, 3, rgb.data(), fbW * 3)) {
     Log::Error("Screenshot: cannot write " + path);
     return false;
   }
@@ -529,7 +579,7 @@ bool GameWindow::SaveScreenshot(const std::string& path) {
 
 void GameWindow::Present() {
   Impl& m = *impl_;
-  if (m.fbo) {
+  if (m.fbo && !m.inWindow) {
     int dw = 0, dh = 0;
     SDL_GL_GetDrawableSize(m.window, &dw, &dh);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m.fbo);
@@ -541,6 +591,7 @@ void GameWindow::Present() {
   Uint64 now = SDL_GetPerformanceCounter();
   m.frameTime = static_cast<float>(double(now - m.lastPresent) / double(SDL_GetPerformanceFrequency()));
   m.lastPresent = now;
+  m.scale.Feed(m.frameTime);
 }
 
 void GameWindow::Finish() { glFinish(); }
@@ -551,6 +602,9 @@ int GameWindow::drawCalls() const { return impl_->scene->drawCalls() + impl_->ui
 int GameWindow::sceneDrawCalls() const { return impl_->scene->drawCalls(); }
 int GameWindow::batchCount() const { return static_cast<int>(impl_->scene->batcher().batchCount()); }
 int GameWindow::instanceCount() const { return static_cast<int>(impl_->scene->batcher().instanceCount()); }
+float GameWindow::renderScale() const { return impl_->scale.scale(); }
+void GameWindow::SetRenderScale(float scale) { impl_->scale.SetFixed(scale); }
+bool GameWindow::gles() const { return impl_->gles; }
 int GameWindow::width() const {
   int w = 0, h = 0;
   SDL_GetWindowSize(impl_->window, &w, &h);

@@ -64,6 +64,11 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
   cli.add_flag("--fullscreen", out.fullscreen, "Open the window full screen");
   cli.add_option("--screenshot", out.screenshot,
                  "Render --frames frames (default 60), save the last as this PNG, exit");
+  std::string renderScale;
+  cli.add_option("--render-scale", renderScale,
+                 "Draw the 3D scene at this share of the window's resolution, 0.6 to 1, or auto: lower "
+                 "while frames run long (default auto; 1 with --screenshot)");
+  cli.add_flag("--gles", out.gles, "Draw with an OpenGL ES 3.0 context (the phones' API) instead of GL 3.3");
   // Autoplay options.
   cli.add_flag("--autoplay", out.autoplay, "The autopilot plays; prints one JSON line per finished level");
   cli.add_option("--levels", levels, "With --autoplay: end after K finished levels (0: no limit)");
@@ -132,6 +137,16 @@ std::optional<int> ParseAppOptions(int argc, char** argv, AppOptions& out) {
     if (skill.empty() || *end != '\0' || !(s >= 0.0 && s <= 1.0))
       return refuse("--skill: \"" + skill + "\" is not a number from 0 to 1");
     out.skill = static_cast<float>(s);
+  }
+  if (cli.count("--render-scale")) {
+    char* end = nullptr;
+    const double r = std::strtod(renderScale.c_str(), &end);
+    if (renderScale == "auto")
+      out.renderScale = 0.0f;
+    else if (!renderScale.empty() && *end == '\0' && r >= 0.6 && r <= 1.0)
+      out.renderScale = static_cast<float>(r);
+    else
+      return refuse("--render-scale: \"" + renderScale + "\" is not auto or a number from 0.6 to 1");
   }
   if (!windowSize.empty() && !ParseWindowSize(windowSize, out.windowWidth, out.windowHeight))
     return refuse("--window: expected WxH with each side from 64 to 8192 pixels (e.g. 540x960), got " +

@@ -22,6 +22,11 @@ struct AppOptions {
   int windowHeight = 960;
   bool fullscreen = false;
   std::string screenshot;  // PNG of the last of --frames frames, then exit
+  // Share of the window's resolution the 3D scene is drawn at (0.6 to 1); 0: chosen
+  // by the measured frame time. Unset: automatic, except for --screenshot (full scale,
+  // so a screenshot does not depend on the machine's speed).
+  std::optional<float> renderScale;
+  bool gles = false;  // an OpenGL ES 3.0 context
   // Autoplay: the autopilot plays the player's racer; one JSON line per finished level.
   bool autoplay = false;
   int levels = 0;      // levels to finish before the program ends; 0: no limit

@@ -42,6 +42,9 @@ int RunWindowed(Engine& engine, const AppOptions& opts) {
   wo.width = opts.windowWidth;
   wo.height = opts.windowHeight;
   wo.fullscreen = opts.fullscreen;
+  wo.gles = opts.gles;
+  // A screenshot is drawn at full scale unless asked otherwise: the same on every machine.
+  wo.renderScale = opts.renderScale.value_or(opts.screenshot.empty() ? 0.0f : 1.0f);
   return app::RunWindowed(engine, wo, static_cast<int>(opts.frames), opts.screenshot);
 }
 

@@ -33,6 +33,8 @@ TEST(CommandLine, BadOptionsSayWhatIsValidAndExitTwo) {
       {{"--level", "99999999999"}, "--level: 99999999999 is out of range; expected 1 to 2147483647"},
       {{"--levels", "x"}, "--levels: \"x\" is not a whole number; expected 0 to 2147483647"},
       {{"--skill", "2"}, "--skill: \"2\" is not a number from 0 to 1"},
+      {{"--render-scale", "0.5"}, "--render-scale: \"0.5\" is not auto or a number from 0.6 to 1"},
+      {{"--render-scale", "fast"}, "--render-scale: \"fast\" is not auto or a number from 0.6 to 1"},
       {{"--window", "10x10"},
        "--window: expected WxH with each side from 64 to 8192 pixels (e.g. 540x960), got 10x10"},
       {{"--data-dir", ""},

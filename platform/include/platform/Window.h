@@ -1,7 +1,8 @@
 #pragma once
-// The game window: an SDL2 window with an OpenGL 3.3 core context (vsync on), the
-// 3D scene drawn through Camera::main(), the widget screens painted over it with
-// Dear ImGui, pointer / touch / keyboard input fed to the engine, and screenshots.
+// The game window: an SDL2 window with an OpenGL 3.3 core context (or OpenGL ES 3.0,
+// the phones' API; vsync on), the 3D scene drawn through Camera::main() at the render
+// scale, the widget screens painted over it at full resolution with Dear ImGui,
+// pointer / touch / keyboard input fed to the engine, and screenshots.
 // SDL, GL and ImGui stay inside the .cpp files.
 //
 // One frame of a windowed run:
@@ -47,6 +48,12 @@ struct WindowOptions {
   bool vsync = true;
   bool hidden = false;           // no window on screen (tests, benchmarks)
   bool pauseOnFocusLoss = true;  // off for scripted runs (screenshots)
+  bool gles = false;             // an OpenGL ES 3.0 context instead of GL 3.3 core
+  // Share of the window's resolution the 3D scene is drawn at, 0.6 to 1, scaled up to
+  // the window (the screens stay at full resolution); 0: chosen by the measured frame
+  // time (drops when frames run over 1/60 s, never below 0.6). Full scale unless asked,
+  // so tests and benchmarks draw the same pixels on any machine; the game asks for 0.
+  float renderScale = 1;
   std::string title = "Isle Pavers";
   // Font for the screens; the default font (with a warning) when it cannot be read.
   std::string fontPath = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
@@ -99,6 +106,11 @@ class GameWindow {
   // Instanced batches and instances of the last Render.
   int batchCount() const;
   int instanceCount() const;
+  // The scale the next frame's scene is drawn at; SetRenderScale fixes it (0.6 to 1)
+  // or makes it automatic (0).
+  float renderScale() const;
+  void SetRenderScale(float scale);
+  bool gles() const;  // the context is OpenGL ES
   int width() const;  // window size in screen pixels
   int height() const;
   bool debugLines = false;  // F1
