@@ -587,6 +587,7 @@ void SceneRenderer::MainPass(const Pass& pass, Camera* camera, int width, int he
     glUniform3f(p.Uniform("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
     glUniform3f(p.Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
     glUniform3f(p.Uniform("uCameraPos"), view_.position.x, view_.position.y, view_.position.z);
+    glUniform3f(p.Uniform("uEyePos"), view_.position.x, view_.position.y, view_.position.z);
     glUniform3f(p.Uniform("uFogColor"), bg.r, bg.g, bg.b);
     glUniform1f(p.Uniform("uFogStart"), farP * 0.05f);
     glUniform1f(p.Uniform("uFogEnd"), farP * 0.4f);

@@ -20,7 +20,7 @@ layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uTime;
-uniform vec3 uCameraPos;
+uniform vec3 uEyePos;  // the camera; the fragment stage has its own uCameraPos (precisions may differ)
 uniform float uFogStart;
 uniform float uFogEnd;
 out vec3 vWorld;
@@ -72,7 +72,7 @@ void main() {
   // grazes the sea, so the far water melts into the sky instead of ending in a line.
   // Per corner: it changes slowly over a face, and the far, small faces are where it
   // changes fastest.
-  vec3 toEye = uCameraPos - w.xyz;
+  vec3 toEye = uEyePos - w.xyz;
   float d = length(toEye);
   float fog = smoothstep(uFogStart, max(uFogEnd, uFogStart + 1.0), d);
   float grazing = 1.0 - smoothstep(0.02, 0.16, toEye.y / max(d, 1e-3));

@@ -41,12 +41,12 @@ struct Sea {
 
 TEST(ShoreMap, LandIsWhatReachesThroughTheWater) {
   Sea sea;
-  sea.Box({0, -0.5f, 0}, {10, 1, 20});                   // an island from -1 to 0
-  sea.Box({30, -0.5f, 0}, {6, 1, 4}, 30, "road");        // a turned one, another material
+  sea.Box({0, -0.5f, 0}, {10, 1, 20});                    // an island from -1 to 0
+  sea.Box({30, -0.5f, 0}, {6, 1, 4}, 30, "road");         // a turned one, another material
   sea.Box({0, -0.08f, 15}, {1, 0.16f, 4}, 0, "brick/3");  // a paved strip above the water
-  sea.Box({10, 0, 0}, {0.2f, 3, 0.2f});                  // a post standing in it
-  sea.Box({-30, -3, 0}, {8, 1, 8});                      // a rock under the surface
-  sea.Box({-30, 5, 0}, {8, 1, 8});                       // a cloud above it
+  sea.Box({10, 0, 0}, {0.2f, 3, 0.2f});                   // a post standing in it
+  sea.Box({-30, -3, 0}, {8, 1, 8});                       // a rock under the surface
+  sea.Box({-30, 5, 0}, {8, 1, 8});                        // a cloud above it
   float waterY = 0;
   std::vector<LandBox> land;
   ASSERT_TRUE(sea.Land(waterY, land));
@@ -75,11 +75,11 @@ TEST(ShoreMap, TexelsHoldTheDistanceToTheNearestBox) {
     Vector2 p;
     float metres;
   } cases[] = {
-      {{0, 0}, 0},                  // inside
-      {{7, 0}, 2},                  // off a side
-      {{0, -10.5f}, 0.5f},          // off the other side
-      {{9, 13}, 5},                 // off a corner: 3-4-5
-      {{20, 0}, range},             // far from both: capped
+      {{0, 0}, 0},                                    // inside
+      {{7, 0}, 2},                                    // off a side
+      {{0, -10.5f}, 0.5f},                            // off the other side
+      {{9, 13}, 5},                                   // off a corner: 3-4-5
+      {{20, 0}, range},                               // far from both: capped
       {{30 + 4 * std::cos(a), -4 * std::sin(a)}, 1},  // along the turned one's first side
   };
   for (const Case& c : cases)
