@@ -19,6 +19,7 @@
 #include "platform/World.h"
 #include "render/GlProgram.h"
 #include "render/Shaders.h"
+#include "render/ShoreMap.h"
 
 namespace isle::render {
 
@@ -48,10 +49,20 @@ int PatternId(const std::string& t) {
   return 0;
 }
 
+constexpr int kSkyColumns = 6, kSkyRows = 24;
+
+// The sky's colours from the camera's background colour: paler at the horizon (where
+// the fog takes the same colour), deeper overhead.
+void SkyColours(Color background, Color& horizon, Color& zenith) {
+  horizon = Color{background.r + (1 - background.r) * 0.4f, background.g + (1 - background.g) * 0.4f,
+                  background.b + (1 - background.b) * 0.4f, 1};
+  zenith = Color{background.r * 0.55f, background.g * 0.78f, background.b * 0.97f, 1};
+}
+
 }  // namespace
 
 struct SceneRenderer::Impl {
-  GlProgram lit, shadow, particle, line;
+  GlProgram lit, shadow, particle, line, sky;
   // Variants of the surface shader by pattern, kind and shadows, built on first use;
   // null when one failed to build (the plain one draws instead).
   std::map<int, std::unique_ptr<GlProgram>> litVariants;
@@ -61,6 +72,10 @@ struct SceneRenderer::Impl {
   int shadowSize = 0;
   GLuint quadVao = 0, quadVbo = 0, particleVbo = 0;
   GLuint lineVao = 0, lineVbo = 0;
+  GLuint skyVao = 0, skyVbo = 0;
+  ShoreMap shore;
+  std::vector<LandBox> land;
+  GLuint shoreTex = 0;
   std::map<const Mesh*, GpuMesh> meshes;
   std::vector<float> instanceData;
   std::vector<ParticleVertex> particles;
@@ -76,6 +91,9 @@ struct SceneRenderer::Impl {
     glDeleteBuffers(1, &lineVbo);
     glDeleteVertexArrays(1, &quadVao);
     glDeleteVertexArrays(1, &lineVao);
+    glDeleteBuffers(1, &skyVbo);
+    glDeleteVertexArrays(1, &skyVao);
+    glDeleteTextures(1, &shoreTex);
     glDeleteFramebuffers(1, &shadowFbo);
     glDeleteTextures(1, &shadowTex);
   }
@@ -135,12 +153,12 @@ struct SceneRenderer::Impl {
     return g;
   }
 
-  const GlProgram& Lit(int pattern, int kind, bool withShadows) {
-    const int key = pattern * 8 + kind * 2 + (withShadows ? 1 : 0);
+  const GlProgram& Lit(int pattern, int kind, bool withShadows, bool box) {
+    const int key = pattern * 8 + kind * 2 + (withShadows ? 1 : 0) + (box ? 64 : 0);
     auto it = litVariants.find(key);
     if (it == litVariants.end()) {
       auto p = std::make_unique<GlProgram>();
-      const std::string defines = shaders::LitDefines(pattern, kind, withShadows);
+      const std::string defines = shaders::LitDefines(pattern, kind, withShadows, box);
       std::string why;
       if (!p->Build(shaders::WithDefines(shaders::kLitVertex, defines).c_str(),
                     shaders::WithDefines(shaders::kLitFragment, defines).c_str(), &why)) {
@@ -188,6 +206,23 @@ struct SceneRenderer::Impl {
     const GLenum none = GL_NONE;
     glDrawBuffers(1, &none);  // (OpenGL ES has no glDrawBuffer)
     glReadBuffer(GL_NONE);
+  }
+
+  // The water's distances to land, uploaded when the land in view changed.
+  void UpdateShore(const std::vector<const Batch*>& batches) {
+    float waterY = 0;
+    if (!ShoreMap::FindLand(batches, closed[0], waterY, land)) land.clear();
+    if (!shore.Update(land, float(shaders::kShoreRange)) && shoreTex) return;
+    if (!shoreTex) glGenTextures(1, &shoreTex);
+    glBindTexture(GL_TEXTURE_2D, shoreTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, shore.width(), shore.height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 shore.texels().data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   }
 
   // Every effect's live particles: the glowing ones first, then the painted ones.
@@ -296,7 +331,8 @@ bool SceneRenderer::Init(std::string* error) {
                    shaders::WithDefines(shaders::kLitFragment, plain).c_str(), &why) ||
       !m.shadow.Build(shaders::kShadowVertex, shaders::kShadowFragment, &why) ||
       !m.particle.Build(shaders::kParticleVertex, shaders::kParticleFragment, &why) ||
-      !m.line.Build(shaders::kLineVertex, shaders::kLineFragment, &why)) {
+      !m.line.Build(shaders::kLineVertex, shaders::kLineFragment, &why) ||
+      !m.sky.Build(shaders::kSkyVertex, shaders::kSkyFragment, &why)) {
     if (error) *error = why;
     return false;
   }
@@ -329,6 +365,21 @@ bool SceneRenderer::Init(std::string* error) {
   glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 28, nullptr);
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 28, reinterpret_cast<void*>(12));
+  // Sky: a grid of kSkyColumns x kSkyRows cells over the screen, two triangles each.
+  std::vector<float> sky;
+  for (int row = 0; row < kSkyRows; ++row)
+    for (int col = 0; col < kSkyColumns; ++col)
+      for (int k : {0, 1, 2, 2, 1, 3}) {
+        sky.push_back(-1 + 2.0f * float(col + (k & 1)) / kSkyColumns);
+        sky.push_back(-1 + 2.0f * float(row + (k >> 1)) / kSkyRows);
+      }
+  glGenVertexArrays(1, &m.skyVao);
+  glGenBuffers(1, &m.skyVbo);
+  glBindVertexArray(m.skyVao);
+  glBindBuffer(GL_ARRAY_BUFFER, m.skyVbo);
+  glBufferData(GL_ARRAY_BUFFER, sky.size() * sizeof(float), sky.data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
   glBindVertexArray(0);
   return true;
 }
@@ -465,12 +516,17 @@ void SceneRenderer::MainPass(const Pass& pass, Camera* camera, int width, int he
   auto& m = *impl_;
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, width, height);
-  const Color bg = view_.background;
-  glClearColor(bg.r, bg.g, bg.b, bg.a);  // alpha: a picture drawn for the widgets may be see-through
+  Color bg, zenith;  // the fog and the sky take the horizon's colour
+  SkyColours(view_.background, bg, zenith);
+  // alpha: a picture drawn for the widgets may be see-through (then no sky either)
+  glClearColor(bg.r, bg.g, bg.b, view_.background.a);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_TRUE);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  m.UpdateShore(pass.batches);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, m.shoreTex);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, m.shadowTex);
   const float farP = camera ? camera->farClipPlane : 500.0f;
@@ -492,15 +548,40 @@ void SceneRenderer::MainPass(const Pass& pass, Camera* camera, int width, int he
     glUniform3f(p.Uniform("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
     glUniform3f(p.Uniform("uAmbient"), ambient.r, ambient.g, ambient.b);
     glUniform3f(p.Uniform("uCameraPos"), view_.position.x, view_.position.y, view_.position.z);
+    glUniform3f(p.Uniform("uEyePos"), view_.position.x, view_.position.y, view_.position.z);
     glUniform3f(p.Uniform("uFogColor"), bg.r, bg.g, bg.b);
-    glUniform1f(p.Uniform("uFogStart"), farP * 0.35f);
-    glUniform1f(p.Uniform("uFogEnd"), farP * 0.95f);
+    glUniform1f(p.Uniform("uFogStart"), farP * 0.05f);
+    glUniform1f(p.Uniform("uFogEnd"), farP * 0.4f);
     glUniform1i(p.Uniform("uShadowMap"), 0);
+    glUniform1i(p.Uniform("uShoreMap"), 1);
+    const Vector2 c = m.shore.corner(), size = m.shore.size();
+    glUniform4f(p.Uniform("uShoreRect"), c.x, c.y, 1 / size.x, 1 / size.y);
+  };
+  // The sky where nothing opaque was drawn, before anything blends over it; a
+  // see-through background (a picture for the widgets) keeps its clear colour.
+  bool skyDrawn = view_.background.a < 1;
+  auto drawSky = [&] {
+    skyDrawn = true;
+    current = &m.sky;
+    glUseProgram(m.sky.id());
+    const glm::mat4 inv = glm::inverse(glm::make_mat4(view_.viewProj));
+    glUniformMatrix4fv(m.sky.Uniform("uInvViewProj"), 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3f(m.sky.Uniform("uCameraPos"), view_.position.x, view_.position.y, view_.position.z);
+    glUniform3f(m.sky.Uniform("uSkyHorizon"), bg.r, bg.g, bg.b);
+    glUniform3f(m.sky.Uniform("uSkyZenith"), zenith.r, zenith.g, zenith.b);
+    glUniform3f(m.sky.Uniform("uSunDir"), sunDir.x, sunDir.y, sunDir.z);
+    glUniform3f(m.sky.Uniform("uSunColor"), sunColor.r, sunColor.g, sunColor.b);
+    SetCull(false);
+    glDepthMask(GL_FALSE);
+    glBindVertexArray(m.skyVao);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+    ++drawCalls_;
   };
   bool blending = false;
   for (size_t i = 0; i < batches.size(); ++i) {
     const Batch& b = *batches[i];
     if (!gpu[i]->indexCount) continue;
+    if (b.key.transparent && !skyDrawn) drawSky();
     if (b.key.transparent && !blending) {
       glEnable(GL_BLEND);
       glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -508,7 +589,7 @@ void SceneRenderer::MainPass(const Pass& pass, Camera* camera, int width, int he
     }
     const bool water = b.key.shader == "water";
     const int kind = water ? shaders::kWater : b.key.shader == "unlit" ? shaders::kUnlit : shaders::kSunLit;
-    const GlProgram& lit = m.Lit(PatternId(b.material.texture), kind, shadows);
+    const GlProgram& lit = m.Lit(PatternId(b.material.texture), kind, shadows, b.key.mesh == m.closed[0]);
     use(lit);
     const Color pc = b.material.patternColor;
     glUniform4f(lit.Uniform("uPatternColor"), pc.r, pc.g, pc.b, pc.a);
@@ -534,6 +615,7 @@ void SceneRenderer::MainPass(const Pass& pass, Camera* camera, int width, int he
     glDrawElementsInstanced(GL_TRIANGLES, gpu[i]->indexCount, GL_UNSIGNED_INT, nullptr, count);
     ++drawCalls_;
   }
+  if (!skyDrawn) drawSky();
   glDisable(GL_CULL_FACE);
 }
 

@@ -6,7 +6,8 @@ namespace isle::render::shaders {
 
 // Instanced lit surfaces: per-instance model matrix (locations 3-6) and colour (7).
 // Compiled in variants (see LitDefines): WATER moves the vertices in slow waves,
-// SHADOWS passes the light-space position on.
+// SHADOWS passes the light-space position on, BOX (the cube primitive) passes each
+// face's two edge axes on for the rounded edges.
 const char* kLitVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -19,12 +20,25 @@ layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 uniform float uTime;
+uniform vec3 uEyePos;  // the camera; the fragment stage has its own uCameraPos (precisions may differ)
+uniform float uFogStart;
+uniform float uFogEnd;
 out vec3 vWorld;
+out float vFog;
 out vec3 vNormal;
 out vec4 vColor;
 out vec3 vLocal;
 #ifdef SHADOWS
 out vec4 vLight;
+#endif
+#if !defined(WATER) && !defined(UNLIT)
+out float vRim;
+#endif
+#ifdef BOX
+// The face's first axis (world direction) and the position along both of its axes,
+// in edge radii: .w and vEdgeQ.x; vEdgeQ.yz: 1 - the half lengths in edge radii.
+out vec4 vEdgeA;
+out vec3 vEdgeQ;
 #endif
 void main() {
   mat4 M = mat4(iM0, iM1, iM2, iM3);
@@ -37,6 +51,32 @@ void main() {
   vec3 s2 = vec3(dot(M[0].xyz, M[0].xyz), dot(M[1].xyz, M[1].xyz), dot(M[2].xyz, M[2].xyz));
   vec3 n = normalize(mat3(M) * (aNormal / max(s2, vec3(1e-8))));
 #endif
+#if !defined(WATER) && !defined(UNLIT)
+  // Small things (racers, bricks) get a rim light and a soft outline; pads, islands
+  // and the ground do not.
+  vec3 len = sqrt(s2);
+  vRim = 1.0 - smoothstep(0.8, 1.6, max(max(len.x, len.y), len.z));
+#endif
+#ifdef BOX
+  // The face's two axes: y on an x face, x on the others, and the normal's cross
+  // product with it (the fragment shader makes the same cross product in the world).
+  vec3 ea = mix(vec3(1.0, 0.0, 0.0), vec3(0.0, 1.0, 0.0), step(0.5, abs(aNormal.x)));
+  vec3 eb = cross(aNormal, ea);
+  float la = dot(len, ea), lb = dot(len, abs(eb));
+  // An edge radius that reads on a brick and stays small on an island.
+  float r = max(min(0.3 * min(min(len.x, len.y), len.z), 0.22), 1e-4);
+  vEdgeA = vec4(normalize(mat3(M) * ea), dot(aPos, ea) * la / r);
+  vEdgeQ = vec3(dot(aPos, eb) * lb / r, 1.0 - 0.5 * la / r, 1.0 - 0.5 * lb / r);
+#endif
+  // Fog in the sky's colour at the horizon: with distance, and thicker where the view
+  // grazes the sea, so the far water melts into the sky instead of ending in a line.
+  // Per corner: it changes slowly over a face, and the far, small faces are where it
+  // changes fastest.
+  vec3 toEye = uEyePos - w.xyz;
+  float d = length(toEye);
+  float fog = smoothstep(uFogStart, max(uFogEnd, uFogStart + 1.0), d);
+  float grazing = 1.0 - smoothstep(0.02, 0.16, toEye.y / max(d, 1e-3));
+  vFog = max(fog, grazing * smoothstep(uFogStart, uFogStart * 3.0, d));
   vWorld = w.xyz;
   vNormal = n;
   vColor = aColor * iColor;
@@ -50,9 +90,11 @@ void main() {
 
 // The surface shader in variants, so a software rasteriser runs only the code a batch
 // needs: PATTERN 0 plain, 1 stripes, 2 checker, 3 dots, 4 grid; WATER or UNLIT or
-// neither (sun-lit); SHADOWS samples the sun's shadow map.
+// neither (sun-lit); SHADOWS samples the sun's shadow map; BOX rounds a sun-lit
+// box's edges. Sun-lit surfaces of small things get a rim light; the water a shore.
 const char* kLitFragment = R"(#version 330 core
 in vec3 vWorld;
+in float vFog;
 in vec3 vNormal;
 in vec4 vColor;
 in vec3 vLocal;
@@ -60,13 +102,22 @@ in vec3 vLocal;
 in vec4 vLight;
 uniform sampler2DShadow uShadowMap;
 #endif
+#if !defined(WATER) && !defined(UNLIT)
+in float vRim;
+#endif
+#ifdef BOX
+in vec4 vEdgeA;
+in vec3 vEdgeQ;
+#endif
+#ifdef WATER
+uniform sampler2D uShoreMap;  // distance to land over kShoreRange metres
+uniform vec4 uShoreRect;      // the map's corner (x, z) and 1 / its size (metres)
+#endif
 uniform vec3 uSunDir;      // direction the light travels
 uniform vec3 uSunColor;
 uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
-uniform float uFogStart;
-uniform float uFogEnd;
 uniform float uTime;
 uniform vec4 uPatternColor;
 uniform float uPatternScale;
@@ -86,6 +137,20 @@ float Shadow(vec3 n) {
   lit += texture(uShadowMap, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z - bias));
   lit += texture(uShadowMap, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z - bias));
   return lit * 0.25;
+}
+#endif
+
+#ifdef BOX
+// A rounded edge on a flat face: within the edge radius of a side the normal turns
+// towards the neighbouring face, reaching half way at the edge itself, so both faces
+// meet at the same normal and the edge catches light like a bevel. edge: how far
+// into the rounding the point is (0 on the flat part, 1 at the edge).
+vec3 RoundedEdges(vec3 n, out float edge) {
+  vec2 q = vec2(vEdgeA.w, vEdgeQ.x);
+  vec2 t = clamp(vEdgeQ.yz + abs(q), 0.0, 1.0);
+  edge = max(t.x, t.y);
+  vec2 s = sign(q) * t * t;
+  return normalize(n + vEdgeA.xyz * s.x + cross(n, vEdgeA.xyz) * s.y);
 }
 #endif
 
@@ -134,24 +199,54 @@ void main() {
 #endif
   vec3 color;
   float alpha = base.a;
+#if !defined(UNLIT)
+  vec3 viewDir = normalize(uCameraPos - vWorld);
+#endif
 #if defined(WATER)
   // Ripples in two directions, a lighter crest colour and the sun's glitter.
   vec3 n = normalize(vNormal);
-  vec3 viewDir = normalize(uCameraPos - vWorld);
   float r = sin(vWorld.x * 1.3 + uTime * 2.0) * sin(vWorld.z * 1.1 - uTime * 1.7);
   float r2 = sin((vWorld.x + vWorld.z) * 0.6 + uTime * 1.2);
   vec3 deep = base.rgb * 0.75;
   vec3 crest = mix(base.rgb, vec3(1.0), 0.35);
   color = mix(deep, crest, clamp(0.5 + 0.35 * r + 0.25 * r2, 0.0, 1.0));
   vec3 h = normalize(viewDir - uSunDir);
-  float specular = pow(max(dot(n, h), 0.0), 80.0);
+  // The glitter's power 80 and the Fresnel term's power 3 by multiplying: pow is
+  // costly on a software rasteriser.
+  float s1 = max(dot(n, h), 0.0);
+  float s16 = s1 * s1;
+  s16 *= s16;
+  s16 *= s16;
+  s16 *= s16;
+  float s64 = s16 * s16;
+  s64 *= s64;
+  float specular = s64 * s16;
   color = color * (uAmbient + uSunColor * 0.6) + uSunColor * specular * 0.6;
-  float fres = pow(1.0 - max(dot(n, viewDir), 0.0), 3.0);
-  color = mix(color, uFogColor, fres * 0.4);
+  float f1 = 1.0 - max(dot(n, viewDir), 0.0);
+  color = mix(color, uFogColor, f1 * f1 * f1 * 0.4);
+  // The shore: lighter shallow water near land and a band of foam along it that
+  // wobbles, with a thinner ring running out from it now and then.
+  float shore = texture(uShoreMap, (vWorld.xz - uShoreRect.xy) * uShoreRect.zw).r * SHORE_RANGE;
+  float shallow = 1.0 - smoothstep(0.0, 3.5, shore);
+  color = mix(color, vec3(0.3, 0.75, 0.8), shallow * shallow * 0.5);
+  float edge = 0.3 + 0.15 * sin(vWorld.x * 1.7 + vWorld.z * 1.3 + uTime * 1.5) * r;
+  float foam = 1.0 - smoothstep(edge - 0.08, edge + 0.04, shore);
+  float wave = fract(uTime * 0.3);
+  float ring = 1.0 - smoothstep(0.0, 0.1, abs(shore - (0.45 + 1.8 * wave)));
+  foam = max(foam, ring * (1.0 - wave) * 0.6);
+  color = mix(color, vec3(0.95, 0.98, 1.0), foam * 0.85);
+  alpha = max(alpha, foam);
 #elif defined(UNLIT)
   color = base.rgb;
 #else
   vec3 n = normalize(vNormal);
+  float rimWeight = vRim;
+#ifdef BOX
+  // A box's flat faces seen edge-on get no rim: only its rounded edges do.
+  float edge;
+  n = RoundedEdges(n, edge);
+  rimWeight *= edge;
+#endif
   float diff = max(dot(n, -uSunDir), 0.0);
 #ifdef SHADOWS
   diff *= Shadow(n);
@@ -159,19 +254,21 @@ void main() {
   // Sky light: tops brighter than sides and bottoms.
   float sky = 0.75 + 0.25 * n.y;
   color = base.rgb * (uAmbient * sky * 0.85 + uSunColor * diff * 0.75);
+  // Small things: a rim of the sky's light where their surface turns away from the view.
+  float rim = 1.0 - max(dot(n, viewDir), 0.0);
+  color += uFogColor * (rim * rim * rimWeight * 0.7);
   color = mix(color, base.rgb, uEmission);
 #endif
-  float d = length(uCameraPos - vWorld);
-  float fog = clamp((d - uFogStart) / max(uFogEnd - uFogStart, 1.0), 0.0, 1.0);
-  fragColor = vec4(mix(color, uFogColor, fog), alpha);
+  fragColor = vec4(mix(color, uFogColor, vFog), alpha);
 }
 )";
 
-std::string LitDefines(int pattern, int kind, bool shadows) {
+std::string LitDefines(int pattern, int kind, bool shadows, bool box) {
   std::string d = "#define PATTERN " + std::to_string(pattern < 0 || pattern > 4 ? 0 : pattern) + "\n";
-  if (kind == kWater) d += "#define WATER\n";
+  if (kind == kWater) d += "#define WATER\n#define SHORE_RANGE " + std::to_string(kShoreRange) + ".0\n";
   if (kind == kUnlit) d += "#define UNLIT\n";
   if (shadows && kind == kSunLit) d += "#define SHADOWS\n";
+  if (box && kind == kSunLit) d += "#define BOX\n";
   return d;
 }
 
@@ -190,6 +287,38 @@ std::string ForGles(const std::string& source) {
   return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;" +
          rest;
 }
+
+// The sky behind everything: a grid over the screen at the far plane, coloured per
+// corner from the direction it looks in (a gradient from the horizon to the zenith
+// and a broad glow around the sun), so a pixel only blends its corners' colours.
+const char* kSkyVertex = R"(#version 330 core
+layout(location = 0) in vec2 aCorner;
+uniform mat4 uInvViewProj;
+uniform vec3 uCameraPos;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyZenith;
+uniform vec3 uSunDir;  // direction the light travels
+uniform vec3 uSunColor;
+out vec3 vColor;
+void main() {
+  vec4 far = uInvViewProj * vec4(aCorner, 1.0, 1.0);
+  vec3 dir = normalize(far.xyz / far.w - uCameraPos);
+  float h = 1.0 - clamp(dir.y, 0.0, 1.0);
+  vec3 c = mix(uSkyZenith, uSkyHorizon, h * h * h);
+  float glow = max(dot(dir, -uSunDir), 0.0);
+  glow *= glow;
+  glow *= glow;
+  glow *= glow;
+  vColor = c + uSunColor * (glow * 0.18);
+  gl_Position = vec4(aCorner, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFragment = R"(#version 330 core
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+)";
 
 const char* kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;

@@ -7,8 +7,11 @@
 namespace isle::render::shaders {
 // Surface kinds of the lit shader's variants.
 enum SurfaceKind { kSunLit = 0, kUnlit = 1, kWater = 2 };
-// The #define lines of one variant of kLitVertex / kLitFragment.
-std::string LitDefines(int pattern, int kind, bool shadows);
+// Metres of distance to land the water's shore map holds.
+constexpr int kShoreRange = 6;
+// The #define lines of one variant of kLitVertex / kLitFragment (box: the mesh is
+// the cube primitive, whose edges the sun-lit variants round).
+std::string LitDefines(int pattern, int kind, bool shadows, bool box = false);
 // A shader source with defines inserted after its #version line.
 std::string WithDefines(const char* source, const std::string& defines);
 // The source for an OpenGL ES 3.0 context: "#version 330 core" becomes
@@ -17,6 +20,8 @@ std::string WithDefines(const char* source, const std::string& defines);
 std::string ForGles(const std::string& source);
 extern const char* kLitVertex;
 extern const char* kLitFragment;
+extern const char* kSkyVertex;
+extern const char* kSkyFragment;
 extern const char* kShadowVertex;
 extern const char* kShadowFragment;
 extern const char* kParticleVertex;

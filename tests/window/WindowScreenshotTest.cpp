@@ -158,6 +158,61 @@ TEST_F(WindowScreenshot, IslandWaterAndSkyWhereTheCameraPutsThem) {
   EXPECT_GT(dark, 0.4f) << "the score box's black background";
 }
 
+// A low camera looking out to sea over boxes of every pattern, a ball, an unlit box
+// and the water: every surface shader variant builds (a broken one would quietly be
+// drawn plain), the sky is deeper overhead than at the horizon, and the far water
+// fades into the sky's colour instead of ending in a line.
+const char* kHorizonScene = R"({"objects": [
+  {"name": "Main Camera", "tag": "MainCamera", "pos": [0, 3, -8], "rot": [5, 0, 0],
+   "components": [{"type": "Camera", "fieldOfView": 60, "backgroundColor": [0.55, 0.8, 0.95, 1]}]},
+  {"name": "Sun", "rot": [50, 30, 0], "components": [{"type": "Light"}]},
+  {"name": "Water", "tag": "Hell", "pos": [0, -1, 0], "scale": [40, 1, 40],
+   "components": [{"type": "MeshRenderer", "mesh": "plane", "color": [0.15, 0.45, 0.85, 1]}]},
+  {"name": "Island", "pos": [0, -0.5, 0], "scale": [8, 1, 8],
+   "components": [{"type": "MeshRenderer", "mesh": "cube", "material": "road"}]},
+  {"name": "Plain", "pos": [-2, 0.2, -2], "components": [{"type": "MeshRenderer", "mesh": "cube", "material": "brick/0"}]},
+  {"name": "Stripes", "pos": [-1, 0.2, -2], "components": [{"type": "MeshRenderer", "mesh": "cube", "material": "brick/8"}]},
+  {"name": "Checker", "pos": [0, 0.2, -2], "components": [{"type": "MeshRenderer", "mesh": "cube", "material": "brick/16"}]},
+  {"name": "Dots", "pos": [1, 0.2, -2], "components": [{"type": "MeshRenderer", "mesh": "cube", "texture": "dots"}]},
+  {"name": "Ball", "pos": [2, 0.2, -2], "components": [{"type": "MeshRenderer", "mesh": "sphere", "texture": "stripes"}]},
+  {"name": "Glow", "pos": [3, 0.2, -2], "components": [{"type": "MeshRenderer", "mesh": "cube", "shader": "unlit"}]}
+]})";
+
+TEST_F(WindowScreenshot, SkyFadesFromTheHorizonAndEveryShaderVariantBuilds) {
+  test::TestEngine te;
+  ASSERT_TRUE(te.LoadSceneText(kHorizonScene));
+  LogCapture log;
+  WindowOptions wo;
+  wo.pauseOnFocusLoss = false;
+  std::string error;
+  auto window = GameWindow::Create(wo, &error);
+  ASSERT_TRUE(window) << error;
+  const std::string shot = dir_.path() + "/horizon.png";
+  for (int i = 0; i < 4; ++i) {
+    window->shadows = i % 2 == 0;  // the variants with and without the sun's shadows
+    window->PumpEvents(te.engine());
+    te->Frame();
+    window->Render(te.engine());
+    if (i == 3) {
+      ASSERT_TRUE(window->SaveScreenshot(shot));
+    }
+    window->Present();
+  }
+  for (const std::string& line : log.texts()) EXPECT_EQ(line.find("shader"), std::string::npos) << line;
+
+  Image img;
+  ASSERT_TRUE(img.Load(shot));
+  // The horizon lies 5 degrees above the screen's centre: 42 % of the way down.
+  Color top = img.At(0.5f, 0.03f), above = img.At(0.5f, 0.40f), below = img.At(0.5f, 0.445f);
+  EXPECT_TRUE(Bluish(top)) << Show(top);
+  EXPECT_LT(top.r, above.r - 0.15f) << "deeper blue overhead: " << Show(top) << " vs " << Show(above);
+  for (float d : {below.r - above.r, below.g - above.g, below.b - above.b})
+    EXPECT_LT(std::fabs(d), 0.06f) << "the far sea takes the sky's colour: " << Show(below) << " vs "
+                                   << Show(above);
+  Color nearSea = img.At(0.03f, 0.6f);
+  EXPECT_TRUE(Bluish(nearSea)) << "the near sea keeps its own colour: " << Show(nearSea);
+}
+
 TEST_F(WindowScreenshot, MissingFontFallsBackToTheDefaultFontWithAWarning) {
   test::TestEngine te;
   ASSERT_TRUE(te.LoadSceneText(kIslandScene));
