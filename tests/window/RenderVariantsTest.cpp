@@ -39,16 +39,18 @@ struct Difference {
   int white = 0;         // how many those are
 };
 
-// Reference pixels with every channel at 250 or more are the screens' white text and
-// icons: the lit 3D scene never gets that bright in all three.
+// Reference pixels of the HUD's top bar (the top 8 % of the frame) with every channel at
+// 250 or more are the screens' white text and icons. Below it the lit scene has white
+// of its own (the gate's stripes, foam), which a lower scale is allowed to soften.
 Difference Compare(const Picture& ref, const Picture& other) {
   Difference d;
   double sum = 0, white = 0;
+  const size_t topBar = size_t(ref.w) * size_t(ref.h * 8 / 100) * 3;
   for (size_t i = 0; i + 2 < ref.rgb.size(); i += 3) {
     double px = 0;
     for (int c = 0; c < 3; ++c) px += std::abs(int(ref.rgb[i + c]) - int(other.rgb[i + c]));
     sum += px;
-    if (ref.rgb[i] >= 250 && ref.rgb[i + 1] >= 250 && ref.rgb[i + 2] >= 250) {
+    if (i < topBar && ref.rgb[i] >= 250 && ref.rgb[i + 1] >= 250 && ref.rgb[i + 2] >= 250) {
       white += px / 3;
       ++d.white;
     }
@@ -115,7 +117,7 @@ TEST(RenderVariants, TheLowestRenderScaleAndAnEsContextStayCloseToTheFullFrame) 
     EXPECT_LE(d.mean, 4.0);
     EXPECT_GT(d.mean, 0.2) << "the scene was not drawn at the lower scale";
     // The screens' texts: a picture scaled up whole differs there by about 25.
-    ASSERT_GT(d.white, 500) << "no screen text in the frame";
+    ASSERT_GT(d.white, 300) << "no screen text in the top bar";
     EXPECT_LE(d.meanWhite, 8.0);
   }
   SCOPED_TRACE("OpenGL ES 3.0");
