@@ -33,6 +33,7 @@ void PhysicsWorld::setGravity(Vector3 g) {
   impl_->world->setGravity(ToBt(g));
   for (auto& b : impl_->bodies)
     if (b->inWorld) b->body->setGravity(b->rb->useGravity ? ToBt(g) : btVector3(0, 0, 0));
+  impl_->WakeAll();
 }
 
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
@@ -89,7 +90,10 @@ void PhysicsWorld::Unregister(Collider* c) {
   auto& v = impl_->entries;
   auto it = std::find_if(v.begin(), v.end(), [c](auto& e) { return e->collider == c; });
   if (it != v.end()) {
-    if ((*it)->inWorld) impl_->world->removeCollisionObject((*it)->object.get());
+    if ((*it)->inWorld) {
+      impl_->WakeNear((*it)->object.get());  // what rested on it falls
+      impl_->world->removeCollisionObject((*it)->object.get());
+    }
     auto& stale = impl_->staleEntries;
     stale.erase(std::remove(stale.begin(), stale.end(), it->get()), stale.end());
     if (auto of = impl_->entriesOf.find((*it)->owner); of != impl_->entriesOf.end()) {
@@ -131,14 +135,20 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
   auto it = std::find_if(v.begin(), v.end(), [rb](auto& b) { return b->rb == rb; });
   if (it != v.end()) {
     PhysicsBody* b = it->get();
-    if (b->inWorld) impl_->world->removeRigidBody(b->body.get());
+    if (b->inWorld) {
+      impl_->WakeNear(b->body.get());
+      impl_->world->removeRigidBody(b->body.get());
+    }
     auto& stale = impl_->staleBodies;
     stale.erase(std::remove(stale.begin(), stale.end(), b), stale.end());
     for (auto& e : impl_->entries) {
       if (e->wantOwner == b) e->wantOwner = nullptr;
       if (e->ownerBody == b) {
         // Its Bullet object names the body: drop it, it is rebuilt at the next sync.
-        if (e->inWorld) impl_->world->removeCollisionObject(e->object.get());
+        if (e->inWorld) {
+          impl_->WakeNear(e->object.get());
+          impl_->world->removeCollisionObject(e->object.get());
+        }
         e->inWorld = false;
         e->object.reset();
         e->ownerBody = nullptr;
@@ -161,16 +171,21 @@ void PhysicsWorld::Step(float dt) {
   Sync(true);
   for (auto& b : m.bodies) {
     Rigidbody* rb = b->rb;
-    if (b->inWorld && !b->kinematic && !(rb->pendingForce_ == Vector3::zero()))
+    if (b->inWorld && !b->kinematic && !(rb->pendingForce_ == Vector3::zero())) {
       b->body->applyCentralForce(ToBt(rb->pendingForce_));
+      b->body->activate();  // a pushed body wakes
+    }
     rb->pendingForce_ = {};  // a force lasts one step, also for a body not simulated
+    b->awakeBeforeStep = b->inWorld && b->body->isActive();
   }
   m.triggerTouches.clear();
   m.world->stepSimulation(dt, 0, dt);
 
-  // Poses back to the transforms.
+  // Poses back to the transforms, of the bodies the step may have moved: awake before
+  // it or after it (a body falling asleep moved first, one woken by an awake neighbour
+  // moves at once); one asleep throughout stays where it is.
   for (auto& b : m.bodies) {
-    if (!b->inWorld || b->kinematic) continue;
+    if (!b->inWorld || b->kinematic || !(b->awakeBeforeStep || b->body->isActive())) continue;
     Transform& t = b->rb->gameObject()->transform();
     const btTransform& x = b->body->getWorldTransform();
     const Quaternion rot = FromBt(x.getRotation());
@@ -206,6 +221,9 @@ void Rigidbody::setVelocity(Vector3 v) {
     body_->body->setLinearVelocity(ToBt(v));
     body_->body->activate(true);
   }
+}
+bool Rigidbody::IsSleeping() const {
+  return body_ && body_->inWorld && body_->body->getActivationState() == ISLAND_SLEEPING;
 }
 Vector3 Rigidbody::angularVelocity() const {
   return body_ && body_->inWorld ? FromBt(body_->body->getAngularVelocity()) : angularVelocity_;

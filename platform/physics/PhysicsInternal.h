@@ -122,7 +122,8 @@ struct PhysicsBody {
   // of the world's structure stamp colliderStamp (components only come and go then).
   std::vector<Collider*> colliderComps;
   unsigned long long colliderStamp = 0;
-  bool staleBox = false;  // posed, but its broadphase box lags (see Impl::staleBodies)
+  bool staleBox = false;         // posed, but its broadphase box lags (see Impl::staleBodies)
+  bool awakeBeforeStep = false;  // simulated in the current step (its pose is written back)
 };
 
 inline PhysicsBody* OwnerBody(const btCollisionObject* o) {
@@ -212,6 +213,15 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     unsigned long long structureStamp = 0;
     bool bodyObjectsBuilt = false;  // bodyObjects is current for this sync
   };
+  // Sleeping bodies: Bullet wakes a body when an awake body or a moving kinematic
+  // object touches it, but not when a static collider under it goes away, moves or
+  // appears. These wake the sleeping bodies whose boxes come within a few centimetres
+  // of the given box, of an object's box (as the broadphase holds it, and at its pose
+  // now), or every body.
+  bool AnySleeping() const;
+  void WakeNear(btVector3 lo, btVector3 hi);
+  void WakeNear(btCollisionObject* o);
+  void WakeAll();
   // The sync's phases: a body in step with its component and solid colliders, its
   // Bullet body made anew, the body a collider rides on, a collider that stands alone.
   void SyncBody(PhysicsBody& b, SyncPass& s);

@@ -41,6 +41,7 @@ PhysicsTuning PhysicsTuning::WithOff(const std::string& off) {
   t.deferPairs = !Named(off, "deferPairs");
   t.capsuleBox = !Named(off, "capsuleBox");
   t.queryCache = !Named(off, "queryCache");
+  t.sleep = !Named(off, "sleep");
   return t;
 }
 
@@ -105,15 +106,51 @@ unsigned FreshenList(std::vector<Record*>& list, unsigned mask, btCollisionWorld
 void PhysicsWorld::Impl::FreshenBoxes(unsigned mask, bool beforeStep) {
   if (!(staleLayers & mask)) return;
   const bool stepSets = beforeStep && tuning.stepBoxes;
-  // Bodies never sleep, so the step's own box pass sets theirs.
+  // The step's own box pass sets the boxes of awake bodies (a body moved by code is
+  // woken).
   const unsigned bodiesLeft = FreshenList(
       staleBodies, mask, *world, [](PhysicsBody& b) -> btCollisionObject* { return b.body.get(); },
-      [stepSets](PhysicsBody&) { return stepSets; });
+      [stepSets](PhysicsBody& b) { return stepSets && b.body->isActive(); });
   // Colliders riding on bodies stay awake like them; statics sleep and need it here.
   const unsigned entriesLeft = FreshenList(
       staleEntries, mask, *world, [](PhysicsEntry& e) -> btCollisionObject* { return e.object.get(); },
       [stepSets](PhysicsEntry& e) { return stepSets && e.dynamicSide; });
   staleLayers = bodiesLeft | entriesLeft;
+}
+
+bool PhysicsWorld::Impl::AnySleeping() const {
+  for (const auto& b : bodies)
+    if (b->inWorld && b->body->getActivationState() == ISLAND_SLEEPING) return true;
+  return false;
+}
+
+void PhysicsWorld::Impl::WakeNear(btVector3 lo, btVector3 hi) {
+  if (!AnySleeping()) return;
+  // Resting contacts lie within the shapes' margins; a little more covers them.
+  const btVector3 reach(0.05f, 0.05f, 0.05f);
+  struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (o && o->getUserIndex() == kBody && o->getActivationState() == ISLAND_SLEEPING) o->activate();
+      return true;
+    }
+  } waker;
+  broadphase.aabbTest(lo - reach, hi + reach, waker);
+}
+
+void PhysicsWorld::Impl::WakeNear(btCollisionObject* o) {
+  btVector3 lo, hi;
+  o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+  if (const btBroadphaseProxy* p = o->getBroadphaseHandle()) {
+    lo.setMin(p->m_aabbMin);
+    hi.setMax(p->m_aabbMax);
+  }
+  WakeNear(lo, hi);
+}
+
+void PhysicsWorld::Impl::WakeAll() {
+  for (auto& b : bodies)
+    if (b->inWorld && b->body->getActivationState() == ISLAND_SLEEPING) b->body->activate();
 }
 
 void PhysicsWorld::SyncIfChanged(unsigned boxMask) {
@@ -134,6 +171,7 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   s.refilter = m.refilterAll;
   s.topo = m.structureDirty || s.refilter || m.syncedActivity != engine_.world().activityStamp();
   m.refilterAll = false;
+  if (s.refilter) m.WakeAll();  // pairs may come or go anywhere
   const bool haveMovedSince = m.synced;
   m.syncStartStamp = Transform::LatestStamp();
   m.synced = true;
@@ -196,6 +234,7 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
   GameObject* go = rb->gameObject();
   if (!UsableRigidbody(rb)) {
     if (b.inWorld) {
+      WakeNear(b.body.get());  // what rested on it falls
       rb->velocity_ = FromBt(b.body->getLinearVelocity());
       rb->angularVelocity_ = FromBt(b.body->getAngularVelocity());
       world->removeRigidBody(b.body.get());
@@ -240,8 +279,13 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
     b.inWorld = true;
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
   }
-  // Per-body settings that need no rebuild.
-  b.body->setGravity(rb->useGravity && !rb->isKinematic ? ToBt(owner.gravity_) : btVector3(0, 0, 0));
+  // Per-body settings that need no rebuild; a sleeping body wakes when its gravity
+  // changes.
+  const btVector3 gravity = rb->useGravity && !rb->isKinematic ? ToBt(owner.gravity_) : btVector3(0, 0, 0);
+  if (gravity != b.body->getGravity()) {
+    b.body->setGravity(gravity);
+    b.body->activate();
+  }
   b.body->setAngularFactor(btVector3(rb->freezeRotationX ? 0.f : 1.f, rb->freezeRotationY ? 0.f : 1.f,
                                      rb->freezeRotationZ ? 0.f : 1.f));
   b.body->setDamping(Mathf::Clamp01(rb->drag), Mathf::Clamp01(rb->angularDrag));
@@ -265,7 +309,10 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b, float mass, bool plain, Vec
   GameObject* go = rb->gameObject();
   Vector3 vel = b.inWorld ? FromBt(b.body->getLinearVelocity()) : rb->velocity_;
   Vector3 ang = b.inWorld ? FromBt(b.body->getAngularVelocity()) : rb->angularVelocity_;
-  if (b.inWorld) world->removeRigidBody(b.body.get());
+  if (b.inWorld) {
+    WakeNear(b.body.get());
+    world->removeRigidBody(b.body.get());
+  }
   b.inWorld = false;
   b.childShapes.clear();
   b.compound = std::make_unique<btCompoundShape>();
@@ -291,8 +338,14 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b, float mass, bool plain, Vec
   b.body->setWorldTransform(PoseOf(go->transform(), b.center));
   if (rb->isKinematic)
     b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-  // Bodies never sleep: a body resting on a removed floor must fall.
-  b.body->setActivationState(DISABLE_DEACTIVATION);
+  // A body at rest may sleep (then the step leaves it out) unless it is moved by code
+  // (kinematic): a body moved, pushed, or whose support goes or moves is woken (see
+  // WakeNear). Slow enough to sleep means nearly still, so a body settling or
+  // creeping stays awake.
+  if (rb->isKinematic || !tuning.sleep)
+    b.body->setActivationState(DISABLE_DEACTIVATION);
+  else
+    b.body->setSleepingThresholds(0.1f, 0.1f);
   b.body->setLinearVelocity(ToBt(vel));
   b.body->setAngularVelocity(ToBt(ang));
   b.members = members;
@@ -329,6 +382,7 @@ void PhysicsWorld::Impl::SyncEntry(PhysicsEntry& e, SyncPass& s) {
   Collider* c = e.collider;
   auto takeOut = [&] {
     if (e.inWorld) {
+      WakeNear(e.object.get());
       world->removeCollisionObject(e.object.get());
       e.inWorld = false;
     }
@@ -383,7 +437,13 @@ void PhysicsWorld::Impl::SyncEntry(PhysicsEntry& e, SyncPass& s) {
     e.layer = go->layer;
     e.stamp = 0;
   }
-  if (!e.inWorld || stamp != e.stamp) e.object->setWorldTransform(PoseOf(go->transform(), CenterOf(c)));
+  if (!e.inWorld || stamp != e.stamp) {
+    e.object->setWorldTransform(PoseOf(go->transform(), CenterOf(c)));
+    // A static that moves (its box still where it was) or appears wakes the bodies
+    // sleeping on or in it; followers of bodies move with awake bodies, which Bullet
+    // handles.
+    if (!e.dynamicSide) WakeNear(e.object.get());
+  }
   if (!e.inWorld) {
     world->addCollisionObject(e.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     // Statics sleep so steps skip them; followers of bodies stay awake for contacts.
