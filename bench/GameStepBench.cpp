@@ -3,7 +3,8 @@
 // the load of every level scene.
 //
 // BM_GameStepLevel/<LevelId>: one iteration plays the level from the boot scene to the
-// autopilot's report. Only the race frames (game state Play) are clocked, with the
+// autopilot's report (level 9 plays scene 13 with 8 racers, 14 scene 17 with 10, 16
+// scene 19 with 10). Only the race frames (game state Play) are clocked, with the
 // thread's CPU clock. Counters:
 //   us_per_racer_s  CPU microseconds per simulated racer-second (frame cost / racers / dt)
 //   frame_us        CPU microseconds per race frame
@@ -182,7 +183,7 @@ void PlayLevel(benchmark::State& state, int level, int extraBricks) {
 }
 
 void BM_GameStepLevel(benchmark::State& state) { PlayLevel(state, static_cast<int>(state.range(0)), 0); }
-BENCHMARK(BM_GameStepLevel)->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GameStepLevel)->Arg(9)->Arg(14)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GameStepExtraBricks(benchmark::State& state) {
   PlayLevel(state, 9, static_cast<int>(state.range(0)));
