@@ -96,6 +96,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     }
     auto& stale = impl_->staleEntries;
     stale.erase(std::remove(stale.begin(), stale.end(), it->get()), stale.end());
+    std::erase(impl_->followers, it->get());
     if (auto of = impl_->entriesOf.find((*it)->owner); of != impl_->entriesOf.end()) {
       std::erase(of->second, it->get());
       if (of->second.empty()) impl_->entriesOf.erase(of);
@@ -196,7 +197,7 @@ void PhysicsWorld::Step(float dt) {
   }
   // Colliders riding on those bodies (children, triggers) follow them at once, so
   // queries before the next step see them where the bodies are.
-  for (auto& e : m.entries)
+  for (PhysicsEntry* e : m.followers)
     if (e->inWorld && e->dynamicSide) {
       unsigned long long stamp = e->collider->gameObject()->transform().WorldChangeStamp();
       if (stamp == e->stamp) continue;

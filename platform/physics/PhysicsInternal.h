@@ -268,6 +268,13 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   std::unordered_map<const GameObject*, std::vector<PhysicsEntry*>> entriesOf;
   std::vector<PhysicsEntry*> movedEntries;
   std::vector<Transform*> walk;
+  // The colliders riding on bodies (dynamicSide), in registration order, as of the last
+  // full pass; their fields are compared at every step.
+  std::vector<PhysicsEntry*> followers;
+  // Watched<>::Changes() when the last step's sync ended: unchanged means no collider
+  // was switched on or off or made a trigger or not and no object changed its layer, so
+  // the step's sync need not look at every collider.
+  unsigned long long syncedWatched = 0;
   unsigned long long syncSerial = 0;
   unsigned long long syncedTransformStamp = 0;
   unsigned long long syncedActivity = 0;

@@ -207,6 +207,18 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   for (auto& bp : m.bodies) m.SyncBody(*bp, s);
 
   // Colliders that stand alone: statics, triggers, and colliders of child objects.
+  // The step's sync looks at every collider only when a watched field (enabled,
+  // trigger flag, layer) changed somewhere; otherwise, like a query's, at those that
+  // moved, and at the followers of bodies, whose sizes it compares.
+  const bool fieldsQuiet = checkFields && Watched<bool>::Changes() == m.syncedWatched;
+  if (fieldsQuiet && haveMovedSince && !s.topo) {
+    for (PhysicsEntry* e : m.followers)
+      if (e->listedInSync != m.syncSerial) {
+        e->listedInSync = m.syncSerial;
+        list.push_back(e);
+      }
+    onlyMoved = true;
+  }
   if (onlyMoved && haveMovedSince && !s.topo) {
     // Nothing was added, removed, re-parented or switched: only the colliders whose
     // transform or an ancestor's moved since the last sync began can need work, in
@@ -222,8 +234,13 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
       m.SyncEntry(e, s);
     }
   } else {
-    for (auto& ep : m.entries) m.SyncEntry(*ep, s);
+    m.followers.clear();
+    for (auto& ep : m.entries) {
+      m.SyncEntry(*ep, s);
+      if (ep->dynamicSide) m.followers.push_back(ep.get());
+    }
   }
+  if (checkFields) m.syncedWatched = Watched<bool>::Changes();
   m.syncedTransformStamp = Transform::LatestStamp();
   m.syncedActivity = engine_.world().activityStamp();
   m.structureDirty = false;

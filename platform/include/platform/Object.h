@@ -146,6 +146,34 @@ class Transform {
   World* movedIn_ = nullptr;
 };
 
+// A plain value (read and assigned like one) whose every change of value advances
+// one counter shared by all such fields: a system that mirrors them (the physics world
+// follows colliders' enabled and trigger flags and objects' layers) can tell that none
+// changed without reading each one.
+struct WatchedChanges {
+  static inline unsigned long long count = 1;
+};
+template <class T>
+class Watched {
+ public:
+  Watched(T v = T()) : v_(v) {}  // NOLINT: converts like the plain value
+  Watched(const Watched&) = default;
+  Watched& operator=(const Watched& o) { return *this = o.v_; }
+  Watched& operator=(T v) {
+    if (!(v == v_)) {
+      v_ = v;
+      ++WatchedChanges::count;
+    }
+    return *this;
+  }
+  operator T() const { return v_; }  // NOLINT
+  // Advances whenever a watched field of any type changes its value.
+  static unsigned long long Changes() { return WatchedChanges::count; }
+
+ private:
+  T v_;
+};
+
 // A component lives on exactly one object; its settable values are plain fields,
 // listed by Reflect so scene and template files can set them by name.
 class Component : public Object {
@@ -172,7 +200,7 @@ class Component : public Object {
   InputState& input() const;
   PrefsStore& prefs() const;
 
-  bool enabled = true;
+  Watched<bool> enabled = true;
 
  protected:
   // Called once when the component is attached and its fields are set.
@@ -220,7 +248,7 @@ class GameObject : public Object {
 
   std::string name;
   std::string tag = "Untagged";
-  int layer = 0;
+  Watched<int> layer = 0;
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }

@@ -118,6 +118,15 @@ class World {
     std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
   };
   static constexpr std::ptrdiff_t kNotCastable = PTRDIFF_MIN;
+  // The concrete classes of the components created or released at each structure
+  // stamp since logFloor_ (null: any class may be concerned). A type's list stays as it
+  // is when none of them casts to the type.
+  void LogStructure(const std::type_info* type);
+  bool CacheStillHolds(const TypeCache& cache) const;
+  std::vector<std::pair<unsigned long long, const std::type_info*>> structureLog_;
+  void NoteReleasedTypes();
+  std::vector<const std::type_info*> releasedTypes_;  // scratch of FlushDestroyed
+  unsigned long long logFloor_ = 1;
   using TypeCaster = void* (*)(Component*);
   // Every component (live or not, active or not) that cast accepts, in query order.
   const std::vector<TypeEntry>& TypeEntries(std::type_index type, TypeCaster cast) const;
