@@ -71,6 +71,86 @@ int PhysicsWorld::activeBodyCount() const {
   return n;
 }
 
+// ---- Bullet's objects ----
+
+int& PhysicsWorld::Impl::OrderIndexOf(btCollisionObject* o) {
+  if (o->getUserIndex() == kBody) return static_cast<PhysicsBody*>(o->getUserPointer())->orderIndex;
+  return static_cast<PhysicsEntry*>(o->getUserPointer())->orderIndex;
+}
+
+void PhysicsWorld::Impl::AddToWorld(btCollisionObject* o) {
+  world->addCollisionObject(o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  if (Apart(o)) {
+    // Its broadphase proxy stays; the array (where it came last) lets it go.
+    world->getCollisionObjectArray().pop_back();
+    o->setWorldArrayIndex(-1);
+  }
+  OrderIndexOf(o) = static_cast<int>(order.size());
+  order.push_back(o);
+}
+
+void PhysicsWorld::Impl::AddToWorld(btRigidBody* b) {
+  world->addRigidBody(b);
+  OrderIndexOf(b) = static_cast<int>(order.size());
+  order.push_back(b);
+}
+
+void PhysicsWorld::Impl::RemoveFromWorld(btCollisionObject* o) {
+  const int realIndex = o->getWorldArrayIndex();
+  world->removeCollisionObject(o);
+  ForgetOrder(o, Apart(o), realIndex);
+}
+
+void PhysicsWorld::Impl::RemoveFromWorld(btRigidBody* b) {
+  const int realIndex = b->getWorldArrayIndex();
+  world->removeRigidBody(b);
+  ForgetOrder(b, false, realIndex);
+}
+
+// Bullet has just removed o (from its array at realIndex unless apart). In the full
+// order the last object takes o's place; the real array is brought to that order
+// with the objects kept apart left out.
+void PhysicsWorld::Impl::ForgetOrder(btCollisionObject* o, bool apart, int realIndex) {
+  int& index = OrderIndexOf(o);
+  const int i = index;
+  index = -1;
+  if (i < 0 || i >= static_cast<int>(order.size())) return;
+  btCollisionObject* last = order.back();
+  order[static_cast<size_t>(i)] = last;
+  order.pop_back();
+  if (last == o) return;
+  OrderIndexOf(last) = i;
+  if (!tuning.staticsApart) return;
+  btCollisionObjectArray& arr = world->getCollisionObjectArray();
+  const int n = arr.size();
+  const bool lastApart = Apart(last);
+  if (!apart && lastApart && realIndex >= 0 && realIndex < n) {
+    // Bullet moved its own last object into o's slot, but in the full order a static
+    // took it: the others only close up.
+    btCollisionObject* moved = arr[realIndex];
+    for (int k = realIndex; k + 1 < n; ++k) {
+      arr[k] = arr[k + 1];
+      arr[k]->setWorldArrayIndex(k);
+    }
+    arr[n - 1] = moved;
+    moved->setWorldArrayIndex(n - 1);
+  } else if (apart && !lastApart && n > 0) {
+    // A static left and the last object overall (the array's last) takes its place:
+    // among the others it comes after those before that place.
+    int k = 0;
+    for (int q = 0; q < i; ++q) k += !Apart(order[static_cast<size_t>(q)]);
+    btCollisionObject* moved = arr[n - 1];
+    for (int q = n - 1; q > k; --q) {
+      arr[q] = arr[q - 1];
+      arr[q]->setWorldArrayIndex(q);
+    }
+    arr[k] = moved;
+    moved->setWorldArrayIndex(k);
+  }
+  // Otherwise (o not apart, the last one not apart either) Bullet's own swap is the
+  // full order's.
+}
+
 // ---- registration ----
 
 void PhysicsWorld::Register(Collider* c) {
@@ -92,7 +172,7 @@ void PhysicsWorld::Unregister(Collider* c) {
   if (it != v.end()) {
     if ((*it)->inWorld) {
       impl_->WakeNear((*it)->object.get());  // what rested on it falls
-      impl_->world->removeCollisionObject((*it)->object.get());
+      impl_->RemoveFromWorld((*it)->object.get());
     }
     auto& stale = impl_->staleEntries;
     stale.erase(std::remove(stale.begin(), stale.end(), it->get()), stale.end());
@@ -138,7 +218,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
     PhysicsBody* b = it->get();
     if (b->inWorld) {
       impl_->WakeNear(b->body.get());
-      impl_->world->removeRigidBody(b->body.get());
+      impl_->RemoveFromWorld(b->body.get());
     }
     auto& stale = impl_->staleBodies;
     stale.erase(std::remove(stale.begin(), stale.end(), b), stale.end());
@@ -148,7 +228,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
         // Its Bullet object names the body: drop it, it is rebuilt at the next sync.
         if (e->inWorld) {
           impl_->WakeNear(e->object.get());
-          impl_->world->removeCollisionObject(e->object.get());
+          impl_->RemoveFromWorld(e->object.get());
         }
         e->inWorld = false;
         e->object.reset();

@@ -98,6 +98,7 @@ struct PhysicsEntry {
   PhysicsBody* wantOwner = nullptr;
   bool staleBox = false;                // posed, but its broadphase box lags (see Impl::staleEntries)
   unsigned long long listedInSync = 0;  // the sync that last listed it as moved
+  int orderIndex = -1;                  // place in Impl::order while in the world
 };
 
 // One rigid body: the solid colliders of its object form a compound shape.
@@ -124,6 +125,7 @@ struct PhysicsBody {
   unsigned long long colliderStamp = 0;
   bool staleBox = false;         // posed, but its broadphase box lags (see Impl::staleBodies)
   bool awakeBeforeStep = false;  // simulated in the current step (its pose is written back)
+  int orderIndex = -1;           // place in Impl::order while in the world
 };
 
 inline PhysicsBody* OwnerBody(const btCollisionObject* o) {
@@ -213,6 +215,18 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     unsigned long long structureStamp = 0;
     bool bodyObjectsBuilt = false;  // bodyObjects is current for this sync
   };
+  // Adding and removing Bullet objects. Bullet keeps its objects in an array that a
+  // removal reorders (the last one takes the removed one's place); order holds every
+  // object in the order that array would have, and with tuning.staticsApart the real
+  // array holds the others (bodies and their followers) in the same relative order.
+  void AddToWorld(btCollisionObject* o);
+  void AddToWorld(btRigidBody* b);
+  void RemoveFromWorld(btCollisionObject* o);
+  void RemoveFromWorld(btRigidBody* b);
+  int& OrderIndexOf(btCollisionObject* o);
+  bool Apart(const btCollisionObject* o) const { return tuning.staticsApart && o->isStaticObject(); }
+  void ForgetOrder(btCollisionObject* o, bool apart, int realIndex);
+  std::vector<btCollisionObject*> order;
   // Sleeping bodies: Bullet wakes a body when an awake body or a moving kinematic
   // object touches it, but not when a static collider under it goes away, moves or
   // appears. These wake the sleeping bodies whose boxes come within a few centimetres

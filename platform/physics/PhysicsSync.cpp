@@ -42,6 +42,7 @@ PhysicsTuning PhysicsTuning::WithOff(const std::string& off) {
   t.capsuleBox = !Named(off, "capsuleBox");
   t.queryCache = !Named(off, "queryCache");
   t.sleep = !Named(off, "sleep");
+  t.staticsApart = !Named(off, "staticsApart");
   return t;
 }
 
@@ -254,7 +255,7 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
       WakeNear(b.body.get());  // what rested on it falls
       rb->velocity_ = FromBt(b.body->getLinearVelocity());
       rb->angularVelocity_ = FromBt(b.body->getAngularVelocity());
-      world->removeRigidBody(b.body.get());
+      RemoveFromWorld(b.body.get());
       b.inWorld = false;
       s.topo = true;
     }
@@ -292,7 +293,7 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
     RebuildBody(b, mass, plain, scale);
   }
   if (!b.inWorld) {
-    world->addRigidBody(b.body.get());
+    AddToWorld(b.body.get());
     b.inWorld = true;
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
   }
@@ -328,7 +329,7 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b, float mass, bool plain, Vec
   Vector3 ang = b.inWorld ? FromBt(b.body->getAngularVelocity()) : rb->angularVelocity_;
   if (b.inWorld) {
     WakeNear(b.body.get());
-    world->removeRigidBody(b.body.get());
+    RemoveFromWorld(b.body.get());
   }
   b.inWorld = false;
   b.childShapes.clear();
@@ -400,7 +401,7 @@ void PhysicsWorld::Impl::SyncEntry(PhysicsEntry& e, SyncPass& s) {
   auto takeOut = [&] {
     if (e.inWorld) {
       WakeNear(e.object.get());
-      world->removeCollisionObject(e.object.get());
+      RemoveFromWorld(e.object.get());
       e.inWorld = false;
     }
   };
@@ -462,7 +463,7 @@ void PhysicsWorld::Impl::SyncEntry(PhysicsEntry& e, SyncPass& s) {
     if (!e.dynamicSide) WakeNear(e.object.get());
   }
   if (!e.inWorld) {
-    world->addCollisionObject(e.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    AddToWorld(e.object.get());
     // Statics sleep so steps skip them; followers of bodies stay awake for contacts.
     e.object->setActivationState(e.dynamicSide ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     e.inWorld = true;
