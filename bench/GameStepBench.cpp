@@ -15,11 +15,19 @@
 //   race60_ms       CPU milliseconds for 60 simulated seconds of race at this cost
 // BM_GameStepExtraBricks/<n>: BM_GameStepLevel/9 with n static paved bricks added to the
 // level scene far from every racer: what bricks at rest cost a race frame (frame_us).
+// Under callgrind with --collect-atstart=no, only the race frames are counted (the
+// steadier figure on a busy machine): instructions / frames = instructions per frame.
 // BM_LoadLevel/<scene>/<warm>: scene file, templates, physics world and navigation mesh;
 // warm 1 with the scene's navigation mesh in the cache folder, 0 with the cache file
 // removed before every load (the mesh is built and saved).
 #include <benchmark/benchmark.h>
 #include <time.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ISLE_RACE_COLLECT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define ISLE_RACE_COLLECT()
+#endif
 #include <unistd.h>
 
 #include <filesystem>
@@ -144,9 +152,11 @@ void PlayLevel(benchmark::State& state, int level, int extraBricks) {
         added = true;
       }
       const bool racing = mgr && mgr->gameState == GameState::Play && !mgr->isOver;
+      if (racing) ISLE_RACE_COLLECT();
       const double t0 = ThreadCpuMicros();
       engine->Frame(dt);
       const double t1 = ThreadCpuMicros();
+      if (racing) ISLE_RACE_COLLECT();
       if (!racing) continue;
       std::vector<Role*> racers = Racers(*mgr);
       raceMicros += t1 - t0;
