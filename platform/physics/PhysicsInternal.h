@@ -268,8 +268,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   std::vector<Collider*> members;  // scratch: a body's solid colliders
   std::vector<ShapeKey> keys;      // scratch: their shape keys
   std::vector<Vector3> centers;    // scratch: their centres
-  // scratch: each live body component with its object, in registration order
-  std::vector<std::pair<const GameObject*, Rigidbody*>> bodyObjects;
+  // scratch: the first live body component (in registration order) of each object
+  std::unordered_map<const GameObject*, Rigidbody*> bodyObjects;
   unsigned long long nextColliderId = 1;
   // Transform::LatestStamp() when the last sync began: a collider whose transform chain
   // carries a newer stamp was moved after that (the stamps only grow).

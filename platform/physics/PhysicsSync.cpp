@@ -382,12 +382,12 @@ Rigidbody* PhysicsWorld::Impl::BodyOf(const GameObject* go, SyncPass& s) {
   if (!s.bodyObjectsBuilt) {
     bodyObjects.clear();
     for (auto& bp : bodies)
-      if (!bp->rb->IsDestroyed()) bodyObjects.emplace_back(bp->rb->gameObject(), bp->rb);
+      if (!bp->rb->IsDestroyed()) bodyObjects.try_emplace(bp->rb->gameObject(), bp->rb);
     s.bodyObjectsBuilt = true;
   }
+  if (bodyObjects.empty()) return nullptr;
   for (const GameObject* g = go; g;) {
-    for (const auto& [owner, rb] : bodyObjects)
-      if (owner == g) return rb;
+    if (auto it = bodyObjects.find(g); it != bodyObjects.end()) return it->second;
     const Transform* parent = g->transform().parent();
     g = parent ? parent->gameObject() : nullptr;
   }
