@@ -51,6 +51,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
   }
   impl_->refilterAll = true;
   impl_->structureDirty = true;
+  impl_->entriesDirty = true;
 }
 
 bool PhysicsWorld::GetLayerCollision(int a, int b) const {
@@ -161,6 +162,7 @@ void PhysicsWorld::Register(Collider* c) {
   c->entry_ = e.get();
   c->id_ = impl_->nextColliderId++;
   impl_->entriesOf[e->owner].push_back(e.get());
+  impl_->newEntries.push_back(e.get());
   impl_->entries.push_back(std::move(e));
   impl_->structureDirty = true;
 }
@@ -177,6 +179,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     auto& stale = impl_->staleEntries;
     stale.erase(std::remove(stale.begin(), stale.end(), it->get()), stale.end());
     std::erase(impl_->followers, it->get());
+    std::erase(impl_->newEntries, it->get());
     if (auto of = impl_->entriesOf.find((*it)->owner); of != impl_->entriesOf.end()) {
       std::erase(of->second, it->get());
       if (of->second.empty()) impl_->entriesOf.erase(of);
@@ -206,6 +209,7 @@ void PhysicsWorld::Register(Rigidbody* rb) {
   rb->body_ = b.get();
   impl_->bodies.push_back(std::move(b));
   impl_->structureDirty = true;
+  impl_->entriesDirty = true;
   // The body exists at once: velocity and forces set right after adding it apply.
   Sync(false);
 }
@@ -241,6 +245,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
   rb->body_ = nullptr;
   rb->physics_ = nullptr;
   impl_->structureDirty = true;
+  impl_->entriesDirty = true;
 }
 
 // ---- step ----

@@ -293,7 +293,16 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   unsigned long long syncedTransformStamp = 0;
   unsigned long long syncedActivity = 0;
   bool structureDirty = true;  // something registered or left since the last sync
-  bool refilterAll = false;    // the layer matrix changed
+  // A body registered or left, or the layer matrix changed, since the last sync: every
+  // collider's place is looked at again (colliders that come or go alone do not need it).
+  bool entriesDirty = true;
+  // Colliders registered since the last sync, in registration order.
+  std::vector<PhysicsEntry*> newEntries;
+  // Watched<>::Changes() when every watched field change was last applied (after a full
+  // pass or a step's sync).
+  unsigned long long appliedWatched = 0;
+  bool followersStale = false;  // an entry became or stopped being a follower
+  bool refilterAll = false;     // the layer matrix changed
 
   // The last step's contacts, sorted by the ids of their colliders, and the scratch
   // lists of the contact scan (kept to reuse their storage).

@@ -170,7 +170,7 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   s.bulletBoxes = checkFields && m.tuning.stepBoxes;
   s.moved = m.syncedTransformStamp != Transform::LatestStamp();
   s.refilter = m.refilterAll;
-  s.topo = m.structureDirty || s.refilter || m.syncedActivity != engine_.world().activityStamp();
+  s.topo = m.entriesDirty || s.refilter || m.syncedActivity != engine_.world().activityStamp();
   m.refilterAll = false;
   if (s.refilter) m.WakeAll();  // pairs may come or go anywhere
   const bool haveMovedSince = m.synced;
@@ -204,23 +204,40 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
     }
   }
 
+  // Colliders registered since: placed like the moved ones.
+  for (PhysicsEntry* e : m.newEntries)
+    if (e->listedInSync != m.syncSerial) {
+      e->listedInSync = m.syncSerial;
+      list.push_back(e);
+    }
+  m.newEntries.clear();
+
   // Bodies first: which colliders they own decides which colliders stand alone.
   for (auto& bp : m.bodies) m.SyncBody(*bp, s);
 
   // Colliders that stand alone: statics, triggers, and colliders of child objects.
-  // The step's sync looks at every collider only when a watched field (enabled,
-  // trigger flag, layer) changed somewhere; otherwise, like a query's, at those that
-  // moved, and at the followers of bodies, whose sizes it compares.
-  const bool fieldsQuiet = checkFields && Watched<bool>::Changes() == m.syncedWatched;
-  if (fieldsQuiet && haveMovedSince && !s.topo) {
+  // Every collider is looked at when their places may have changed (activity, parents,
+  // bodies) and when a watched field (enabled, trigger flag, layer) changed that a pass
+  // over all would apply: at every step, and at a query's sync where colliders came or
+  // went. Otherwise those that moved and those registered are enough, and at a step the
+  // followers of bodies, whose sizes it compares.
+  const unsigned long long watched = Watched<bool>::Changes();
+  bool light = false;
+  if (haveMovedSince && !s.topo) {
+    if (checkFields)
+      light = watched == m.syncedWatched;
+    else if (!m.structureDirty)
+      light = onlyMoved;
+    else
+      light = onlyMoved && watched == m.appliedWatched;
+  }
+  if (light && checkFields)
     for (PhysicsEntry* e : m.followers)
       if (e->listedInSync != m.syncSerial) {
         e->listedInSync = m.syncSerial;
         list.push_back(e);
       }
-    onlyMoved = true;
-  }
-  if (onlyMoved && haveMovedSince && !s.topo) {
+  if (light) {
     // Nothing was added, removed, re-parented or switched: only the colliders whose
     // transform or an ancestor's moved since the last sync began can need work, in
     // creation order, the order of the full pass. A switched-off collider outside the
@@ -235,13 +252,18 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
       m.SyncEntry(e, s);
     }
   } else {
-    m.followers.clear();
-    for (auto& ep : m.entries) {
-      m.SyncEntry(*ep, s);
-      if (ep->dynamicSide) m.followers.push_back(ep.get());
-    }
+    for (auto& ep : m.entries) m.SyncEntry(*ep, s);
+    m.appliedWatched = watched;
+    m.followersStale = true;
   }
-  if (checkFields) m.syncedWatched = Watched<bool>::Changes();
+  if (m.followersStale) {
+    m.followers.clear();
+    for (auto& ep : m.entries)
+      if (ep->dynamicSide) m.followers.push_back(ep.get());
+    m.followersStale = false;
+  }
+  if (checkFields) m.syncedWatched = m.appliedWatched = watched;
+  m.entriesDirty = false;
   m.syncedTransformStamp = Transform::LatestStamp();
   m.syncedActivity = engine_.world().activityStamp();
   m.structureDirty = false;
@@ -450,6 +472,7 @@ void PhysicsWorld::Impl::SyncEntry(PhysicsEntry& e, SyncPass& s) {
     flags |= e.wantOwner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     e.object->setCollisionFlags(flags);
     e.ownerBody = e.wantOwner;
+    if (e.dynamicSide != (e.wantOwner != nullptr)) followersStale = true;
     e.dynamicSide = e.wantOwner != nullptr;
     e.trigger = c->isTrigger;
     e.layer = go->layer;
