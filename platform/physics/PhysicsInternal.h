@@ -301,6 +301,11 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // Watched<>::Changes() when every watched field change was last applied (after a full
   // pass or a step's sync).
   unsigned long long appliedWatched = 0;
+  // World::componentDestroyStamp() when the last step's sync ended, and when destroyed
+  // colliders were last all taken out (a full pass or a step's sync).
+  unsigned long long syncedDestroy = 0, appliedDestroy = 0;
+  // The objects whose subtrees changed activity, as the last sync took them.
+  std::vector<Transform*> activityTransforms;
   bool followersStale = false;  // an entry became or stopped being a follower
   bool refilterAll = false;     // the layer matrix changed
 

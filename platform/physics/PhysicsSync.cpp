@@ -170,7 +170,11 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   s.bulletBoxes = checkFields && m.tuning.stepBoxes;
   s.moved = m.syncedTransformStamp != Transform::LatestStamp();
   s.refilter = m.refilterAll;
-  s.topo = m.entriesDirty || s.refilter || m.syncedActivity != engine_.world().activityStamp();
+  // Activity changes name their objects: the colliders in those subtrees are placed
+  // again, unless a change named none.
+  const bool activityKnown = engine_.world().TakeActivityChanges(m.activityTransforms);
+  const bool activityChanged = m.syncedActivity != engine_.world().activityStamp();
+  s.topo = m.entriesDirty || s.refilter || (activityChanged && !activityKnown);
   m.refilterAll = false;
   if (s.refilter) m.WakeAll();  // pairs may come or go anywhere
   const bool haveMovedSince = m.synced;
@@ -204,6 +208,25 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
     }
   }
 
+  if (haveMovedSince && activityChanged && !s.topo)
+    for (Transform* t : m.activityTransforms) {
+      m.walk.clear();
+      m.walk.push_back(t);
+      while (!m.walk.empty()) {
+        Transform* w = m.walk.back();
+        m.walk.pop_back();
+        if (auto of = m.entriesOf.find(w->gameObject()); of != m.entriesOf.end())
+          for (PhysicsEntry* e : of->second) {
+            e->evaluated = false;
+            if (e->listedInSync != m.syncSerial) {
+              e->listedInSync = m.syncSerial;
+              list.push_back(e);
+            }
+          }
+        for (Transform* ch : w->children()) m.walk.push_back(ch);
+      }
+    }
+
   // Colliders registered since: placed like the moved ones.
   for (PhysicsEntry* e : m.newEntries)
     if (e->listedInSync != m.syncSerial) {
@@ -216,20 +239,23 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   for (auto& bp : m.bodies) m.SyncBody(*bp, s);
 
   // Colliders that stand alone: statics, triggers, and colliders of child objects.
-  // Every collider is looked at when their places may have changed (activity, parents,
-  // bodies) and when a watched field (enabled, trigger flag, layer) changed that a pass
-  // over all would apply: at every step, and at a query's sync where colliders came or
-  // went. Otherwise those that moved and those registered are enough, and at a step the
-  // followers of bodies, whose sizes it compares.
+  // Every collider is looked at when their places may have changed without a list of
+  // them (bodies, the layer matrix), and when a watched field (enabled, trigger flag,
+  // layer) changed or a collider was destroyed that a pass over all would act on: at
+  // every step, and at a query's sync where colliders came or went or activity
+  // changed. Otherwise those moved, registered or in changed subtrees are enough, and
+  // at a step the followers of bodies, whose sizes it compares.
   const unsigned long long watched = Watched<bool>::Changes();
+  // Destroyed objects are in the activity list; a component destroyed alone is not.
+  const unsigned long long destroyed = engine_.world().componentDestroyStamp();
   bool light = false;
   if (haveMovedSince && !s.topo) {
     if (checkFields)
-      light = watched == m.syncedWatched;
-    else if (!m.structureDirty)
+      light = watched == m.syncedWatched && destroyed == m.syncedDestroy;
+    else if (!m.structureDirty && !activityChanged)
       light = onlyMoved;
     else
-      light = onlyMoved && watched == m.appliedWatched;
+      light = onlyMoved && watched == m.appliedWatched && destroyed == m.appliedDestroy;
   }
   if (light && checkFields)
     for (PhysicsEntry* e : m.followers)
@@ -254,6 +280,7 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   } else {
     for (auto& ep : m.entries) m.SyncEntry(*ep, s);
     m.appliedWatched = watched;
+    m.appliedDestroy = destroyed;
     m.followersStale = true;
   }
   if (m.followersStale) {
@@ -262,7 +289,10 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
       if (ep->dynamicSide) m.followers.push_back(ep.get());
     m.followersStale = false;
   }
-  if (checkFields) m.syncedWatched = m.appliedWatched = watched;
+  if (checkFields) {
+    m.syncedWatched = m.appliedWatched = watched;
+    m.syncedDestroy = m.appliedDestroy = destroyed;
+  }
   m.entriesDirty = false;
   m.syncedTransformStamp = Transform::LatestStamp();
   m.syncedActivity = engine_.world().activityStamp();

@@ -14,6 +14,36 @@ World::~World() {
   for (Transform* t : moved_)
     if (t) t->movedIndex_ = -1;
   moved_.clear();
+  for (Transform* t : activity_)
+    if (t) t->activityIndex_ = -1;
+  activity_.clear();
+}
+
+void World::NoteActivityChange(GameObject* obj) {
+  ++activityStamp_;
+  Transform* t = &obj->transform();
+  if (t->activityIndex_ >= 0) return;
+  t->activityIndex_ = static_cast<int>(activity_.size());
+  t->activityIn_ = this;
+  activity_.push_back(t);
+}
+
+void World::ForgetActivity(Transform* t) {
+  activity_[static_cast<size_t>(t->activityIndex_)] = nullptr;
+  t->activityIndex_ = -1;
+}
+
+bool World::TakeActivityChanges(std::vector<Transform*>& out) {
+  out.clear();
+  for (Transform* t : activity_)
+    if (t) {
+      t->activityIndex_ = -1;
+      out.push_back(t);
+    }
+  activity_.clear();
+  const bool known = !activityUnknown_;
+  activityUnknown_ = false;
+  return known;
 }
 
 void World::NoteMoved(Transform* t) {
@@ -47,7 +77,7 @@ GameObject* World::CreateObject(const std::string& name, Transform* parent) {
   GameObject* raw = obj.get();
   objects_.push_back(std::move(obj));
   if (parent) raw->transform().SetParent(parent, false);
-  ++activityStamp_;
+  NoteActivityChange(raw);
   ++structureStamp_;  // an object without components is in no type's list
   return raw;
 }
@@ -99,7 +129,7 @@ void World::Destroy(GameObject* obj) {
   if (!obj || obj->destroyed_) return;
   MarkDestroyed(obj);
   pendingObjects_.push_back(obj);
-  ++activityStamp_;
+  NoteActivityChange(obj);
   ++destroyStamp_;
 }
 
@@ -108,6 +138,7 @@ void World::Destroy(Component* c) {
   c->destroyed_ = true;
   pendingComponents_.push_back(c);
   ++destroyStamp_;
+  ++componentDestroyStamp_;
 }
 
 void World::DontDestroyOnLoad(GameObject* obj) {

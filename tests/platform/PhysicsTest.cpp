@@ -62,8 +62,8 @@ TEST(Physics, CapsuleRestsOnBoxAndFallsOnceTheBoxIsGone) {
 }
 
 // A brick-like body dropped on a floor comes to rest and sleeps; whatever takes its
-// support away (the floor gone, switched off, hidden, moved down, made a trigger, its
-// layer no longer colliding) wakes it and it falls. A push or a floor moved up under it
+// support away (the floor or its collider gone, switched off, hidden, moved down, made
+// a trigger, its layer no longer colliding) wakes it and it falls. A push or a floor moved up under it
 // wakes it too.
 TEST(Physics, BodyAtRestSleepsAndWakesWhenItsSupportChanges) {
   struct Case {
@@ -74,6 +74,8 @@ TEST(Physics, BodyAtRestSleepsAndWakesWhenItsSupportChanges) {
   };
   const Case cases[] = {
       {"destroyed", [](GameObject* f, Rigidbody*) { scene::Destroy(f); }, -2.0f, -100.0f},
+      {"collider destroyed",
+       [](GameObject* f, Rigidbody*) { scene::Destroy(f->GetComponent<BoxCollider>()); }, -2.0f, -100.0f},
       {"disabled", [](GameObject* f, Rigidbody*) { f->GetComponent<BoxCollider>()->enabled = false; }, -2.0f,
        -100.0f},
       {"hidden", [](GameObject* f, Rigidbody*) { f->SetActive(false); }, -2.0f, -100.0f},

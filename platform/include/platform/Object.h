@@ -144,6 +144,8 @@ class Transform {
   unsigned long long stamp_ = 0;
   int movedIndex_ = -1;  // place in movedIn_'s list of moved transforms; -1 when not listed
   World* movedIn_ = nullptr;
+  int activityIndex_ = -1;  // place in activityIn_'s list of activity changes; -1 when not listed
+  World* activityIn_ = nullptr;
 };
 
 // A plain value (read and assigned like one) whose every change of value advances

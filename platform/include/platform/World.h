@@ -87,11 +87,22 @@ class World {
   void RegisterComponent(Component* c, bool callCreate);
   // OnAttached, then OnCreate for a behaviour.
   void CompleteCreation(Component* c);
-  void NoteActivityChange() { ++activityStamp_; }
+  void NoteActivityChange() {
+    ++activityStamp_;
+    activityUnknown_ = true;
+  }
+  // An activity change of obj's subtree: switched, re-parented, created or destroyed.
+  void NoteActivityChange(GameObject* obj);
+  // The objects (as transforms) whose subtrees changed activity since the last call,
+  // each once, released ones left out; false when a change named no object (then any
+  // object may have changed). The physics sync reads them instead of every collider.
+  bool TakeActivityChanges(std::vector<Transform*>& out);
   // Advances whenever an object or a component is created or released.
   unsigned long long structureStamp() const { return structureStamp_; }
   // Advances whenever an object or a component is marked destroyed (before release).
   unsigned long long destroyStamp() const { return destroyStamp_; }
+  // Advances whenever a component alone (not its object) is marked destroyed.
+  unsigned long long componentDestroyStamp() const { return componentDestroyStamp_; }
 
   // The transforms whose local pose changed since the last TakeMovedTransforms, each
   // once, in the order they first changed, leaving out those below another one listed
@@ -104,6 +115,9 @@ class World {
   void NoteMoved(Transform* t);
   void ForgetMoved(Transform* t);
   std::vector<Transform*> moved_;
+  void ForgetActivity(Transform* t);
+  std::vector<Transform*> activity_;
+  bool activityUnknown_ = false;
   struct TypeEntry {
     GameObject* object;
     Component* component;
@@ -144,6 +158,7 @@ class World {
   std::vector<Component*> pendingComponents_;
   unsigned long long nextOrder_ = 1;
   unsigned long long activityStamp_ = 1;
+  unsigned long long componentDestroyStamp_ = 1;
   bool flushing_ = false;
   unsigned long long structureStamp_ = 1;
   unsigned long long destroyStamp_ = 1;
