@@ -180,6 +180,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     stale.erase(std::remove(stale.begin(), stale.end(), it->get()), stale.end());
     std::erase(impl_->followers, it->get());
     std::erase(impl_->newEntries, it->get());
+    std::erase(impl_->reevaluate, it->get());
     if (auto of = impl_->entriesOf.find((*it)->owner); of != impl_->entriesOf.end()) {
       std::erase(of->second, it->get());
       if (of->second.empty()) impl_->entriesOf.erase(of);
@@ -209,9 +210,10 @@ void PhysicsWorld::Register(Rigidbody* rb) {
   rb->body_ = b.get();
   impl_->bodies.push_back(std::move(b));
   impl_->structureDirty = true;
-  impl_->entriesDirty = true;
+  // The colliders under it may ride on it now.
+  if (rb->gameObject()) impl_->ReevaluateSubtree(&rb->gameObject()->transform());
   // The body exists at once: velocity and forces set right after adding it apply.
-  Sync(false);
+  Sync(false, true);
 }
 
 void PhysicsWorld::Unregister(Rigidbody* rb) {
@@ -237,15 +239,17 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
         e->inWorld = false;
         e->object.reset();
         e->ownerBody = nullptr;
+        e->evaluated = false;
+        impl_->reevaluate.push_back(e.get());
       }
-      e->evaluated = false;
     }
     v.erase(it);
   }
+  // The colliders under it ride on another body now, or stand alone.
+  if (rb->gameObject()) impl_->ReevaluateSubtree(&rb->gameObject()->transform());
   rb->body_ = nullptr;
   rb->physics_ = nullptr;
   impl_->structureDirty = true;
-  impl_->entriesDirty = true;
 }
 
 // ---- step ----

@@ -214,6 +214,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     unsigned boxMask = 0xFFFFFFFFu;
     unsigned long long structureStamp = 0;
     bool bodyObjectsBuilt = false;  // bodyObjects is current for this sync
+    bool bodiesChanged = false;     // a body was made, rebuilt, added or removed
   };
   // Adding and removing Bullet objects. Bullet keeps its objects in an array that a
   // removal reorders (the last one takes the removed one's place); order holds every
@@ -293,11 +294,14 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   unsigned long long syncedTransformStamp = 0;
   unsigned long long syncedActivity = 0;
   bool structureDirty = true;  // something registered or left since the last sync
-  // A body registered or left, or the layer matrix changed, since the last sync: every
-  // collider's place is looked at again (colliders that come or go alone do not need it).
+  // The layer matrix changed (or no sync ran yet): every collider's place is looked at
+  // again. Colliders, bodies and activity changes list what they touch instead.
   bool entriesDirty = true;
-  // Colliders registered since the last sync, in registration order.
-  std::vector<PhysicsEntry*> newEntries;
+  // Colliders registered since the last sync, in registration order, and those whose
+  // place must be looked at again (under a body that came or went).
+  std::vector<PhysicsEntry*> newEntries, reevaluate;
+  // Marks the colliders of root's subtree for placing again (on reevaluate).
+  void ReevaluateSubtree(Transform* root);
   // Watched<>::Changes() when every watched field change was last applied (after a full
   // pass or a step's sync).
   unsigned long long appliedWatched = 0;

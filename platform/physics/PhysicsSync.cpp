@@ -154,6 +154,21 @@ void PhysicsWorld::Impl::WakeAll() {
     if (b->inWorld && b->body->getActivationState() == ISLAND_SLEEPING) b->body->activate();
 }
 
+void PhysicsWorld::Impl::ReevaluateSubtree(Transform* root) {
+  walk.clear();
+  walk.push_back(root);
+  while (!walk.empty()) {
+    Transform* w = walk.back();
+    walk.pop_back();
+    if (auto of = entriesOf.find(w->gameObject()); of != entriesOf.end())
+      for (PhysicsEntry* e : of->second) {
+        e->evaluated = false;
+        reevaluate.push_back(e);
+      }
+    for (Transform* ch : w->children()) walk.push_back(ch);
+  }
+}
+
 void PhysicsWorld::SyncIfChanged(unsigned boxMask) {
   if (impl_->structureDirty || impl_->syncedTransformStamp != Transform::LatestStamp() ||
       impl_->syncedActivity != engine_.world().activityStamp())
@@ -208,43 +223,29 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
     }
   }
 
-  if (haveMovedSince && activityChanged && !s.topo)
-    for (Transform* t : m.activityTransforms) {
-      m.walk.clear();
-      m.walk.push_back(t);
-      while (!m.walk.empty()) {
-        Transform* w = m.walk.back();
-        m.walk.pop_back();
-        if (auto of = m.entriesOf.find(w->gameObject()); of != m.entriesOf.end())
-          for (PhysicsEntry* e : of->second) {
-            e->evaluated = false;
-            if (e->listedInSync != m.syncSerial) {
-              e->listedInSync = m.syncSerial;
-              list.push_back(e);
-            }
-          }
-        for (Transform* ch : w->children()) m.walk.push_back(ch);
-      }
-    }
-
-  // Colliders registered since: placed like the moved ones.
-  for (PhysicsEntry* e : m.newEntries)
-    if (e->listedInSync != m.syncSerial) {
-      e->listedInSync = m.syncSerial;
-      list.push_back(e);
-    }
-  m.newEntries.clear();
+  if (activityChanged && !s.topo)
+    for (Transform* t : m.activityTransforms) m.ReevaluateSubtree(t);
 
   // Bodies first: which colliders they own decides which colliders stand alone.
   for (auto& bp : m.bodies) m.SyncBody(*bp, s);
 
+  // Colliders registered since and those to be placed again (also under the bodies
+  // that came, went or changed just now): listed like the moved ones.
+  for (auto* pending : {&m.newEntries, &m.reevaluate}) {
+    for (PhysicsEntry* e : *pending)
+      if (e->listedInSync != m.syncSerial) {
+        e->listedInSync = m.syncSerial;
+        list.push_back(e);
+      }
+    pending->clear();
+  }
+
   // Colliders that stand alone: statics, triggers, and colliders of child objects.
   // Every collider is looked at when their places may have changed without a list of
-  // them (bodies, the layer matrix), and when a watched field (enabled, trigger flag,
-  // layer) changed or a collider was destroyed that a pass over all would act on: at
-  // every step, and at a query's sync where colliders came or went or activity
-  // changed. Otherwise those moved, registered or in changed subtrees are enough, and
-  // at a step the followers of bodies, whose sizes it compares.
+  // them (the layer matrix, an activity change naming no object), and when a watched field (enabled, trigger
+  // flag, layer) changed or a collider was destroyed that a pass over all would act on: at every step, and at
+  // a query's sync where colliders, bodies or activity changed. Otherwise those moved, registered or in
+  // changed subtrees are enough, and at a step the followers of bodies, whose sizes it compares.
   const unsigned long long watched = Watched<bool>::Changes();
   // Destroyed objects are in the activity list; a component destroyed alone is not.
   const unsigned long long destroyed = engine_.world().componentDestroyStamp();
@@ -252,7 +253,7 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   if (haveMovedSince && !s.topo) {
     if (checkFields)
       light = watched == m.syncedWatched && destroyed == m.syncedDestroy;
-    else if (!m.structureDirty && !activityChanged)
+    else if (!m.structureDirty && !activityChanged && !s.bodiesChanged)
       light = onlyMoved;
     else
       light = onlyMoved && watched == m.appliedWatched && destroyed == m.appliedDestroy;
@@ -309,7 +310,8 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
       rb->angularVelocity_ = FromBt(b.body->getAngularVelocity());
       RemoveFromWorld(b.body.get());
       b.inWorld = false;
-      s.topo = true;
+      s.bodiesChanged = true;
+      ReevaluateSubtree(&go->transform());
     }
     return;
   }
@@ -341,10 +343,12 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
                  mass != b.mass || rb->isKinematic != b.kinematic || go->layer != b.layer ||
                  plain != b.plain || s.refilter;
   if (rebuild) {
-    s.topo = true;
+    s.bodiesChanged = true;
     RebuildBody(b, mass, plain, scale);
   }
   if (!b.inWorld) {
+    s.bodiesChanged = true;
+    ReevaluateSubtree(&go->transform());
     AddToWorld(b.body.get());
     b.inWorld = true;
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
