@@ -162,6 +162,9 @@ void PhysicsWorld::Register(Collider* c) {
   c->entry_ = e.get();
   c->id_ = impl_->nextColliderId++;
   impl_->entriesOf[e->owner].push_back(e.get());
+  impl_->watchedFields[&c->enabled] = e.get();
+  impl_->watchedFields[&c->isTrigger] = e.get();
+  if (e->owner) impl_->watchedLayers[&e->owner->layer] = e->owner;
   impl_->newEntries.push_back(e.get());
   impl_->entries.push_back(std::move(e));
   impl_->structureDirty = true;
@@ -183,8 +186,15 @@ void PhysicsWorld::Unregister(Collider* c) {
     std::erase(impl_->reevaluate, it->get());
     if (auto of = impl_->entriesOf.find((*it)->owner); of != impl_->entriesOf.end()) {
       std::erase(of->second, it->get());
-      if (of->second.empty()) impl_->entriesOf.erase(of);
+      if (of->second.empty()) {
+        impl_->entriesOf.erase(of);
+        impl_->watchedLayers.erase(&(*it)->owner->layer);
+      }
     }
+    for (const void* field : {static_cast<const void*>(&c->enabled), static_cast<const void*>(&c->isTrigger)})
+      if (auto f = impl_->watchedFields.find(field);
+          f != impl_->watchedFields.end() && f->second == it->get())
+        impl_->watchedFields.erase(f);
     v.erase(it);
   }
   c->entry_ = nullptr;

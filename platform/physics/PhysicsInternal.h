@@ -286,10 +286,6 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // The colliders riding on bodies (dynamicSide), in registration order, as of the last
   // full pass; their fields are compared at every step.
   std::vector<PhysicsEntry*> followers;
-  // Watched<>::Changes() when the last step's sync ended: unchanged means no collider
-  // was switched on or off or made a trigger or not and no object changed its layer, so
-  // the step's sync need not look at every collider.
-  unsigned long long syncedWatched = 0;
   unsigned long long syncSerial = 0;
   unsigned long long syncedTransformStamp = 0;
   unsigned long long syncedActivity = 0;
@@ -302,9 +298,12 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   std::vector<PhysicsEntry*> newEntries, reevaluate;
   // Marks the colliders of root's subtree for placing again (on reevaluate).
   void ReevaluateSubtree(Transform* root);
-  // Watched<>::Changes() when every watched field change was last applied (after a full
-  // pass or a step's sync).
+  // WatchedChanges::count when every watched field change was last applied (after a full
+  // pass, a step's sync, or a query's sync where colliders, bodies or activity changed),
+  // and the watched fields of the registered colliders and their objects.
   unsigned long long appliedWatched = 0;
+  std::unordered_map<const void*, PhysicsEntry*> watchedFields;      // enabled, isTrigger
+  std::unordered_map<const void*, const GameObject*> watchedLayers;  // the object's layer
   // World::componentDestroyStamp() when the last step's sync ended, and when destroyed
   // colliders were last all taken out (a full pass or a step's sync).
   unsigned long long syncedDestroy = 0, appliedDestroy = 0;

@@ -242,21 +242,44 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
 
   // Colliders that stand alone: statics, triggers, and colliders of child objects.
   // Every collider is looked at when their places may have changed without a list of
-  // them (the layer matrix, an activity change naming no object), and when a watched field (enabled, trigger
-  // flag, layer) changed or a collider was destroyed that a pass over all would act on: at every step, and at
-  // a query's sync where colliders, bodies or activity changed. Otherwise those moved, registered or in
-  // changed subtrees are enough, and at a step the followers of bodies, whose sizes it compares.
-  const unsigned long long watched = Watched<bool>::Changes();
+  // them (the layer matrix, an activity change naming no object) and when a pass over
+  // all would act on changes that are not listed: at every step, and at a query's sync
+  // where colliders, bodies or activity changed, it takes the watched fields (enabled,
+  // trigger flag, layer) changed since such changes were last applied, and the
+  // colliders destroyed alone. Otherwise the colliders moved, registered, in changed
+  // subtrees or with changed fields are enough, and at a step the followers of bodies,
+  // whose sizes it compares.
+  const unsigned long long watched = WatchedChanges::count;
   // Destroyed objects are in the activity list; a component destroyed alone is not.
   const unsigned long long destroyed = engine_.world().componentDestroyStamp();
+  auto listChangedFields = [&] {
+    auto add = [&](PhysicsEntry* e) {
+      if (e->listedInSync != m.syncSerial) {
+        e->listedInSync = m.syncSerial;
+        list.push_back(e);
+      }
+    };
+    return WatchedChanges::Since(m.appliedWatched, [&](const void* field) {
+      if (auto it = m.watchedFields.find(field); it != m.watchedFields.end()) {
+        add(it->second);
+      } else if (auto lt = m.watchedLayers.find(field); lt != m.watchedLayers.end()) {
+        if (auto of = m.entriesOf.find(lt->second); of != m.entriesOf.end())
+          for (PhysicsEntry* e : of->second) add(e);
+      }
+    });
+  };
   bool light = false;
   if (haveMovedSince && !s.topo) {
     if (checkFields)
-      light = watched == m.syncedWatched && destroyed == m.syncedDestroy;
+      light = destroyed == m.syncedDestroy && listChangedFields();
     else if (!m.structureDirty && !activityChanged && !s.bodiesChanged)
       light = onlyMoved;
     else
-      light = onlyMoved && watched == m.appliedWatched && destroyed == m.appliedDestroy;
+      light = onlyMoved && destroyed == m.appliedDestroy && listChangedFields();
+    if (light && (checkFields || !onlyMoved || m.structureDirty || activityChanged || s.bodiesChanged)) {
+      m.appliedWatched = watched;
+      m.appliedDestroy = destroyed;
+    }
   }
   if (light && checkFields)
     for (PhysicsEntry* e : m.followers)
@@ -290,10 +313,7 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
       if (ep->dynamicSide) m.followers.push_back(ep.get());
     m.followersStale = false;
   }
-  if (checkFields) {
-    m.syncedWatched = m.appliedWatched = watched;
-    m.syncedDestroy = m.appliedDestroy = destroyed;
-  }
+  if (checkFields) m.syncedDestroy = m.appliedDestroy = destroyed;
   m.entriesDirty = false;
   m.syncedTransformStamp = Transform::LatestStamp();
   m.syncedActivity = engine_.world().activityStamp();

@@ -149,11 +149,26 @@ class Transform {
 };
 
 // A plain value (read and assigned like one) whose every change of value advances
-// one counter shared by all such fields: a system that mirrors them (the physics world
-// follows colliders' enabled and trigger flags and objects' layers) can tell that none
-// changed without reading each one.
+// one counter shared by all such fields and notes the field's address in a ring of
+// recent changes: a system that mirrors them (the physics world follows colliders'
+// enabled and trigger flags and objects' layers) can tell that none changed, or which
+// did, without reading each one.
 struct WatchedChanges {
+  static constexpr unsigned long long kRing = 1024;
   static inline unsigned long long count = 1;
+  static inline const void* ring[kRing] = {};
+  static void Note(const void* field) {
+    ring[count % kRing] = field;
+    ++count;
+  }
+  // The addresses of the fields changed from change number from on (count when it was
+  // taken), oldest first; false when some of them have left the ring.
+  template <class Fn>
+  static bool Since(unsigned long long from, Fn fn) {
+    if (count - from > kRing) return false;
+    for (unsigned long long i = from; i < count; ++i) fn(ring[i % kRing]);
+    return true;
+  }
 };
 template <class T>
 class Watched {
@@ -164,7 +179,7 @@ class Watched {
   Watched& operator=(T v) {
     if (!(v == v_)) {
       v_ = v;
-      ++WatchedChanges::count;
+      WatchedChanges::Note(this);
     }
     return *this;
   }
