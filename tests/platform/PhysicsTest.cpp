@@ -63,8 +63,8 @@ TEST(Physics, CapsuleRestsOnBoxAndFallsOnceTheBoxIsGone) {
 
 // A brick-like body dropped on a floor comes to rest and sleeps; whatever takes its
 // support away (the floor or its collider gone, switched off, hidden, moved down, made
-// a trigger, its layer no longer colliding) wakes it and it falls. A push or a floor moved up under it
-// wakes it too.
+// a trigger, its layer no longer colliding, moved to a layer that does not) wakes it at
+// the next step and it falls. A push or a floor moved up under it wakes it too.
 TEST(Physics, BodyAtRestSleepsAndWakesWhenItsSupportChanges) {
   struct Case {
     const char* name;
@@ -84,6 +84,7 @@ TEST(Physics, BodyAtRestSleepsAndWakesWhenItsSupportChanges) {
       {"layer",
        [](GameObject*, Rigidbody*) { Physics::IgnoreLayerCollision(Layers::PaveBrick, Layers::Road); }, -2.0f,
        -100.0f},
+      {"re-layered", [](GameObject* f, Rigidbody*) { f->layer = Layers::Hell; }, -2.0f, -100.0f},
       {"moved down",
        [](GameObject* f, Rigidbody*) {
          f->transform().setPosition(f->transform().position() + Vector3{0, -1, 0});
@@ -103,6 +104,7 @@ TEST(Physics, BodyAtRestSleepsAndWakesWhenItsSupportChanges) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     test::TestEngine te;
+    Physics::IgnoreLayerCollision(Layers::PaveBrick, Layers::Hell);
     GameObject* floor = Box("Floor", {0, -0.5f, 0}, {6, 1, 6}, Layers::Road);
     GameObject* brick = Box("Brick", {0, 1, 0}, {1, 0.16f, 4}, Layers::PaveBrick);
     brick->transform().setRotation(Quaternion::Euler(0, 30, 0));
