@@ -3,7 +3,8 @@
 // the load of every level scene.
 //
 // BM_GameStepLevel/<LevelId>: one iteration plays the level from the boot scene to the
-// autopilot's report. Only the race frames (game state Play) are clocked, with the
+// autopilot's report (level 9 plays scene 13 with 8 racers, 14 scene 17 with 10, 16
+// scene 19 with 10). Only the race frames (game state Play) are clocked, with the
 // thread's CPU clock. Counters:
 //   us_per_racer_s  CPU microseconds per simulated racer-second (frame cost / racers / dt)
 //   frame_us        CPU microseconds per race frame
@@ -14,11 +15,19 @@
 //   race60_ms       CPU milliseconds for 60 simulated seconds of race at this cost
 // BM_GameStepExtraBricks/<n>: BM_GameStepLevel/9 with n static paved bricks added to the
 // level scene far from every racer: what bricks at rest cost a race frame (frame_us).
+// Under callgrind with --collect-atstart=no, only the race frames are counted (the
+// steadier figure on a busy machine): instructions / frames = instructions per frame.
 // BM_LoadLevel/<scene>/<warm>: scene file, templates, physics world and navigation mesh;
 // warm 1 with the scene's navigation mesh in the cache folder, 0 with the cache file
 // removed before every load (the mesh is built and saved).
 #include <benchmark/benchmark.h>
 #include <time.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define ISLE_RACE_COLLECT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define ISLE_RACE_COLLECT()
+#endif
 #include <unistd.h>
 
 #include <filesystem>
@@ -143,9 +152,11 @@ void PlayLevel(benchmark::State& state, int level, int extraBricks) {
         added = true;
       }
       const bool racing = mgr && mgr->gameState == GameState::Play && !mgr->isOver;
+      if (racing) ISLE_RACE_COLLECT();
       const double t0 = ThreadCpuMicros();
       engine->Frame(dt);
       const double t1 = ThreadCpuMicros();
+      if (racing) ISLE_RACE_COLLECT();
       if (!racing) continue;
       std::vector<Role*> racers = Racers(*mgr);
       raceMicros += t1 - t0;
@@ -182,7 +193,7 @@ void PlayLevel(benchmark::State& state, int level, int extraBricks) {
 }
 
 void BM_GameStepLevel(benchmark::State& state) { PlayLevel(state, static_cast<int>(state.range(0)), 0); }
-BENCHMARK(BM_GameStepLevel)->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GameStepLevel)->Arg(9)->Arg(14)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_GameStepExtraBricks(benchmark::State& state) {
   PlayLevel(state, 9, static_cast<int>(state.range(0)));

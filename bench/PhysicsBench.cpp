@@ -1,8 +1,11 @@
 // Physics costs in a level-sized world: a capsule overlap query (the racers' ground
-// probe) among 2000 static boxes, and a fixed step with 16 dynamic capsules on it.
+// probe) among 2000 static boxes, and a fixed step with 16 dynamic capsules on it
+// (BM_Step16Capsules2000Statics/<asleep>: 1 once they have come to rest and sleep,
+// 0 kept awake the way racers are, moved by code every step).
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 #include "platform/Collider.h"
 #include "platform/Engine.h"
@@ -53,10 +56,18 @@ void BM_Step16Capsules2000Statics(benchmark::State& state) {
     g->AddComponent<CapsuleCollider>();
     g->AddComponent<Rigidbody>()->FreezeRotation(true);
   }
-  for (int i = 0; i < 60; ++i) engine->physics().Step(1.0f / 60);  // settle
-  for (auto _ : state) engine->physics().Step(1.0f / 60);
+  const bool asleep = state.range(0) != 0;
+  std::vector<Transform*> racers;
+  for (GameObject* g : w.AllObjects())
+    if (g->name == "Racer") racers.push_back(&g->transform());
+  for (int i = 0; i < (asleep ? 240 : 60); ++i) engine->physics().Step(1.0f / 60);  // settle
+  for (auto _ : state) {
+    if (!asleep)
+      for (Transform* t : racers) t->setPosition(t->position());  // moved by code: awake
+    engine->physics().Step(1.0f / 60);
+  }
 }
-BENCHMARK(BM_Step16Capsules2000Statics);
+BENCHMARK(BM_Step16Capsules2000Statics)->Arg(0)->Arg(1)->ArgName("asleep");
 
 }  // namespace
 }  // namespace isle

@@ -33,6 +33,7 @@ void PhysicsWorld::setGravity(Vector3 g) {
   impl_->world->setGravity(ToBt(g));
   for (auto& b : impl_->bodies)
     if (b->inWorld) b->body->setGravity(b->rb->useGravity ? ToBt(g) : btVector3(0, 0, 0));
+  impl_->WakeAll();
 }
 
 void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
@@ -50,6 +51,7 @@ void PhysicsWorld::SetLayerCollision(int a, int b, bool collide) {
   }
   impl_->refilterAll = true;
   impl_->structureDirty = true;
+  impl_->entriesDirty = true;
 }
 
 bool PhysicsWorld::GetLayerCollision(int a, int b) const {
@@ -70,6 +72,86 @@ int PhysicsWorld::activeBodyCount() const {
   return n;
 }
 
+// ---- Bullet's objects ----
+
+int& PhysicsWorld::Impl::OrderIndexOf(btCollisionObject* o) {
+  if (o->getUserIndex() == kBody) return static_cast<PhysicsBody*>(o->getUserPointer())->orderIndex;
+  return static_cast<PhysicsEntry*>(o->getUserPointer())->orderIndex;
+}
+
+void PhysicsWorld::Impl::AddToWorld(btCollisionObject* o) {
+  world->addCollisionObject(o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  if (Apart(o)) {
+    // Its broadphase proxy stays; the array (where it came last) lets it go.
+    world->getCollisionObjectArray().pop_back();
+    o->setWorldArrayIndex(-1);
+  }
+  OrderIndexOf(o) = static_cast<int>(order.size());
+  order.push_back(o);
+}
+
+void PhysicsWorld::Impl::AddToWorld(btRigidBody* b) {
+  world->addRigidBody(b);
+  OrderIndexOf(b) = static_cast<int>(order.size());
+  order.push_back(b);
+}
+
+void PhysicsWorld::Impl::RemoveFromWorld(btCollisionObject* o) {
+  const int realIndex = o->getWorldArrayIndex();
+  world->removeCollisionObject(o);
+  ForgetOrder(o, Apart(o), realIndex);
+}
+
+void PhysicsWorld::Impl::RemoveFromWorld(btRigidBody* b) {
+  const int realIndex = b->getWorldArrayIndex();
+  world->removeRigidBody(b);
+  ForgetOrder(b, false, realIndex);
+}
+
+// Bullet has just removed o (from its array at realIndex unless apart). In the full
+// order the last object takes o's place; the real array is brought to that order
+// with the objects kept apart left out.
+void PhysicsWorld::Impl::ForgetOrder(btCollisionObject* o, bool apart, int realIndex) {
+  int& index = OrderIndexOf(o);
+  const int i = index;
+  index = -1;
+  if (i < 0 || i >= static_cast<int>(order.size())) return;
+  btCollisionObject* last = order.back();
+  order[static_cast<size_t>(i)] = last;
+  order.pop_back();
+  if (last == o) return;
+  OrderIndexOf(last) = i;
+  if (!tuning.staticsApart) return;
+  btCollisionObjectArray& arr = world->getCollisionObjectArray();
+  const int n = arr.size();
+  const bool lastApart = Apart(last);
+  if (!apart && lastApart && realIndex >= 0 && realIndex < n) {
+    // Bullet moved its own last object into o's slot, but in the full order a static
+    // took it: the others only close up.
+    btCollisionObject* moved = arr[realIndex];
+    for (int k = realIndex; k + 1 < n; ++k) {
+      arr[k] = arr[k + 1];
+      arr[k]->setWorldArrayIndex(k);
+    }
+    arr[n - 1] = moved;
+    moved->setWorldArrayIndex(n - 1);
+  } else if (apart && !lastApart && n > 0) {
+    // A static left and the last object overall (the array's last) takes its place:
+    // among the others it comes after those before that place.
+    int k = 0;
+    for (int q = 0; q < i; ++q) k += !Apart(order[static_cast<size_t>(q)]);
+    btCollisionObject* moved = arr[n - 1];
+    for (int q = n - 1; q > k; --q) {
+      arr[q] = arr[q - 1];
+      arr[q]->setWorldArrayIndex(q);
+    }
+    arr[k] = moved;
+    moved->setWorldArrayIndex(k);
+  }
+  // Otherwise (o not apart, the last one not apart either) Bullet's own swap is the
+  // full order's.
+}
+
 // ---- registration ----
 
 void PhysicsWorld::Register(Collider* c) {
@@ -80,6 +162,10 @@ void PhysicsWorld::Register(Collider* c) {
   c->entry_ = e.get();
   c->id_ = impl_->nextColliderId++;
   impl_->entriesOf[e->owner].push_back(e.get());
+  impl_->watchedFields[&c->enabled] = e.get();
+  impl_->watchedFields[&c->isTrigger] = e.get();
+  if (e->owner) impl_->watchedLayers[&e->owner->layer] = e->owner;
+  impl_->newEntries.push_back(e.get());
   impl_->entries.push_back(std::move(e));
   impl_->structureDirty = true;
 }
@@ -89,13 +175,26 @@ void PhysicsWorld::Unregister(Collider* c) {
   auto& v = impl_->entries;
   auto it = std::find_if(v.begin(), v.end(), [c](auto& e) { return e->collider == c; });
   if (it != v.end()) {
-    if ((*it)->inWorld) impl_->world->removeCollisionObject((*it)->object.get());
+    if ((*it)->inWorld) {
+      impl_->WakeNear((*it)->object.get());  // what rested on it falls
+      impl_->RemoveFromWorld((*it)->object.get());
+    }
     auto& stale = impl_->staleEntries;
     stale.erase(std::remove(stale.begin(), stale.end(), it->get()), stale.end());
+    std::erase(impl_->followers, it->get());
+    std::erase(impl_->newEntries, it->get());
+    std::erase(impl_->reevaluate, it->get());
     if (auto of = impl_->entriesOf.find((*it)->owner); of != impl_->entriesOf.end()) {
       std::erase(of->second, it->get());
-      if (of->second.empty()) impl_->entriesOf.erase(of);
+      if (of->second.empty()) {
+        impl_->entriesOf.erase(of);
+        impl_->watchedLayers.erase(&(*it)->owner->layer);
+      }
     }
+    for (const void* field : {static_cast<const void*>(&c->enabled), static_cast<const void*>(&c->isTrigger)})
+      if (auto f = impl_->watchedFields.find(field);
+          f != impl_->watchedFields.end() && f->second == it->get())
+        impl_->watchedFields.erase(f);
     v.erase(it);
   }
   c->entry_ = nullptr;
@@ -121,8 +220,10 @@ void PhysicsWorld::Register(Rigidbody* rb) {
   rb->body_ = b.get();
   impl_->bodies.push_back(std::move(b));
   impl_->structureDirty = true;
+  // The colliders under it may ride on it now.
+  if (rb->gameObject()) impl_->ReevaluateSubtree(&rb->gameObject()->transform());
   // The body exists at once: velocity and forces set right after adding it apply.
-  Sync(false);
+  Sync(false, true);
 }
 
 void PhysicsWorld::Unregister(Rigidbody* rb) {
@@ -131,22 +232,31 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
   auto it = std::find_if(v.begin(), v.end(), [rb](auto& b) { return b->rb == rb; });
   if (it != v.end()) {
     PhysicsBody* b = it->get();
-    if (b->inWorld) impl_->world->removeRigidBody(b->body.get());
+    if (b->inWorld) {
+      impl_->WakeNear(b->body.get());
+      impl_->RemoveFromWorld(b->body.get());
+    }
     auto& stale = impl_->staleBodies;
     stale.erase(std::remove(stale.begin(), stale.end(), b), stale.end());
     for (auto& e : impl_->entries) {
       if (e->wantOwner == b) e->wantOwner = nullptr;
       if (e->ownerBody == b) {
         // Its Bullet object names the body: drop it, it is rebuilt at the next sync.
-        if (e->inWorld) impl_->world->removeCollisionObject(e->object.get());
+        if (e->inWorld) {
+          impl_->WakeNear(e->object.get());
+          impl_->RemoveFromWorld(e->object.get());
+        }
         e->inWorld = false;
         e->object.reset();
         e->ownerBody = nullptr;
+        e->evaluated = false;
+        impl_->reevaluate.push_back(e.get());
       }
-      e->evaluated = false;
     }
     v.erase(it);
   }
+  // The colliders under it ride on another body now, or stand alone.
+  if (rb->gameObject()) impl_->ReevaluateSubtree(&rb->gameObject()->transform());
   rb->body_ = nullptr;
   rb->physics_ = nullptr;
   impl_->structureDirty = true;
@@ -161,16 +271,21 @@ void PhysicsWorld::Step(float dt) {
   Sync(true);
   for (auto& b : m.bodies) {
     Rigidbody* rb = b->rb;
-    if (b->inWorld && !b->kinematic && !(rb->pendingForce_ == Vector3::zero()))
+    if (b->inWorld && !b->kinematic && !(rb->pendingForce_ == Vector3::zero())) {
       b->body->applyCentralForce(ToBt(rb->pendingForce_));
+      b->body->activate();  // a pushed body wakes
+    }
     rb->pendingForce_ = {};  // a force lasts one step, also for a body not simulated
+    b->awakeBeforeStep = b->inWorld && b->body->isActive();
   }
   m.triggerTouches.clear();
   m.world->stepSimulation(dt, 0, dt);
 
-  // Poses back to the transforms.
+  // Poses back to the transforms, of the bodies the step may have moved: awake before
+  // it or after it (a body falling asleep moved first, one woken by an awake neighbour
+  // moves at once); one asleep throughout stays where it is.
   for (auto& b : m.bodies) {
-    if (!b->inWorld || b->kinematic) continue;
+    if (!b->inWorld || b->kinematic || !(b->awakeBeforeStep || b->body->isActive())) continue;
     Transform& t = b->rb->gameObject()->transform();
     const btTransform& x = b->body->getWorldTransform();
     const Quaternion rot = FromBt(x.getRotation());
@@ -181,7 +296,7 @@ void PhysicsWorld::Step(float dt) {
   }
   // Colliders riding on those bodies (children, triggers) follow them at once, so
   // queries before the next step see them where the bodies are.
-  for (auto& e : m.entries)
+  for (PhysicsEntry* e : m.followers)
     if (e->inWorld && e->dynamicSide) {
       unsigned long long stamp = e->collider->gameObject()->transform().WorldChangeStamp();
       if (stamp == e->stamp) continue;
@@ -206,6 +321,9 @@ void Rigidbody::setVelocity(Vector3 v) {
     body_->body->setLinearVelocity(ToBt(v));
     body_->body->activate(true);
   }
+}
+bool Rigidbody::IsSleeping() const {
+  return body_ && body_->inWorld && body_->body->getActivationState() == ISLAND_SLEEPING;
 }
 Vector3 Rigidbody::angularVelocity() const {
   return body_ && body_->inWorld ? FromBt(body_->body->getAngularVelocity()) : angularVelocity_;

@@ -98,6 +98,7 @@ struct PhysicsEntry {
   PhysicsBody* wantOwner = nullptr;
   bool staleBox = false;                // posed, but its broadphase box lags (see Impl::staleEntries)
   unsigned long long listedInSync = 0;  // the sync that last listed it as moved
+  int orderIndex = -1;                  // place in Impl::order while in the world
 };
 
 // One rigid body: the solid colliders of its object form a compound shape.
@@ -122,7 +123,9 @@ struct PhysicsBody {
   // of the world's structure stamp colliderStamp (components only come and go then).
   std::vector<Collider*> colliderComps;
   unsigned long long colliderStamp = 0;
-  bool staleBox = false;  // posed, but its broadphase box lags (see Impl::staleBodies)
+  bool staleBox = false;         // posed, but its broadphase box lags (see Impl::staleBodies)
+  bool awakeBeforeStep = false;  // simulated in the current step (its pose is written back)
+  int orderIndex = -1;           // place in Impl::order while in the world
 };
 
 inline PhysicsBody* OwnerBody(const btCollisionObject* o) {
@@ -211,7 +214,29 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     unsigned boxMask = 0xFFFFFFFFu;
     unsigned long long structureStamp = 0;
     bool bodyObjectsBuilt = false;  // bodyObjects is current for this sync
+    bool bodiesChanged = false;     // a body was made, rebuilt, added or removed
   };
+  // Adding and removing Bullet objects. Bullet keeps its objects in an array that a
+  // removal reorders (the last one takes the removed one's place); order holds every
+  // object in the order that array would have, and with tuning.staticsApart the real
+  // array holds the others (bodies and their followers) in the same relative order.
+  void AddToWorld(btCollisionObject* o);
+  void AddToWorld(btRigidBody* b);
+  void RemoveFromWorld(btCollisionObject* o);
+  void RemoveFromWorld(btRigidBody* b);
+  int& OrderIndexOf(btCollisionObject* o);
+  bool Apart(const btCollisionObject* o) const { return tuning.staticsApart && o->isStaticObject(); }
+  void ForgetOrder(btCollisionObject* o, bool apart, int realIndex);
+  std::vector<btCollisionObject*> order;
+  // Sleeping bodies: Bullet wakes a body when an awake body or a moving kinematic
+  // object touches it, but not when a static collider under it goes away, moves or
+  // appears. These wake the sleeping bodies whose boxes come within a few centimetres
+  // of the given box, of an object's box (as the broadphase holds it, and at its pose
+  // now), or every body.
+  bool AnySleeping() const;
+  void WakeNear(btVector3 lo, btVector3 hi);
+  void WakeNear(btCollisionObject* o);
+  void WakeAll();
   // The sync's phases: a body in step with its component and solid colliders, its
   // Bullet body made anew, the body a collider rides on, a collider that stands alone.
   void SyncBody(PhysicsBody& b, SyncPass& s);
@@ -244,8 +269,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   std::vector<Collider*> members;  // scratch: a body's solid colliders
   std::vector<ShapeKey> keys;      // scratch: their shape keys
   std::vector<Vector3> centers;    // scratch: their centres
-  // scratch: each live body component with its object, in registration order
-  std::vector<std::pair<const GameObject*, Rigidbody*>> bodyObjects;
+  // scratch: the first live body component (in registration order) of each object
+  std::unordered_map<const GameObject*, Rigidbody*> bodyObjects;
   unsigned long long nextColliderId = 1;
   // Transform::LatestStamp() when the last sync began: a collider whose transform chain
   // carries a newer stamp was moved after that (the stamps only grow).
@@ -258,11 +283,34 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   std::unordered_map<const GameObject*, std::vector<PhysicsEntry*>> entriesOf;
   std::vector<PhysicsEntry*> movedEntries;
   std::vector<Transform*> walk;
+  // The colliders riding on bodies (dynamicSide), in registration order, as of the last
+  // full pass; their fields are compared at every step.
+  std::vector<PhysicsEntry*> followers;
   unsigned long long syncSerial = 0;
   unsigned long long syncedTransformStamp = 0;
   unsigned long long syncedActivity = 0;
   bool structureDirty = true;  // something registered or left since the last sync
-  bool refilterAll = false;    // the layer matrix changed
+  // The layer matrix changed (or no sync ran yet): every collider's place is looked at
+  // again. Colliders, bodies and activity changes list what they touch instead.
+  bool entriesDirty = true;
+  // Colliders registered since the last sync, in registration order, and those whose
+  // place must be looked at again (under a body that came or went).
+  std::vector<PhysicsEntry*> newEntries, reevaluate;
+  // Marks the colliders of root's subtree for placing again (on reevaluate).
+  void ReevaluateSubtree(Transform* root);
+  // WatchedChanges::count when every watched field change was last applied (after a full
+  // pass, a step's sync, or a query's sync where colliders, bodies or activity changed),
+  // and the watched fields of the registered colliders and their objects.
+  unsigned long long appliedWatched = 0;
+  std::unordered_map<const void*, PhysicsEntry*> watchedFields;      // enabled, isTrigger
+  std::unordered_map<const void*, const GameObject*> watchedLayers;  // the object's layer
+  // World::componentDestroyStamp() when the last step's sync ended, and when destroyed
+  // colliders were last all taken out (a full pass or a step's sync).
+  unsigned long long syncedDestroy = 0, appliedDestroy = 0;
+  // The objects whose subtrees changed activity, as the last sync took them.
+  std::vector<Transform*> activityTransforms;
+  bool followersStale = false;  // an entry became or stopped being a follower
+  bool refilterAll = false;     // the layer matrix changed
 
   // The last step's contacts, sorted by the ids of their colliders, and the scratch
   // lists of the contact scan (kept to reuse their storage).

@@ -41,6 +41,8 @@ PhysicsTuning PhysicsTuning::WithOff(const std::string& off) {
   t.deferPairs = !Named(off, "deferPairs");
   t.capsuleBox = !Named(off, "capsuleBox");
   t.queryCache = !Named(off, "queryCache");
+  t.sleep = !Named(off, "sleep");
+  t.staticsApart = !Named(off, "staticsApart");
   return t;
 }
 
@@ -105,15 +107,66 @@ unsigned FreshenList(std::vector<Record*>& list, unsigned mask, btCollisionWorld
 void PhysicsWorld::Impl::FreshenBoxes(unsigned mask, bool beforeStep) {
   if (!(staleLayers & mask)) return;
   const bool stepSets = beforeStep && tuning.stepBoxes;
-  // Bodies never sleep, so the step's own box pass sets theirs.
+  // The step's own box pass sets the boxes of awake bodies (a body moved by code is
+  // woken).
   const unsigned bodiesLeft = FreshenList(
       staleBodies, mask, *world, [](PhysicsBody& b) -> btCollisionObject* { return b.body.get(); },
-      [stepSets](PhysicsBody&) { return stepSets; });
+      [stepSets](PhysicsBody& b) { return stepSets && b.body->isActive(); });
   // Colliders riding on bodies stay awake like them; statics sleep and need it here.
   const unsigned entriesLeft = FreshenList(
       staleEntries, mask, *world, [](PhysicsEntry& e) -> btCollisionObject* { return e.object.get(); },
       [stepSets](PhysicsEntry& e) { return stepSets && e.dynamicSide; });
   staleLayers = bodiesLeft | entriesLeft;
+}
+
+bool PhysicsWorld::Impl::AnySleeping() const {
+  for (const auto& b : bodies)
+    if (b->inWorld && b->body->getActivationState() == ISLAND_SLEEPING) return true;
+  return false;
+}
+
+void PhysicsWorld::Impl::WakeNear(btVector3 lo, btVector3 hi) {
+  if (!AnySleeping()) return;
+  // Resting contacts lie within the shapes' margins; a little more covers them.
+  const btVector3 reach(0.05f, 0.05f, 0.05f);
+  struct Waker : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+      if (o && o->getUserIndex() == kBody && o->getActivationState() == ISLAND_SLEEPING) o->activate();
+      return true;
+    }
+  } waker;
+  broadphase.aabbTest(lo - reach, hi + reach, waker);
+}
+
+void PhysicsWorld::Impl::WakeNear(btCollisionObject* o) {
+  btVector3 lo, hi;
+  o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+  if (const btBroadphaseProxy* p = o->getBroadphaseHandle()) {
+    lo.setMin(p->m_aabbMin);
+    hi.setMax(p->m_aabbMax);
+  }
+  WakeNear(lo, hi);
+}
+
+void PhysicsWorld::Impl::WakeAll() {
+  for (auto& b : bodies)
+    if (b->inWorld && b->body->getActivationState() == ISLAND_SLEEPING) b->body->activate();
+}
+
+void PhysicsWorld::Impl::ReevaluateSubtree(Transform* root) {
+  walk.clear();
+  walk.push_back(root);
+  while (!walk.empty()) {
+    Transform* w = walk.back();
+    walk.pop_back();
+    if (auto of = entriesOf.find(w->gameObject()); of != entriesOf.end())
+      for (PhysicsEntry* e : of->second) {
+        e->evaluated = false;
+        reevaluate.push_back(e);
+      }
+    for (Transform* ch : w->children()) walk.push_back(ch);
+  }
 }
 
 void PhysicsWorld::SyncIfChanged(unsigned boxMask) {
@@ -132,8 +185,13 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   s.bulletBoxes = checkFields && m.tuning.stepBoxes;
   s.moved = m.syncedTransformStamp != Transform::LatestStamp();
   s.refilter = m.refilterAll;
-  s.topo = m.structureDirty || s.refilter || m.syncedActivity != engine_.world().activityStamp();
+  // Activity changes name their objects: the colliders in those subtrees are placed
+  // again, unless a change named none.
+  const bool activityKnown = engine_.world().TakeActivityChanges(m.activityTransforms);
+  const bool activityChanged = m.syncedActivity != engine_.world().activityStamp();
+  s.topo = m.entriesDirty || s.refilter || (activityChanged && !activityKnown);
   m.refilterAll = false;
+  if (s.refilter) m.WakeAll();  // pairs may come or go anywhere
   const bool haveMovedSince = m.synced;
   m.syncStartStamp = Transform::LatestStamp();
   m.synced = true;
@@ -165,11 +223,71 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
     }
   }
 
+  if (activityChanged && !s.topo)
+    for (Transform* t : m.activityTransforms) m.ReevaluateSubtree(t);
+
   // Bodies first: which colliders they own decides which colliders stand alone.
   for (auto& bp : m.bodies) m.SyncBody(*bp, s);
 
+  // Colliders registered since and those to be placed again (also under the bodies
+  // that came, went or changed just now): listed like the moved ones.
+  for (auto* pending : {&m.newEntries, &m.reevaluate}) {
+    for (PhysicsEntry* e : *pending)
+      if (e->listedInSync != m.syncSerial) {
+        e->listedInSync = m.syncSerial;
+        list.push_back(e);
+      }
+    pending->clear();
+  }
+
   // Colliders that stand alone: statics, triggers, and colliders of child objects.
-  if (onlyMoved && haveMovedSince && !s.topo) {
+  // Every collider is looked at when their places may have changed without a list of
+  // them (the layer matrix, an activity change naming no object) and when a pass over
+  // all would act on changes that are not listed: at every step, and at a query's sync
+  // where colliders, bodies or activity changed, it takes the watched fields (enabled,
+  // trigger flag, layer) changed since such changes were last applied, and the
+  // colliders destroyed alone. Otherwise the colliders moved, registered, in changed
+  // subtrees or with changed fields are enough, and at a step the followers of bodies,
+  // whose sizes it compares.
+  const unsigned long long watched = WatchedChanges::count;
+  // Destroyed objects are in the activity list; a component destroyed alone is not.
+  const unsigned long long destroyed = engine_.world().componentDestroyStamp();
+  auto listChangedFields = [&] {
+    auto add = [&](PhysicsEntry* e) {
+      if (e->listedInSync != m.syncSerial) {
+        e->listedInSync = m.syncSerial;
+        list.push_back(e);
+      }
+    };
+    return WatchedChanges::Since(m.appliedWatched, [&](const void* field) {
+      if (auto it = m.watchedFields.find(field); it != m.watchedFields.end()) {
+        add(it->second);
+      } else if (auto lt = m.watchedLayers.find(field); lt != m.watchedLayers.end()) {
+        if (auto of = m.entriesOf.find(lt->second); of != m.entriesOf.end())
+          for (PhysicsEntry* e : of->second) add(e);
+      }
+    });
+  };
+  bool light = false;
+  if (haveMovedSince && !s.topo) {
+    if (checkFields)
+      light = destroyed == m.syncedDestroy && listChangedFields();
+    else if (!m.structureDirty && !activityChanged && !s.bodiesChanged)
+      light = onlyMoved;
+    else
+      light = onlyMoved && destroyed == m.appliedDestroy && listChangedFields();
+    if (light && (checkFields || !onlyMoved || m.structureDirty || activityChanged || s.bodiesChanged)) {
+      m.appliedWatched = watched;
+      m.appliedDestroy = destroyed;
+    }
+  }
+  if (light && checkFields)
+    for (PhysicsEntry* e : m.followers)
+      if (e->listedInSync != m.syncSerial) {
+        e->listedInSync = m.syncSerial;
+        list.push_back(e);
+      }
+  if (light) {
     // Nothing was added, removed, re-parented or switched: only the colliders whose
     // transform or an ancestor's moved since the last sync began can need work, in
     // creation order, the order of the full pass. A switched-off collider outside the
@@ -185,7 +303,18 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
     }
   } else {
     for (auto& ep : m.entries) m.SyncEntry(*ep, s);
+    m.appliedWatched = watched;
+    m.appliedDestroy = destroyed;
+    m.followersStale = true;
   }
+  if (m.followersStale) {
+    m.followers.clear();
+    for (auto& ep : m.entries)
+      if (ep->dynamicSide) m.followers.push_back(ep.get());
+    m.followersStale = false;
+  }
+  if (checkFields) m.syncedDestroy = m.appliedDestroy = destroyed;
+  m.entriesDirty = false;
   m.syncedTransformStamp = Transform::LatestStamp();
   m.syncedActivity = engine_.world().activityStamp();
   m.structureDirty = false;
@@ -196,11 +325,13 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
   GameObject* go = rb->gameObject();
   if (!UsableRigidbody(rb)) {
     if (b.inWorld) {
+      WakeNear(b.body.get());  // what rested on it falls
       rb->velocity_ = FromBt(b.body->getLinearVelocity());
       rb->angularVelocity_ = FromBt(b.body->getAngularVelocity());
-      world->removeRigidBody(b.body.get());
+      RemoveFromWorld(b.body.get());
       b.inWorld = false;
-      s.topo = true;
+      s.bodiesChanged = true;
+      ReevaluateSubtree(&go->transform());
     }
     return;
   }
@@ -232,16 +363,23 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
                  mass != b.mass || rb->isKinematic != b.kinematic || go->layer != b.layer ||
                  plain != b.plain || s.refilter;
   if (rebuild) {
-    s.topo = true;
+    s.bodiesChanged = true;
     RebuildBody(b, mass, plain, scale);
   }
   if (!b.inWorld) {
-    world->addRigidBody(b.body.get());
+    s.bodiesChanged = true;
+    ReevaluateSubtree(&go->transform());
+    AddToWorld(b.body.get());
     b.inWorld = true;
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
   }
-  // Per-body settings that need no rebuild.
-  b.body->setGravity(rb->useGravity && !rb->isKinematic ? ToBt(owner.gravity_) : btVector3(0, 0, 0));
+  // Per-body settings that need no rebuild; a sleeping body wakes when its gravity
+  // changes.
+  const btVector3 gravity = rb->useGravity && !rb->isKinematic ? ToBt(owner.gravity_) : btVector3(0, 0, 0);
+  if (gravity != b.body->getGravity()) {
+    b.body->setGravity(gravity);
+    b.body->activate();
+  }
   b.body->setAngularFactor(btVector3(rb->freezeRotationX ? 0.f : 1.f, rb->freezeRotationY ? 0.f : 1.f,
                                      rb->freezeRotationZ ? 0.f : 1.f));
   b.body->setDamping(Mathf::Clamp01(rb->drag), Mathf::Clamp01(rb->angularDrag));
@@ -265,7 +403,10 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b, float mass, bool plain, Vec
   GameObject* go = rb->gameObject();
   Vector3 vel = b.inWorld ? FromBt(b.body->getLinearVelocity()) : rb->velocity_;
   Vector3 ang = b.inWorld ? FromBt(b.body->getAngularVelocity()) : rb->angularVelocity_;
-  if (b.inWorld) world->removeRigidBody(b.body.get());
+  if (b.inWorld) {
+    WakeNear(b.body.get());
+    RemoveFromWorld(b.body.get());
+  }
   b.inWorld = false;
   b.childShapes.clear();
   b.compound = std::make_unique<btCompoundShape>();
@@ -291,8 +432,14 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b, float mass, bool plain, Vec
   b.body->setWorldTransform(PoseOf(go->transform(), b.center));
   if (rb->isKinematic)
     b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
-  // Bodies never sleep: a body resting on a removed floor must fall.
-  b.body->setActivationState(DISABLE_DEACTIVATION);
+  // A body at rest may sleep (then the step leaves it out) unless it is moved by code
+  // (kinematic): a body moved, pushed, or whose support goes or moves is woken (see
+  // WakeNear). Slow enough to sleep means nearly still, so a body settling or
+  // creeping stays awake.
+  if (rb->isKinematic || !tuning.sleep)
+    b.body->setActivationState(DISABLE_DEACTIVATION);
+  else
+    b.body->setSleepingThresholds(0.1f, 0.1f);
   b.body->setLinearVelocity(ToBt(vel));
   b.body->setAngularVelocity(ToBt(ang));
   b.members = members;
@@ -311,12 +458,12 @@ Rigidbody* PhysicsWorld::Impl::BodyOf(const GameObject* go, SyncPass& s) {
   if (!s.bodyObjectsBuilt) {
     bodyObjects.clear();
     for (auto& bp : bodies)
-      if (!bp->rb->IsDestroyed()) bodyObjects.emplace_back(bp->rb->gameObject(), bp->rb);
+      if (!bp->rb->IsDestroyed()) bodyObjects.try_emplace(bp->rb->gameObject(), bp->rb);
     s.bodyObjectsBuilt = true;
   }
+  if (bodyObjects.empty()) return nullptr;
   for (const GameObject* g = go; g;) {
-    for (const auto& [owner, rb] : bodyObjects)
-      if (owner == g) return rb;
+    if (auto it = bodyObjects.find(g); it != bodyObjects.end()) return it->second;
     const Transform* parent = g->transform().parent();
     g = parent ? parent->gameObject() : nullptr;
   }
@@ -329,7 +476,8 @@ void PhysicsWorld::Impl::SyncEntry(PhysicsEntry& e, SyncPass& s) {
   Collider* c = e.collider;
   auto takeOut = [&] {
     if (e.inWorld) {
-      world->removeCollisionObject(e.object.get());
+      WakeNear(e.object.get());
+      RemoveFromWorld(e.object.get());
       e.inWorld = false;
     }
   };
@@ -378,14 +526,21 @@ void PhysicsWorld::Impl::SyncEntry(PhysicsEntry& e, SyncPass& s) {
     flags |= e.wantOwner ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     e.object->setCollisionFlags(flags);
     e.ownerBody = e.wantOwner;
+    if (e.dynamicSide != (e.wantOwner != nullptr)) followersStale = true;
     e.dynamicSide = e.wantOwner != nullptr;
     e.trigger = c->isTrigger;
     e.layer = go->layer;
     e.stamp = 0;
   }
-  if (!e.inWorld || stamp != e.stamp) e.object->setWorldTransform(PoseOf(go->transform(), CenterOf(c)));
+  if (!e.inWorld || stamp != e.stamp) {
+    e.object->setWorldTransform(PoseOf(go->transform(), CenterOf(c)));
+    // A static that moves (its box still where it was) or appears wakes the bodies
+    // sleeping on or in it; followers of bodies move with awake bodies, which Bullet
+    // handles.
+    if (!e.dynamicSide) WakeNear(e.object.get());
+  }
   if (!e.inWorld) {
-    world->addCollisionObject(e.object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    AddToWorld(e.object.get());
     // Statics sleep so steps skip them; followers of bodies stay awake for contacts.
     e.object->setActivationState(e.dynamicSide ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
     e.inWorld = true;

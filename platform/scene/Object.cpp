@@ -19,6 +19,7 @@ unsigned long long Transform::LatestStamp() { return g_stampCounter; }
 
 Transform::~Transform() {
   if (movedIndex_ >= 0 && movedIn_) movedIn_->ForgetMoved(this);
+  if (activityIndex_ >= 0 && activityIn_) activityIn_->ForgetActivity(this);
 }
 
 void Transform::Touch() {
@@ -96,7 +97,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
   }
   Touch();
-  if (owner_->world()) owner_->world()->NoteActivityChange();
+  if (owner_->world()) owner_->world()->NoteActivityChange(owner_);
 }
 
 Transform* Transform::Find(const std::string& path) const {
@@ -169,7 +170,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::SetActive(bool active) {
   if (active_ == active) return;
   active_ = active;
-  if (world_) world_->NoteActivityChange();
+  if (world_) world_->NoteActivityChange(this);
 }
 
 void GameObject::Attach(std::shared_ptr<Component> c, bool callCreate) {

@@ -14,6 +14,36 @@ World::~World() {
   for (Transform* t : moved_)
     if (t) t->movedIndex_ = -1;
   moved_.clear();
+  for (Transform* t : activity_)
+    if (t) t->activityIndex_ = -1;
+  activity_.clear();
+}
+
+void World::NoteActivityChange(GameObject* obj) {
+  ++activityStamp_;
+  Transform* t = &obj->transform();
+  if (t->activityIndex_ >= 0) return;
+  t->activityIndex_ = static_cast<int>(activity_.size());
+  t->activityIn_ = this;
+  activity_.push_back(t);
+}
+
+void World::ForgetActivity(Transform* t) {
+  activity_[static_cast<size_t>(t->activityIndex_)] = nullptr;
+  t->activityIndex_ = -1;
+}
+
+bool World::TakeActivityChanges(std::vector<Transform*>& out) {
+  out.clear();
+  for (Transform* t : activity_)
+    if (t) {
+      t->activityIndex_ = -1;
+      out.push_back(t);
+    }
+  activity_.clear();
+  const bool known = !activityUnknown_;
+  activityUnknown_ = false;
+  return known;
 }
 
 void World::NoteMoved(Transform* t) {
@@ -47,13 +77,34 @@ GameObject* World::CreateObject(const std::string& name, Transform* parent) {
   GameObject* raw = obj.get();
   objects_.push_back(std::move(obj));
   if (parent) raw->transform().SetParent(parent, false);
-  ++activityStamp_;
-  ++structureStamp_;
+  NoteActivityChange(raw);
+  ++structureStamp_;  // an object without components is in no type's list
   return raw;
+}
+
+void World::LogStructure(const std::type_info* type) {
+  if (structureLog_.size() >= 4096) {
+    structureLog_.clear();
+    logFloor_ = structureStamp_;
+  }
+  structureLog_.emplace_back(structureStamp_, type);
+}
+
+bool World::CacheStillHolds(const TypeCache& cache) const {
+  if (cache.stamp < logFloor_) return false;
+  auto it = std::upper_bound(structureLog_.begin(), structureLog_.end(), cache.stamp,
+                             [](unsigned long long s, const auto& e) { return s < e.first; });
+  for (; it != structureLog_.end(); ++it) {
+    if (!it->second) return false;
+    auto known = cache.offsets.find(it->second);
+    if (known == cache.offsets.end() || known->second != kNotCastable) return false;
+  }
+  return true;
 }
 
 void World::RegisterComponent(Component* c, bool callCreate) {
   ++structureStamp_;
+  LogStructure(&typeid(*c));
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
     b->order_ = nextOrder_++;
     behaviours_.push_back(b);
@@ -78,7 +129,7 @@ void World::Destroy(GameObject* obj) {
   if (!obj || obj->destroyed_) return;
   MarkDestroyed(obj);
   pendingObjects_.push_back(obj);
-  ++activityStamp_;
+  NoteActivityChange(obj);
   ++destroyStamp_;
 }
 
@@ -87,6 +138,7 @@ void World::Destroy(Component* c) {
   c->destroyed_ = true;
   pendingComponents_.push_back(c);
   ++destroyStamp_;
+  ++componentDestroyStamp_;
 }
 
 void World::DontDestroyOnLoad(GameObject* obj) {
@@ -99,6 +151,10 @@ void World::DontDestroyOnLoad(GameObject* obj) {
 
 const std::vector<World::TypeEntry>& World::TypeEntries(std::type_index type, TypeCaster cast) const {
   TypeCache& cache = typeCaches_[type];
+  // Only a component of a class that casts to the type changes its list (objects and
+  // other components keep their relative order).
+  if (cache.stamp != structureStamp_ && cache.stamp != 0 && CacheStillHolds(cache))
+    cache.stamp = structureStamp_;
   if (cache.stamp != structureStamp_) {
     cache.entries.clear();
     for (auto& o : objects_)
@@ -210,6 +266,18 @@ void World::Release(GameObject* obj) {
   obj->transform().SetParent(nullptr, true);
 }
 
+void World::NoteReleasedTypes() {
+  releasedTypes_.clear();
+  for (auto& o : objects_) {
+    if (!o->destroyed_) continue;
+    for (auto& c : o->components_) {
+      const std::type_info* t = &typeid(*c);
+      if (std::find(releasedTypes_.begin(), releasedTypes_.end(), t) == releasedTypes_.end())
+        releasedTypes_.push_back(t);
+    }
+  }
+}
+
 void World::FlushDestroyed() {
   if (flushing_) return;
   flushing_ = true;
@@ -224,12 +292,20 @@ void World::FlushDestroyed() {
       c->OnDetached();
       behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), c), behaviours_.end());
       auto& v = o->components_;
+      const std::type_info* type = &typeid(*c);
       v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
       ++structureStamp_;
+      LogStructure(type);
     }
     auto objs = std::move(pendingObjects_);
     pendingObjects_.clear();
-    if (!objs.empty()) ++structureStamp_;
+    // The classes of every component going with the destroyed objects.
+    if (!objs.empty()) NoteReleasedTypes();
+    auto logReleased = [this] {
+      ++structureStamp_;
+      for (const std::type_info* t : releasedTypes_) LogStructure(t);
+    };
+    if (!objs.empty()) logReleased();
     for (GameObject* o : objs) Release(o);
     if (!objs.empty()) {
       behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
@@ -237,7 +313,7 @@ void World::FlushDestroyed() {
                         behaviours_.end());
       objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyed_; }),
                      objects_.end());
-      ++structureStamp_;  // released hooks may have cached the objects just freed
+      logReleased();  // released hooks may have cached the objects just freed
     }
   }
   flushing_ = false;

@@ -61,6 +61,71 @@ TEST(Physics, CapsuleRestsOnBoxAndFallsOnceTheBoxIsGone) {
   EXPECT_LT(body->transform().position().y, -3.5f);
 }
 
+// A brick-like body dropped on a floor comes to rest and sleeps; whatever takes its
+// support away (the floor or its collider gone, switched off, hidden, moved down, made
+// a trigger, its layer no longer colliding, moved to a layer that does not) wakes it at
+// the next step and it falls. A push or a floor moved up under it wakes it too.
+TEST(Physics, BodyAtRestSleepsAndWakesWhenItsSupportChanges) {
+  struct Case {
+    const char* name;
+    void (*change)(GameObject* floor, Rigidbody* body);
+    float below;  // the body ends below this height (its floor's top was at 0)
+    float above;  // and above this one
+  };
+  const Case cases[] = {
+      {"destroyed", [](GameObject* f, Rigidbody*) { scene::Destroy(f); }, -2.0f, -100.0f},
+      {"collider destroyed",
+       [](GameObject* f, Rigidbody*) { scene::Destroy(f->GetComponent<BoxCollider>()); }, -2.0f, -100.0f},
+      {"disabled", [](GameObject* f, Rigidbody*) { f->GetComponent<BoxCollider>()->enabled = false; }, -2.0f,
+       -100.0f},
+      {"hidden", [](GameObject* f, Rigidbody*) { f->SetActive(false); }, -2.0f, -100.0f},
+      {"trigger", [](GameObject* f, Rigidbody*) { f->GetComponent<BoxCollider>()->isTrigger = true; }, -2.0f,
+       -100.0f},
+      {"layer",
+       [](GameObject*, Rigidbody*) { Physics::IgnoreLayerCollision(Layers::PaveBrick, Layers::Road); }, -2.0f,
+       -100.0f},
+      {"re-layered", [](GameObject* f, Rigidbody*) { f->layer = Layers::Hell; }, -2.0f, -100.0f},
+      {"moved down",
+       [](GameObject* f, Rigidbody*) {
+         f->transform().setPosition(f->transform().position() + Vector3{0, -1, 0});
+       },
+       -0.9f, -1.1f},
+      {"moved up",
+       [](GameObject* f, Rigidbody*) {
+         f->transform().setPosition(f->transform().position() + Vector3{0, 0.5f, 0});
+       },
+       1.0f, 0.45f},
+      {"pushed",
+       [](GameObject*, Rigidbody* rb) {
+         rb->AddForce({0, 600, 0});
+       },
+       100.0f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TestEngine te;
+    Physics::IgnoreLayerCollision(Layers::PaveBrick, Layers::Hell);
+    GameObject* floor = Box("Floor", {0, -0.5f, 0}, {6, 1, 6}, Layers::Road);
+    GameObject* brick = Box("Brick", {0, 1, 0}, {1, 0.16f, 4}, Layers::PaveBrick);
+    brick->transform().setRotation(Quaternion::Euler(0, 30, 0));
+    auto* rb = brick->AddComponent<Rigidbody>();
+    ASSERT_TRUE(te.RunUntil([&] { return rb->IsSleeping(); }, 600));
+    const float rest = brick->transform().position().y;
+    EXPECT_NEAR(rest, 0.08f, 0.03f);
+    te->RunFrames(30);  // asleep, it stays put
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_FLOAT_EQ(brick->transform().position().y, rest);
+
+    c.change(floor, rb);
+    te->RunFrames(1);
+    EXPECT_FALSE(rb->IsSleeping());
+    te->RunFrames(c.below > 50 ? 12 : 60);  // a push is seen at its height, before it lands
+    const float y = brick->transform().position().y;
+    EXPECT_LT(y, c.below);
+    EXPECT_GT(y, c.above);
+  }
+}
+
 TEST(Physics, BodyMovedByPositionKeepsFallingWhereThereIsNoFloor) {
   test::TestEngine te;
   Box("Floor", {0, -0.5f, 0}, {4, 1, 4});

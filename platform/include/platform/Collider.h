@@ -41,7 +41,7 @@ class Collider : public Component {
   ~Collider() override;
   void Reflect(FieldVisitor& v) override;
 
-  bool isTrigger = false;
+  Watched<bool> isTrigger = false;
   Vector3 center{};  // local offset of the shape's centre (metres, before scale)
 
   // The rigid body this collider moves with: one on its own object or the nearest ancestor.

@@ -144,6 +144,51 @@ class Transform {
   unsigned long long stamp_ = 0;
   int movedIndex_ = -1;  // place in movedIn_'s list of moved transforms; -1 when not listed
   World* movedIn_ = nullptr;
+  int activityIndex_ = -1;  // place in activityIn_'s list of activity changes; -1 when not listed
+  World* activityIn_ = nullptr;
+};
+
+// A plain value (read and assigned like one) whose every change of value advances
+// one counter shared by all such fields and notes the field's address in a ring of
+// recent changes: a system that mirrors them (the physics world follows colliders'
+// enabled and trigger flags and objects' layers) can tell that none changed, or which
+// did, without reading each one.
+struct WatchedChanges {
+  static constexpr unsigned long long kRing = 1024;
+  static inline unsigned long long count = 1;
+  static inline const void* ring[kRing] = {};
+  static void Note(const void* field) {
+    ring[count % kRing] = field;
+    ++count;
+  }
+  // The addresses of the fields changed from change number from on (count when it was
+  // taken), oldest first; false when some of them have left the ring.
+  template <class Fn>
+  static bool Since(unsigned long long from, Fn fn) {
+    if (count - from > kRing) return false;
+    for (unsigned long long i = from; i < count; ++i) fn(ring[i % kRing]);
+    return true;
+  }
+};
+template <class T>
+class Watched {
+ public:
+  Watched(T v = T()) : v_(v) {}  // NOLINT: converts like the plain value
+  Watched(const Watched&) = default;
+  Watched& operator=(const Watched& o) { return *this = o.v_; }
+  Watched& operator=(T v) {
+    if (!(v == v_)) {
+      v_ = v;
+      WatchedChanges::Note(this);
+    }
+    return *this;
+  }
+  operator T() const { return v_; }  // NOLINT
+  // Advances whenever a watched field of any type changes its value.
+  static unsigned long long Changes() { return WatchedChanges::count; }
+
+ private:
+  T v_;
 };
 
 // A component lives on exactly one object; its settable values are plain fields,
@@ -172,7 +217,7 @@ class Component : public Object {
   InputState& input() const;
   PrefsStore& prefs() const;
 
-  bool enabled = true;
+  Watched<bool> enabled = true;
 
  protected:
   // Called once when the component is attached and its fields are set.
@@ -220,7 +265,7 @@ class GameObject : public Object {
 
   std::string name;
   std::string tag = "Untagged";
-  int layer = 0;
+  Watched<int> layer = 0;
 
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }

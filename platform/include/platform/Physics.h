@@ -56,6 +56,13 @@ struct PhysicsTuning {
   // was created, switched or destroyed and no step ran, reuses the colliders found the
   // first time (still dropping those switched off or destroyed since).
   bool queryCache = true;
+  // Bodies at rest sleep (Bullet's deactivation) until something moves them, pushes
+  // them, or takes away or moves what they rest on.
+  bool sleep = true;
+  // Static colliders are in the broadphase but not in Bullet's array of collision
+  // objects, so its per-step loops over that array (boxes, islands, kinematic state)
+  // skip them; the array keeps the order it would have with them in it.
+  bool staticsApart = true;
   // The switches with those named in a comma-separated list turned off.
   static PhysicsTuning WithOff(const std::string& names);
   // WithOff(ISLE_PHYSICS_OFF), all on when it is not set.

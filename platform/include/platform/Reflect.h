@@ -37,6 +37,12 @@ class FieldVisitor {
     Field(name, i);
     e = static_cast<E>(i);
   }
+  template <class T>
+  void Field(const char* name, Watched<T>& w) {
+    T v = w;
+    Field(name, v);
+    w = v;
+  }
   // Rotation as Euler angles in degrees.
   void Field(const char* name, Quaternion& q) {
     Vector3 e = q.eulerAngles();

@@ -44,6 +44,9 @@ class Rigidbody : public Component {
   void setAngularVelocity(Vector3 w);
 
   Vector3 pendingForce() const { return pendingForce_; }
+  // Whether the body lies at rest and the step leaves it out until something moves it,
+  // pushes it, or moves or takes away what it rests on.
+  bool IsSleeping() const;
 
  protected:
   void OnAttached() override;

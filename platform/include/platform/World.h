@@ -87,11 +87,22 @@ class World {
   void RegisterComponent(Component* c, bool callCreate);
   // OnAttached, then OnCreate for a behaviour.
   void CompleteCreation(Component* c);
-  void NoteActivityChange() { ++activityStamp_; }
+  void NoteActivityChange() {
+    ++activityStamp_;
+    activityUnknown_ = true;
+  }
+  // An activity change of obj's subtree: switched, re-parented, created or destroyed.
+  void NoteActivityChange(GameObject* obj);
+  // The objects (as transforms) whose subtrees changed activity since the last call,
+  // each once, released ones left out; false when a change named no object (then any
+  // object may have changed). The physics sync reads them instead of every collider.
+  bool TakeActivityChanges(std::vector<Transform*>& out);
   // Advances whenever an object or a component is created or released.
   unsigned long long structureStamp() const { return structureStamp_; }
   // Advances whenever an object or a component is marked destroyed (before release).
   unsigned long long destroyStamp() const { return destroyStamp_; }
+  // Advances whenever a component alone (not its object) is marked destroyed.
+  unsigned long long componentDestroyStamp() const { return componentDestroyStamp_; }
 
   // The transforms whose local pose changed since the last TakeMovedTransforms, each
   // once, in the order they first changed, leaving out those below another one listed
@@ -104,6 +115,9 @@ class World {
   void NoteMoved(Transform* t);
   void ForgetMoved(Transform* t);
   std::vector<Transform*> moved_;
+  void ForgetActivity(Transform* t);
+  std::vector<Transform*> activity_;
+  bool activityUnknown_ = false;
   struct TypeEntry {
     GameObject* object;
     Component* component;
@@ -118,6 +132,15 @@ class World {
     std::unordered_map<const std::type_info*, std::ptrdiff_t> offsets;
   };
   static constexpr std::ptrdiff_t kNotCastable = PTRDIFF_MIN;
+  // The concrete classes of the components created or released at each structure
+  // stamp since logFloor_ (null: any class may be concerned). A type's list stays as it
+  // is when none of them casts to the type.
+  void LogStructure(const std::type_info* type);
+  bool CacheStillHolds(const TypeCache& cache) const;
+  std::vector<std::pair<unsigned long long, const std::type_info*>> structureLog_;
+  void NoteReleasedTypes();
+  std::vector<const std::type_info*> releasedTypes_;  // scratch of FlushDestroyed
+  unsigned long long logFloor_ = 1;
   using TypeCaster = void* (*)(Component*);
   // Every component (live or not, active or not) that cast accepts, in query order.
   const std::vector<TypeEntry>& TypeEntries(std::type_index type, TypeCaster cast) const;
@@ -135,6 +158,7 @@ class World {
   std::vector<Component*> pendingComponents_;
   unsigned long long nextOrder_ = 1;
   unsigned long long activityStamp_ = 1;
+  unsigned long long componentDestroyStamp_ = 1;
   bool flushing_ = false;
   unsigned long long structureStamp_ = 1;
   unsigned long long destroyStamp_ = 1;
