@@ -37,9 +37,10 @@ GameUI* Hud() {
 // How long before a falling racer meets the water its splash starts: the revive
 // offer opens on the frame the player's racer meets it and covers the racer.
 constexpr float kSplashLead = 0.25f;
-// Roads and paved bricks stand a metre above the water: a racer lower than this over
-// the water can land nowhere else, while one higher up may still come down on a road.
-constexpr float kSplashHeight = 0.9f;
+// Roads and paved bricks stand a metre above the water, and a falling racer's round
+// foot may still catch an edge a capsule radius below their tops: a racer lower than
+// this over the water can land nowhere else.
+constexpr float kSplashHeight = 0.55f;
 
 ParticleEffect* Fx(Role& role, const char* child) {
   Transform* t = role.transform()->Find(child);
@@ -157,6 +158,9 @@ void Splash(Role& role, float waterTop) {
 }
 
 void WaterAhead(Role& role) {
+  // A racer goes into the water from a jump (no bricks left to pave with); a racer
+  // running down a road or paving may come as low and as fast for a moment.
+  if (role.playState != PlayState::JUMP) return;
   const Rigidbody* rb = role.GetComponent<Rigidbody>();
   if (!rb) return;
   const Vector3 v = rb->velocity();
