@@ -52,8 +52,8 @@ void ParticleEffect::Reflect(FieldVisitor& v) {
       color = {0.85f, 0.75f, 0.6f, 0.7f};
       size = 0.45f, lifetime = 0.55f, speed = 1.8f, radius = 0.4f, burstCount = 10;
     } else if (kind == "splash") {
-      color = {0.75f, 0.9f, 1.0f, 1};
-      size = 0.45f, lifetime = 1.0f, speed = 6.5f, radius = 0.5f, burstCount = 36;
+      color = {0.93f, 0.97f, 1.0f, 1};
+      size = 0.55f, lifetime = 1.0f, speed = 7.0f, radius = 0.6f, burstCount = 45;
     } else if (kind == "prop_taken") {
       color = {1.0f, 1.0f, 0.6f, 1};
       size = 0.4f, lifetime = 0.7f, speed = 3.0f, radius = 0.5f, burstCount = 16;
@@ -111,6 +111,11 @@ int ParticleEffect::liveBursts() const {
   const float life = std::max(lifetime, 0.01f);
   return static_cast<int>(std::count_if(bursts_.begin(), bursts_.end(),
                                         [&](const BurstRecord& b) { return now - b.start <= life; }));
+}
+
+float ParticleEffect::sinceLastBurst() const {
+  if (bursts_.empty()) return 1e9f;
+  return static_cast<float>(Now() - bursts_.back().start);
 }
 
 void ParticleEffect::CollectParticles(std::vector<Particle>& out, size_t max) const {
@@ -196,6 +201,7 @@ void ParticleEffect::CollectBurst(const BurstRecord& b, std::vector<Particle>& o
         p = b.at + Vector3{std::cos(a) * (radius + h * age), v * age - 6.0f * age * age,
                            std::sin(a) * (radius + h * age)};
         s *= 1.0f - 0.5f * u;
+        c = {c.r * 0.75f, c.g * 0.9f, c.b, c.a};  // droplets a shade bluer than the foam
       }
     } else if (kind == "prop_taken") {
       // A ring of stars widens and rises round the racer.

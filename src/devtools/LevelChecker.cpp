@@ -44,7 +44,7 @@
 #include "screens/UIMgr.h"
 #include "services/AudioMgr.h"
 
-namespace isle::app {
+namespace isle {
 
 using GameSaveData::PlayerSaver;
 
@@ -840,4 +840,4 @@ int CheckLevelsMain(int argc, char** argv, const std::string& defaultAssets) {
   return RunLevelChecks(options, stdout);
 }
 
-}  // namespace isle::app
+}  // namespace isle

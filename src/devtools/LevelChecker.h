@@ -16,10 +16,8 @@
 #include <vector>
 
 namespace isle {
-class Engine;
-}
 
-namespace isle::app {
+class Engine;
 
 struct LevelCheckOptions {
   std::string assetsDir;                                     // empty: the game's assets folder
@@ -85,4 +83,4 @@ int RunLevelChecks(const LevelCheckOptions& options, std::FILE* out);
 // defaultAssets: the assets folder when no --assets is given (empty: the engine's default).
 int CheckLevelsMain(int argc, char** argv, const std::string& defaultAssets = "");
 
-}  // namespace isle::app
+}  // namespace isle

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-namespace isle::app {
+namespace isle {
 
 // True with value set when text is a whole number from lo to hi; otherwise false
 // with error set to a line such as
@@ -29,4 +29,4 @@ inline bool ParseWholeNumber(const std::string& option, const std::string& text,
   return true;
 }
 
-}  // namespace isle::app
+}  // namespace isle

@@ -10,7 +10,7 @@
 #include "screens/StartUI.h"
 #include "screens/UIMgr.h"
 
-namespace isle::app {
+namespace isle {
 
 namespace {
 
@@ -70,4 +70,4 @@ void InstallScreenShowcase(Engine& engine, const std::string& screen) {
   });
 }
 
-}  // namespace isle::app
+}  // namespace isle

@@ -7,14 +7,12 @@
 #include <string>
 
 namespace isle {
-class Engine;
-}
 
-namespace isle::app {
+class Engine;
 
 // False (with a line on stderr) for a name that is not one of the five screens.
 bool IsShowcaseScreen(const std::string& name);
 // Drives the game towards the screen before every frame.
 void InstallScreenShowcase(Engine& engine, const std::string& screen);
 
-}  // namespace isle::app
+}  // namespace isle

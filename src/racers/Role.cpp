@@ -127,6 +127,7 @@ void Role::RoleUpdate() {
     // The revive point stands on the road's surface, also when the racer has sunk a
     // little into it this frame.
     if (onRoad) _lastRoadPosition = Vector3(p.x, std::max(p.y, roadTop), p.z);
+    RoleFeedback::WaterAhead(*this);
   }
 
   if (roleState != RoleState::END) {

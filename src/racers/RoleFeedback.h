@@ -42,7 +42,12 @@ void BasketBounce(Role& role);
 // A puff of dust round a brick just laid ("PaveFx").
 void BrickLaid(Role& role, Vector3 at);
 // A splash where the racer met the water ("SplashFx"); waterTop: the water's height.
+// Nothing when WaterAhead splashed for this fall already.
 void Splash(Role& role, float waterTop);
+// Every frame of a racer in the race: a racer falling onto the water splashes a
+// moment before it meets it, so the splash reads before the revive offer covers
+// the player's racer. Reads the body and the water only.
+void WaterAhead(Role& role);
 // A ring of stars in the pickup's colour ("PropFx").
 void PropTaken(Role& role, int propId);
 // Stars flying off the racer's head ("HurtFx").

@@ -65,7 +65,7 @@ TEST(Generators, CommittedPicturesAreCurrent) {
 
 // Layout problems only: error lines from elsewhere in the game (a screen template
 // still missing, say) are the checker's business, not the level's layout.
-std::vector<std::string> LayoutProblems(const app::LevelReport& r) {
+std::vector<std::string> LayoutProblems(const LevelReport& r) {
   std::vector<std::string> out;
   for (const auto& p : r.problems)
     if (p.rfind("error while loading:", 0) != 0) out.push_back(p);
@@ -73,10 +73,10 @@ std::vector<std::string> LayoutProblems(const app::LevelReport& r) {
 }
 
 TEST(Levels, EverySceneValidates) {
-  app::LevelCheckOptions options;
+  LevelCheckOptions options;
   options.races = false;
   for (int n = 1; n <= 25; ++n) {
-    app::LevelReport r = app::CheckLevel(std::to_string(n), options);
+    LevelReport r = CheckLevel(std::to_string(n), options);
     EXPECT_TRUE(r.loads) << "level " << n;
     const auto problems = LayoutProblems(r);
     EXPECT_TRUE(problems.empty()) << "level " << n << ": " << (problems.empty() ? "" : problems.front());
@@ -85,10 +85,10 @@ TEST(Levels, EverySceneValidates) {
 }
 
 TEST(Levels, TheFirstLevelRaces) {
-  app::LevelCheckOptions options;
+  LevelCheckOptions options;
   options.robotSeeds = {1};
   options.pilotSeeds = {};
-  app::LevelReport r = app::CheckLevel("1", options);
+  LevelReport r = CheckLevel("1", options);
   EXPECT_TRUE(r.ok()) << (r.problems.empty() ? "" : r.problems.front());
   EXPECT_EQ(r.robotRaces, 1);
   EXPECT_EQ(r.robotsStarted, 3);
@@ -106,7 +106,7 @@ TEST(Levels, TheFirstLevelRaces) {
   EXPECT_LE(r.firstStopSeconds, 5.0);
 
   // The machine-readable line carries the figures under their names.
-  const auto j = nlohmann::json::parse(app::ReportJson(r));
+  const auto j = nlohmann::json::parse(ReportJson(r));
   for (const char* key : {"level", "racers", "robotsRaced", "robotsFinishing", "medianRaceSeconds",
                           "finishSpreadSeconds", "autopilotWins", "idleBestRank", "offWorld",
                           "bricklessCrossings", "shortcutTakes", "straightSprintBlocks"})
@@ -115,7 +115,7 @@ TEST(Levels, TheFirstLevelRaces) {
   EXPECT_EQ(j["robotsRaced"], 3);
   EXPECT_EQ(j["idleBestRank"], 1);
   EXPECT_EQ(j["straightSprintBlocks"], 1);
-  EXPECT_EQ(app::ReportJson(r).find('\n'), std::string::npos);
+  EXPECT_EQ(ReportJson(r).find('\n'), std::string::npos);
 }
 
 // The whole checker on edited copies of level 1 in a copy of the assets folder.
@@ -136,21 +136,21 @@ class BrokenAssets : public ::testing::Test {
           if (c.value("name", "").rfind(prefix, 0) == 0) out.push_back(&c);
     return out;
   }
-  app::LevelReport Check(int robotSeeds) {
+  LevelReport Check(int robotSeeds) {
     std::ofstream(fs::path(tmp.path()) / "scenes" / "1.json") << level.dump();
-    app::LevelCheckOptions options;
+    LevelCheckOptions options;
     options.assetsDir = tmp.path();
     options.robotSeeds.clear();
     for (int s = 1; s <= robotSeeds; ++s) options.robotSeeds.push_back(static_cast<uint64_t>(s));
     options.pilotSeeds = {};
     options.races = robotSeeds > 0;
-    return app::CheckLevel("1", options);
+    return CheckLevel("1", options);
   }
 };
 
 TEST_F(BrokenAssets, ScoreBlocksBesideTheSprintAreReachedByNoStraightRun) {
   for (nlohmann::json* b : FinishChildren("Score")) (*b)["pos"][0] = 30;
-  const app::LevelReport r = Check(0);
+  const LevelReport r = Check(0);
   EXPECT_EQ(r.straightSprintBlocks(), 0);
   EXPECT_EQ(r.sprintBlocks, (std::vector<int>{0, 0, 0}));
   EXPECT_FALSE(r.ok());
@@ -162,7 +162,7 @@ TEST_F(BrokenAssets, RacersWalkingToPodiumsOverTheWaterEndOffTheWorld) {
   // podiums and fall: all of them but at most one (the race stops a few seconds after
   // the last finish) must be reported below the ground.
   for (nlohmann::json* p : FinishChildren("Podium")) (*p)["pos"][0] = 16;
-  const app::LevelReport r = Check(1);
+  const LevelReport r = Check(1);
   EXPECT_GT(r.robotsFinished, 1);
   EXPECT_GE(r.offWorld, r.robotsFinished - 1);
   EXPECT_LE(r.offWorld, r.robotsFinished);
@@ -198,7 +198,7 @@ class BrokenLevel : public ::testing::Test {
     EXPECT_TRUE(eng.LoadSceneText(level.dump()));
     eng->navigation().Build();
     eng.RunUntil([] { return GameMgr::Instance() && GameMgr::Instance()->IsPrepared(); }, 10);
-    return app::ValidateLoadedLevel(eng.engine());
+    return ValidateLoadedLevel(eng.engine());
   }
   static bool Has(const std::vector<std::string>& problems, const std::string& prefix) {
     for (const auto& p : problems)

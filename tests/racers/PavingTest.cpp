@@ -8,6 +8,7 @@
 
 #include "core/GameConst.h"
 #include "platform/Log.h"
+#include "platform/ParticleEffect.h"
 #include "platform/Rigidbody.h"
 #include "racers/RacerScene.h"
 #include "screens/UIMgr.h"
@@ -78,6 +79,31 @@ TEST(Paving, WithoutBricksJumpsAndFallsIntoTheWater) {
   EXPECT_EQ(p->roleState, RoleState::WAIT_REVIVE) << "the first fall waits for the revive decision";
   EXPECT_LT(p->transform()->position().y, -0.5f);
   EXPECT_TRUE(UIMgr::Instance()->HasUI("ReviveUI"));
+}
+
+TEST(Paving, TheSplashStartsFramesBeforeTheFallOpensTheReviveOffer) {
+  RacerFixture f(GapScene());
+  Player* p = f.player();
+  ASSERT_TRUE(p);
+  Transform* splashChild = p->transform()->Find("SplashFx");
+  ASSERT_TRUE(splashChild);
+  auto* splash = splashChild->gameObject()->GetComponent<ParticleEffect>();
+  ASSERT_TRUE(splash);
+  f.Play();
+  int splashFrame = -1, frame = 0;
+  ASSERT_TRUE(f.RunUntil(
+      [&] {
+        ++frame;
+        if (splashFrame < 0 && splash->liveBursts() > 0) splashFrame = frame;
+        return p->roleState == RoleState::WAIT_REVIVE;
+      },
+      400));
+  // The offer covers the racer on the frame it meets the water: the splash must
+  // already be under way, and meeting the water adds no second one.
+  ASSERT_GE(splashFrame, 0) << "no splash before the revive offer";
+  EXPECT_GE(frame - splashFrame, 6);
+  EXPECT_LE(frame - splashFrame, 20);
+  EXPECT_EQ(splash->liveBursts(), 1);
 }
 
 TEST(Paving, ReviveReturnsWithTwentyBricksAndASecondFallEndsTheGame) {

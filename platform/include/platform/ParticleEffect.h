@@ -66,6 +66,8 @@ class ParticleEffect : public Component {
   void Burst(Vector3 at, int count = 0);
   // Bursts still alive.
   int liveBursts() const;
+  // Seconds since the newest burst (a very large number when there was none).
+  float sinceLastBurst() const;
 
   // Appends the live particles (the stream while playing, then every live burst) to
   // out, stopping once out holds max.
