@@ -43,7 +43,7 @@ struct AppOptions {
   std::string replay;
   int keepReplays = 5;
   // Debug: bring the first level to one screen for a look or a screenshot
-  // (app/ScreenShowcase.h); empty: play normally.
+  // (devtools/ScreenShowcase.h); empty: play normally.
   std::string showScreen;
   // The screens' language: "zh", "en", or "auto" (follow the locale, forget the
   // remembered choice); empty: not given (app/LanguageSetting.h).
