@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "platform/Engine.h"
 #include "platform/Log.h"
@@ -56,7 +57,7 @@ void WindowInput::OpenGamepads() {
   Log::Info("Gamepad: a virtual gamepad is attached (the keypad drives it)");
 }
 
-void WindowInput::VirtualPadKey(const SDL_KeyboardEvent& k) {
+bool WindowInput::VirtualPadKey(const SDL_KeyboardEvent& k) {
   const bool down = k.type == SDL_KEYDOWN;
   auto button = [&](SDL_GameControllerButton b) { SDL_JoystickSetVirtualButton(virtualPad_, b, down); };
   auto stick = [&](float x) {
@@ -97,8 +98,9 @@ void WindowInput::VirtualPadKey(const SDL_KeyboardEvent& k) {
       stick(1.0f);
       break;
     default:
-      break;
+      return false;
   }
+  return true;
 }
 
 void WindowInput::PadButton(const SDL_ControllerButtonEvent& b, Engine& engine) {
@@ -160,7 +162,8 @@ void WindowInput::Handle(const SDL_Event& e, Engine& engine, int w, int h) {
   switch (e.type) {
     case SDL_KEYDOWN:
       if (e.key.repeat) break;
-      if (virtualPad_) VirtualPadKey(e.key);
+      // A keypad key that drives the virtual pad types nothing into a field.
+      swallowText_ = virtualPad_ && VirtualPadKey(e.key);
       // Escape belongs to the video while one is on screen, not to the game's pause.
       if (e.key.keysym.sym == SDLK_ESCAPE) {
         if (!engine.videoOnScreen()) TogglePause(engine);
@@ -204,6 +207,7 @@ void WindowInput::Handle(const SDL_Event& e, Engine& engine, int w, int h) {
       PadButton(e.cbutton, engine);
       break;
     case SDL_TEXTINPUT:
+      if (std::exchange(swallowText_, false)) break;
       // Keys that steer type text too; only what reaches a field is worth keeping.
       if (UiHasTextFocus(engine)) ReplayRecorder::Note(ReplayEventKind::TypeText, e.text.text);
       UiTypeText(engine, e.text.text);

@@ -70,7 +70,7 @@ class WindowInput {
   }
   void TogglePause(Engine& engine);
   void PadButton(const SDL_ControllerButtonEvent& b, Engine& engine);
-  void VirtualPadKey(const SDL_KeyboardEvent& k);
+  bool VirtualPadKey(const SDL_KeyboardEvent& k);  // true: the key drives the pad
   float PadSteer() const;
   bool mouseDown_ = false;
   bool fingerDown_ = false;
@@ -89,6 +89,7 @@ class WindowInput {
   int uiStep_ = 0, uiPress_ = 0;  // for the screens, until the next sample
   OverlayPad overlayPad_;
   SDL_Joystick* virtualPad_ = nullptr;  // ISLE_VIRTUAL_GAMEPAD
+  bool swallowText_ = false;            // the text of a key that drove the virtual pad
 };
 
 }  // namespace isle::render
