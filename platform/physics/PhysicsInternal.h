@@ -283,12 +283,6 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   std::unordered_map<const GameObject*, std::vector<PhysicsEntry*>> entriesOf;
   std::vector<PhysicsEntry*> movedEntries;
   std::vector<Transform*> walk;
-  // The registered colliders of a moved transform's subtree, found by a walk and kept
-  // while no object or component came or went, no subtree changed parent or activity
-  // and no collider registered or left (the stamps below): racers move every frame, and
-  // their many parts carry few colliders.
-  std::unordered_map<const Transform*, std::vector<PhysicsEntry*>> subtreeEntries;
-  unsigned long long subtreeStructure = 0, subtreeActivity = 0, subtreeChanges = 0;
   // The colliders riding on bodies (dynamicSide), in registration order, as of the last
   // full pass; their fields are compared at every step.
   std::vector<PhysicsEntry*> followers;

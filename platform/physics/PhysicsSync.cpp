@@ -206,33 +206,20 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   std::vector<PhysicsEntry*>& list = m.movedEntries;
   list.clear();
   if (haveMovedSince && s.moved) {
-    const unsigned long long activity = engine_.world().activityStamp();
-    if (m.subtreeStructure != s.structureStamp || m.subtreeActivity != activity ||
-        m.subtreeChanges != m.changes) {
-      m.subtreeEntries.clear();
-      m.subtreeStructure = s.structureStamp;
-      m.subtreeActivity = activity;
-      m.subtreeChanges = m.changes;
-    }
     for (Transform* t : m.movedTransforms) {
-      auto [found, added] = m.subtreeEntries.try_emplace(t);
-      std::vector<PhysicsEntry*>& under = found->second;
-      if (added) {
-        m.walk.clear();
-        m.walk.push_back(t);
-        while (!m.walk.empty()) {
-          Transform* w = m.walk.back();
-          m.walk.pop_back();
-          if (auto of = m.entriesOf.find(w->gameObject()); of != m.entriesOf.end())
-            under.insert(under.end(), of->second.begin(), of->second.end());
-          for (Transform* ch : w->children()) m.walk.push_back(ch);
-        }
+      m.walk.clear();
+      m.walk.push_back(t);
+      while (!m.walk.empty()) {
+        Transform* w = m.walk.back();
+        m.walk.pop_back();
+        if (auto of = m.entriesOf.find(w->gameObject()); of != m.entriesOf.end())
+          for (PhysicsEntry* e : of->second)
+            if (e->listedInSync != m.syncSerial) {
+              e->listedInSync = m.syncSerial;
+              list.push_back(e);
+            }
+        for (Transform* ch : w->children()) m.walk.push_back(ch);
       }
-      for (PhysicsEntry* e : under)
-        if (e->listedInSync != m.syncSerial) {
-          e->listedInSync = m.syncSerial;
-          list.push_back(e);
-        }
     }
   }
 
