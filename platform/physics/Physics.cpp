@@ -161,7 +161,9 @@ void PhysicsWorld::Register(Collider* c) {
   e->owner = c->gameObject();
   c->entry_ = e.get();
   c->id_ = impl_->nextColliderId++;
-  impl_->entriesOf[e->owner].push_back(e.get());
+  auto& owned = impl_->entriesOf[e->owner];
+  if (owned.empty()) ++impl_->ownerSlots[Impl::OwnerSlot(e->owner)];
+  owned.push_back(e.get());
   impl_->watchedFields[&c->enabled] = e.get();
   impl_->watchedFields[&c->isTrigger] = e.get();
   if (e->owner) impl_->watchedLayers[&e->owner->layer] = e->owner;
@@ -187,6 +189,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     if (auto of = impl_->entriesOf.find((*it)->owner); of != impl_->entriesOf.end()) {
       std::erase(of->second, it->get());
       if (of->second.empty()) {
+        --impl_->ownerSlots[Impl::OwnerSlot(of->first)];
         impl_->entriesOf.erase(of);
         impl_->watchedLayers.erase(&(*it)->owner->layer);
       }

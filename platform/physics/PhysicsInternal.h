@@ -4,6 +4,7 @@
 // source files include this header (it names Bullet).
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -281,6 +282,21 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   std::vector<Transform*> movedTransforms;
   // The registered colliders of each object, in registration order.
   std::unordered_map<const GameObject*, std::vector<PhysicsEntry*>> entriesOf;
+  // How many objects of entriesOf fall on each slot (by a hash of the object's
+  // address): a walk over a moved subtree skips the map for the many parts on an
+  // empty slot, which have no colliders.
+  static constexpr unsigned kOwnerSlotBits = 14;
+  std::vector<uint32_t> ownerSlots = std::vector<uint32_t>(size_t{1} << kOwnerSlotBits, 0);
+  static size_t OwnerSlot(const GameObject* go) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(go) * 0x9E3779B97F4A7C15ull) >>
+                               (64 - kOwnerSlotBits));
+  }
+  // The registered colliders of go, or null (through the slots first).
+  const std::vector<PhysicsEntry*>* EntriesOf(const GameObject* go) const {
+    if (ownerSlots[OwnerSlot(go)] == 0) return nullptr;
+    auto of = entriesOf.find(go);
+    return of != entriesOf.end() ? &of->second : nullptr;
+  }
   std::vector<PhysicsEntry*> movedEntries;
   std::vector<Transform*> walk;
   // The colliders riding on bodies (dynamicSide), in registration order, as of the last

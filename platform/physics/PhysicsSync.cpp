@@ -160,8 +160,8 @@ void PhysicsWorld::Impl::ReevaluateSubtree(Transform* root) {
   while (!walk.empty()) {
     Transform* w = walk.back();
     walk.pop_back();
-    if (auto of = entriesOf.find(w->gameObject()); of != entriesOf.end())
-      for (PhysicsEntry* e : of->second) {
+    if (const auto* of = EntriesOf(w->gameObject()))
+      for (PhysicsEntry* e : *of) {
         e->evaluated = false;
         reevaluate.push_back(e);
       }
@@ -212,8 +212,8 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
       while (!m.walk.empty()) {
         Transform* w = m.walk.back();
         m.walk.pop_back();
-        if (auto of = m.entriesOf.find(w->gameObject()); of != m.entriesOf.end())
-          for (PhysicsEntry* e : of->second)
+        if (const auto* of = m.EntriesOf(w->gameObject()))
+          for (PhysicsEntry* e : *of)
             if (e->listedInSync != m.syncSerial) {
               e->listedInSync = m.syncSerial;
               list.push_back(e);
