@@ -156,6 +156,7 @@ void PhysicsWorld::Impl::ForgetOrder(btCollisionObject* o, bool apart, int realI
 
 void PhysicsWorld::Register(Collider* c) {
   ++impl_->changes;
+  ++impl_->colliderRegistrations;
   auto e = std::make_unique<PhysicsEntry>();
   e->collider = c;
   e->owner = c->gameObject();
@@ -174,6 +175,7 @@ void PhysicsWorld::Register(Collider* c) {
 
 void PhysicsWorld::Unregister(Collider* c) {
   ++impl_->changes;
+  ++impl_->colliderRegistrations;
   auto& v = impl_->entries;
   auto it = std::find_if(v.begin(), v.end(), [c](auto& e) { return e->collider == c; });
   if (it != v.end()) {

@@ -120,10 +120,14 @@ struct PhysicsBody {
   bool kinematic = false;
   int layer = 0;
   unsigned long long stamp = 0;
-  // The collider components of its object in component order, destroyed or not, as
-  // of the world's structure stamp colliderStamp (components only come and go then).
+  // The registered collider components of its object in component order, destroyed or
+  // not, as of the registration count colliderStamp (Impl::colliderRegistrations) and the object's
+  // component count: a collider is registered before it is listed and unregistered
+  // before it goes, so the list changes only when the count does (objects and
+  // components coming and going elsewhere leave it as it is).
   std::vector<Collider*> colliderComps;
   unsigned long long colliderStamp = 0;
+  size_t componentCount = 0;
   bool staleBox = false;         // posed, but its broadphase box lags (see Impl::staleBodies)
   bool awakeBeforeStep = false;  // simulated in the current step (its pose is written back)
   int orderIndex = -1;           // place in Impl::order while in the world
@@ -346,6 +350,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
   // Advances on every step and every collider or body registered or unregistered.
   unsigned long long changes = 1;
+  // Advances on every collider registered or unregistered.
+  unsigned long long colliderRegistrations = 1;
   // Recent capsule overlaps (PhysicsTuning::queryCache): their answers before the final
   // drop of colliders switched off or destroyed, valid while the counters are as they
   // were when the answers were found.

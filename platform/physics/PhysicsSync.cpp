@@ -336,11 +336,12 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
     return;
   }
   // The solid colliders of the body's own object, in component order.
-  if (b.colliderStamp != s.structureStamp) {
+  if (b.colliderStamp != colliderRegistrations || b.componentCount != go->components().size()) {
     b.colliderComps.clear();
     for (auto& comp : go->components())
-      if (auto* c = dynamic_cast<Collider*>(comp.get())) b.colliderComps.push_back(c);
-    b.colliderStamp = s.structureStamp;
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->entry_) b.colliderComps.push_back(c);
+    b.colliderStamp = colliderRegistrations;
+    b.componentCount = go->components().size();
   }
   members.clear();
   keys.clear();
