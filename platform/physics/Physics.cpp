@@ -156,12 +156,15 @@ void PhysicsWorld::Impl::ForgetOrder(btCollisionObject* o, bool apart, int realI
 
 void PhysicsWorld::Register(Collider* c) {
   ++impl_->changes;
+  ++impl_->colliderRegistrations;
   auto e = std::make_unique<PhysicsEntry>();
   e->collider = c;
   e->owner = c->gameObject();
   c->entry_ = e.get();
   c->id_ = impl_->nextColliderId++;
-  impl_->entriesOf[e->owner].push_back(e.get());
+  auto& owned = impl_->entriesOf[e->owner];
+  if (owned.empty()) ++impl_->ownerSlots[Impl::OwnerSlot(e->owner)];
+  owned.push_back(e.get());
   impl_->watchedFields[&c->enabled] = e.get();
   impl_->watchedFields[&c->isTrigger] = e.get();
   if (e->owner) impl_->watchedLayers[&e->owner->layer] = e->owner;
@@ -172,6 +175,7 @@ void PhysicsWorld::Register(Collider* c) {
 
 void PhysicsWorld::Unregister(Collider* c) {
   ++impl_->changes;
+  ++impl_->colliderRegistrations;
   auto& v = impl_->entries;
   auto it = std::find_if(v.begin(), v.end(), [c](auto& e) { return e->collider == c; });
   if (it != v.end()) {
@@ -187,6 +191,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     if (auto of = impl_->entriesOf.find((*it)->owner); of != impl_->entriesOf.end()) {
       std::erase(of->second, it->get());
       if (of->second.empty()) {
+        --impl_->ownerSlots[Impl::OwnerSlot(of->first)];
         impl_->entriesOf.erase(of);
         impl_->watchedLayers.erase(&(*it)->owner->layer);
       }

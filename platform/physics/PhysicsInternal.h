@@ -4,6 +4,7 @@
 // source files include this header (it names Bullet).
 #include <btBulletDynamicsCommon.h>
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -119,10 +120,14 @@ struct PhysicsBody {
   bool kinematic = false;
   int layer = 0;
   unsigned long long stamp = 0;
-  // The collider components of its object in component order, destroyed or not, as
-  // of the world's structure stamp colliderStamp (components only come and go then).
+  // The registered collider components of its object in component order, destroyed or
+  // not, as of the registration count colliderStamp (Impl::colliderRegistrations) and the object's
+  // component count: a collider is registered before it is listed and unregistered
+  // before it goes, so the list changes only when the count does (objects and
+  // components coming and going elsewhere leave it as it is).
   std::vector<Collider*> colliderComps;
   unsigned long long colliderStamp = 0;
+  size_t componentCount = 0;
   bool staleBox = false;         // posed, but its broadphase box lags (see Impl::staleBodies)
   bool awakeBeforeStep = false;  // simulated in the current step (its pose is written back)
   int orderIndex = -1;           // place in Impl::order while in the world
@@ -281,6 +286,21 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   std::vector<Transform*> movedTransforms;
   // The registered colliders of each object, in registration order.
   std::unordered_map<const GameObject*, std::vector<PhysicsEntry*>> entriesOf;
+  // How many objects of entriesOf fall on each slot (by a hash of the object's
+  // address): a walk over a moved subtree skips the map for the many parts on an
+  // empty slot, which have no colliders.
+  static constexpr unsigned kOwnerSlotBits = 14;
+  std::vector<uint32_t> ownerSlots = std::vector<uint32_t>(size_t{1} << kOwnerSlotBits, 0);
+  static size_t OwnerSlot(const GameObject* go) {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(go) * 0x9E3779B97F4A7C15ull) >>
+                               (64 - kOwnerSlotBits));
+  }
+  // The registered colliders of go, or null (through the slots first).
+  const std::vector<PhysicsEntry*>* EntriesOf(const GameObject* go) const {
+    if (ownerSlots[OwnerSlot(go)] == 0) return nullptr;
+    auto of = entriesOf.find(go);
+    return of != entriesOf.end() ? &of->second : nullptr;
+  }
   std::vector<PhysicsEntry*> movedEntries;
   std::vector<Transform*> walk;
   // The colliders riding on bodies (dynamicSide), in registration order, as of the last
@@ -330,6 +350,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
   // Advances on every step and every collider or body registered or unregistered.
   unsigned long long changes = 1;
+  // Advances on every collider registered or unregistered.
+  unsigned long long colliderRegistrations = 1;
   // Recent capsule overlaps (PhysicsTuning::queryCache): their answers before the final
   // drop of colliders switched off or destroyed, valid while the counters are as they
   // were when the answers were found.

@@ -160,8 +160,8 @@ void PhysicsWorld::Impl::ReevaluateSubtree(Transform* root) {
   while (!walk.empty()) {
     Transform* w = walk.back();
     walk.pop_back();
-    if (auto of = entriesOf.find(w->gameObject()); of != entriesOf.end())
-      for (PhysicsEntry* e : of->second) {
+    if (const auto* of = EntriesOf(w->gameObject()))
+      for (PhysicsEntry* e : *of) {
         e->evaluated = false;
         reevaluate.push_back(e);
       }
@@ -212,8 +212,8 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
       while (!m.walk.empty()) {
         Transform* w = m.walk.back();
         m.walk.pop_back();
-        if (auto of = m.entriesOf.find(w->gameObject()); of != m.entriesOf.end())
-          for (PhysicsEntry* e : of->second)
+        if (const auto* of = m.EntriesOf(w->gameObject()))
+          for (PhysicsEntry* e : *of)
             if (e->listedInSync != m.syncSerial) {
               e->listedInSync = m.syncSerial;
               list.push_back(e);
@@ -336,11 +336,12 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
     return;
   }
   // The solid colliders of the body's own object, in component order.
-  if (b.colliderStamp != s.structureStamp) {
+  if (b.colliderStamp != colliderRegistrations || b.componentCount != go->components().size()) {
     b.colliderComps.clear();
     for (auto& comp : go->components())
-      if (auto* c = dynamic_cast<Collider*>(comp.get())) b.colliderComps.push_back(c);
-    b.colliderStamp = s.structureStamp;
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->entry_) b.colliderComps.push_back(c);
+    b.colliderStamp = colliderRegistrations;
+    b.componentCount = go->components().size();
   }
   members.clear();
   keys.clear();

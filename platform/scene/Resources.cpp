@@ -255,6 +255,14 @@ struct Resources::Impl {
   std::vector<Component*>* toComplete = nullptr;                  // of the outermost call
   int depth = 0;
   int nodeDepth = 0;  // objects being built, outermost first
+  // The scene CheckScene parsed last, for the LoadScene that follows it: a scene file
+  // is parsed once per load (used only while its text is the same).
+  struct CheckedScene {
+    std::string name, text;
+    std::shared_ptr<json> doc;
+  } checked;
+  // Creates a valid scene document's objects in world.
+  bool BuildScene(Resources& r, json& doc, World& world, const std::string& label);
 
   // A template's parsed and checked text, or null with the reason in error.
   std::shared_ptr<json> LoadTemplate(const Resources& r, const std::string& rel, std::string& error) {
@@ -499,10 +507,13 @@ bool Resources::HasScene(const std::string& name) const {
 }
 
 bool Resources::CheckScene(const std::string& name, std::string& why) const {
+  impl_->checked = {};
   std::string text;
   if (!ReadText("scenes/" + name + ".json", text, &why)) return false;
   try {
-    why = SceneProblem(json::parse(text));
+    auto doc = std::make_shared<json>(json::parse(text));
+    why = SceneProblem(*doc);
+    if (why.empty()) impl_->checked = {name, std::move(text), std::move(doc)};
   } catch (const json::exception& e) {
     why = std::string("invalid JSON: ") + e.what();
   }
@@ -516,7 +527,12 @@ bool Resources::LoadScene(const std::string& name, World& world) {
                why);
     return false;
   }
-  return LoadSceneText(text, world, "scene " + name + " (" + AssetPath("scenes/" + name + ".json") + ")");
+  const std::string label = "scene " + name + " (" + AssetPath("scenes/" + name + ".json") + ")";
+  Impl::CheckedScene checked = std::move(impl_->checked);
+  impl_->checked = {};
+  if (checked.doc && checked.name == name && checked.text == text)
+    return impl_->BuildScene(*this, *checked.doc, world, label);
+  return LoadSceneText(text, world, label);
 }
 
 bool Resources::LoadSceneText(const std::string& text, World& world, const std::string& label) {
@@ -531,12 +547,16 @@ bool Resources::LoadSceneText(const std::string& text, World& world, const std::
     Log::Error(label + " could not be loaded: " + why);
     return false;
   }
+  return impl_->BuildScene(*this, doc, world, label);
+}
+
+bool Resources::Impl::BuildScene(Resources& r, json& doc, World& world, const std::string& label) {
   std::vector<Component*> local;
-  impl_->toComplete = &local;
+  toComplete = &local;
   FileContext ctx{label, {}, {}, {}};
-  for (auto& node : doc["objects"]) impl_->BuildNode(*this, world, nullptr, node, ctx);
+  for (auto& node : doc["objects"]) BuildNode(r, world, nullptr, node, ctx);
   ctx.Resolve();
-  impl_->toComplete = nullptr;
+  toComplete = nullptr;
   for (Component* c : local) world.CompleteCreation(c);
   return true;
 }

@@ -20,6 +20,7 @@ namespace isle {
 namespace {
 constexpr float kPressedShade = 0.78f;  // colour factor of a held button's image
 constexpr float kDisabledAlpha = 0.5f;  // alpha factor of a non-interactable button's image
+constexpr size_t kMaxKeptParts = 4096;  // objects whose widget lists are kept, at most
 
 bool Visible(const GameObject* g) { return g && !g->IsDestroyed() && g->activeSelf(); }
 
@@ -110,7 +111,15 @@ unsigned KindsOf(Component* c, std::unordered_map<const std::type_info*, unsigne
 const UISystem::Parts& UISystem::PartsOf(const GameObject* go) {
   auto [it, added] = parts_.try_emplace(go);
   Parts& p = it->second;
-  if (!added) return p;
+  if (!added && p.stamp == partsStamp_) return p;
+  p.stamp = partsStamp_;
+  p.rects.clear();
+  p.groups.clear();
+  p.scrolls.clear();
+  p.buttons.clear();
+  p.elements.clear();
+  p.keyed.clear();
+  p.widgets.clear();
   for (auto& comp : go->components()) {
     Component* c = comp.get();
     const unsigned k = KindsOf(c, kinds_);
@@ -164,7 +173,8 @@ void UISystem::Layout() { LayoutAll(false); }
 void UISystem::LayoutAll(bool drawing) {
   drawing_ = drawing;
   if (partsStamp_ != engine_.world().structureStamp()) {
-    parts_.clear();
+    // Objects that went leave their lists behind: forgotten once they add up.
+    if (parts_.size() > kMaxKeptParts) parts_.clear();
     canvasStates_.clear();
     partsStamp_ = engine_.world().structureStamp();
   }

@@ -30,14 +30,30 @@ void Put(std::vector<uint32_t>& out, const void* p) {
   out.push_back(static_cast<uint32_t>(bits));
   out.push_back(static_cast<uint32_t>(static_cast<uint64_t>(bits) >> 32));
 }
+// Room for n more words at the end of out (the key is built once a frame for every
+// widget, so its words are written in blocks rather than one push at a time).
+uint32_t* Grow(std::vector<uint32_t>& out, size_t n) {
+  const size_t at = out.size();
+  out.resize(at + n);
+  return out.data() + at;
+}
+uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
+
 void PutPose(std::vector<uint32_t>& out, const Transform& t) {
-  Put(out, t.localPosition());
+  const Vector3 p = t.localPosition();
   const Quaternion q = t.localRotation();
-  Put(out, q.x);
-  Put(out, q.y);
-  Put(out, q.z);
-  Put(out, q.w);
-  Put(out, t.localScale());
+  const Vector3 s = t.localScale();
+  uint32_t* w = Grow(out, 10);
+  w[0] = Bits(p.x);
+  w[1] = Bits(p.y);
+  w[2] = Bits(p.z);
+  w[3] = Bits(q.x);
+  w[4] = Bits(q.y);
+  w[5] = Bits(q.z);
+  w[6] = Bits(q.w);
+  w[7] = Bits(s.x);
+  w[8] = Bits(s.y);
+  w[9] = Bits(s.z);
 }
 
 // Every number a component gives its scene file, for the layout settings of the
@@ -106,13 +122,21 @@ void UISystem::AppendTreeKey(Transform* t, const GameObject* root, std::vector<u
   // The widget components only: the game's own scripts on a widget do not lay it out.
   for (const Component* c : parts.keyed) out.push_back((c->IsDestroyed() ? 1u : 0u) | (c->enabled ? 2u : 0u));
   for (const RectTransform* r : parts.rects) {
-    Put(out, r->anchorMin);
-    Put(out, r->anchorMax);
-    Put(out, r->pivot);
-    Put(out, r->anchoredPosition);
-    Put(out, r->sizeDelta);
-    Put(out, r->written_);
-    out.push_back(r->hasWritten_ ? 1u : 0u);
+    uint32_t* w = Grow(out, 14);
+    w[0] = Bits(r->anchorMin.x);
+    w[1] = Bits(r->anchorMin.y);
+    w[2] = Bits(r->anchorMax.x);
+    w[3] = Bits(r->anchorMax.y);
+    w[4] = Bits(r->pivot.x);
+    w[5] = Bits(r->pivot.y);
+    w[6] = Bits(r->anchoredPosition.x);
+    w[7] = Bits(r->anchoredPosition.y);
+    w[8] = Bits(r->sizeDelta.x);
+    w[9] = Bits(r->sizeDelta.y);
+    w[10] = Bits(r->written_.x);
+    w[11] = Bits(r->written_.y);
+    w[12] = Bits(r->written_.z);
+    w[13] = r->hasWritten_ ? 1u : 0u;
   }
   KeyVisitor fields(out);
   for (LayoutGroup* g : parts.groups) g->Reflect(fields);

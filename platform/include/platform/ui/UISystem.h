@@ -127,8 +127,10 @@ class UISystem {
   struct Walk;
   // The widget components of one object, in component order, destroyed or not (the
   // walk skips destroyed ones as it goes). Components only come and go when the
-  // world's structure stamp moves, so the lists are kept until it does.
+  // world's structure stamp moves, so the lists are kept until it does (then they are
+  // gathered again, into the same storage).
   struct Parts {
+    unsigned long long stamp = 0;  // partsStamp_ when gathered
     enum Kind { kImage, kText, kField, kTappable };
     std::vector<RectTransform*> rects;
     std::vector<LayoutGroup*> groups;
