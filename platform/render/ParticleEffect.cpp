@@ -32,6 +32,24 @@ float Rand01(uint32_t seed) { return (Hash(seed) & 0xffffff) / float(0x1000000);
 // Bright confetti colours, picked per piece.
 const Color kConfetti[] = {{1.0f, 0.3f, 0.3f, 1}, {1.0f, 0.85f, 0.2f, 1}, {0.3f, 0.9f, 0.4f, 1},
                            {0.3f, 0.6f, 1.0f, 1}, {0.9f, 0.4f, 1.0f, 1},  {1.0f, 0.6f, 0.2f, 1}};
+
+// The kinds' looks: streams set their rate, bursts their count (0: left as it is).
+struct Preset {
+  const char* kind;
+  Color color;
+  float size, lifetime, speed, radius, rate;
+  int burstCount;
+};
+const Preset kPresets[] = {
+    {"speed_flame", {1.0f, 0.55f, 0.1f, 1}, 0.3f, 0.45f, 2.0f, 0.25f, 40, 0},
+    {"brick_buff", {0.35f, 1.0f, 0.4f, 1}, 0.2f, 0.9f, 1.2f, 0.6f, 25, 0},
+    {"brick_pickup", {1.0f, 0.72f, 0.1f, 1}, 0.32f, 0.5f, 3.5f, 0.25f, 0, 12},
+    {"brick_pave", {0.85f, 0.75f, 0.6f, 0.7f}, 0.45f, 0.55f, 1.8f, 0.4f, 0, 10},
+    {"splash", {0.93f, 0.97f, 1.0f, 1}, 0.55f, 1.0f, 7.0f, 0.6f, 0, 45},
+    {"prop_taken", {1.0f, 1.0f, 0.6f, 1}, 0.4f, 0.7f, 3.0f, 0.5f, 0, 16},
+    {"hurt", {1.0f, 0.25f, 0.2f, 1}, 0.4f, 0.7f, 3.5f, 0.3f, 0, 14},
+    {"confetti", {1, 1, 1, 1}, 0.35f, 2.2f, 7.0f, 1.0f, 0, 90},
+};
 }  // namespace
 
 void ParticleEffect::Reflect(FieldVisitor& v) {
@@ -39,30 +57,12 @@ void ParticleEffect::Reflect(FieldVisitor& v) {
   v.Field("kind", kind);
   if (kind != before) {
     // Presets first; explicit fields below may still adjust them.
-    if (kind == "speed_flame") {
-      color = {1.0f, 0.55f, 0.1f, 1};
-      size = 0.3f, rate = 40, lifetime = 0.45f, speed = 2.0f, radius = 0.25f;
-    } else if (kind == "brick_buff") {
-      color = {0.35f, 1.0f, 0.4f, 1};
-      size = 0.2f, rate = 25, lifetime = 0.9f, speed = 1.2f, radius = 0.6f;
-    } else if (kind == "brick_pickup") {
-      color = {1.0f, 0.72f, 0.1f, 1};
-      size = 0.32f, lifetime = 0.5f, speed = 3.5f, radius = 0.25f, burstCount = 12;
-    } else if (kind == "brick_pave") {
-      color = {0.85f, 0.75f, 0.6f, 0.7f};
-      size = 0.45f, lifetime = 0.55f, speed = 1.8f, radius = 0.4f, burstCount = 10;
-    } else if (kind == "splash") {
-      color = {0.93f, 0.97f, 1.0f, 1};
-      size = 0.55f, lifetime = 1.0f, speed = 7.0f, radius = 0.6f, burstCount = 45;
-    } else if (kind == "prop_taken") {
-      color = {1.0f, 1.0f, 0.6f, 1};
-      size = 0.4f, lifetime = 0.7f, speed = 3.0f, radius = 0.5f, burstCount = 16;
-    } else if (kind == "hurt") {
-      color = {1.0f, 0.25f, 0.2f, 1};
-      size = 0.4f, lifetime = 0.7f, speed = 3.5f, radius = 0.3f, burstCount = 14;
-    } else if (kind == "confetti") {
-      color = {1, 1, 1, 1};
-      size = 0.35f, lifetime = 2.2f, speed = 7.0f, radius = 1.0f, burstCount = 90;
+    for (const Preset& p : kPresets) {
+      if (kind != p.kind) continue;
+      color = p.color;
+      size = p.size, lifetime = p.lifetime, speed = p.speed, radius = p.radius;
+      if (p.rate > 0) rate = p.rate;
+      if (p.burstCount > 0) burstCount = p.burstCount;
     }
   }
   v.Field("color", color);

@@ -15,31 +15,21 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "support/TestEngine.h"
-#include "window/XvfbDisplay.h"
+#include "window/GameWindowTest.h"
 
 namespace isle {
 namespace {
 
-class Gamepad : public ::testing::Test {
+class Gamepad : public test::GameWindowTest {
  protected:
   void SetUp() override {
-    xvfb_ = std::make_unique<test::XvfbDisplay>();
-    if (!xvfb_->available()) {
-      GTEST_SKIP() << "Window tests need Xvfb: " << xvfb_->why();
-    }
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    WindowOptions wo;
-    wo.pauseOnFocusLoss = false;
-    wo.pauseMenu.onBackToStart = [this](Engine&) { ++backToStart_; };
-    std::string error;
-    window_ = GameWindow::Create(wo, &error);
-    ASSERT_TRUE(window_) << error;
+    test::GameWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     Plug();
   }
   void TearDown() override {
     Unplug();
-    window_.reset();
-    unsetenv("SDL_VIDEODRIVER");
+    test::GameWindowTest::TearDown();
   }
   // Plugs a virtual controller in (the window opens it from the event).
   void Plug() {
@@ -81,10 +71,6 @@ class Gamepad : public ::testing::Test {
     Step();
     return te_->input().steerAxis();
   }
-  int backToStart_ = 0;
-  std::unique_ptr<test::XvfbDisplay> xvfb_;
-  test::TestEngine te_;
-  std::unique_ptr<GameWindow> window_;
   SDL_Joystick* pad_ = nullptr;
 };
 

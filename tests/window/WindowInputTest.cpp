@@ -9,34 +9,21 @@
 #include "platform/Engine.h"
 #include "platform/Window.h"
 #include "support/TestEngine.h"
-#include "window/XvfbDisplay.h"
+#include "window/GameWindowTest.h"
 
 namespace isle {
 namespace {
 
-class WindowInput : public ::testing::Test {
+class WindowInput : public test::GameWindowTest {
  protected:
   void SetUp() override {
-    xvfb_ = std::make_unique<test::XvfbDisplay>();
-    if (!xvfb_->available()) {
-      GTEST_SKIP() << "Window tests need Xvfb: " << xvfb_->why();
-    }
-    setenv("SDL_VIDEODRIVER", "x11", 1);
-    WindowOptions wo;
-    wo.pauseOnFocusLoss = false;
-    wo.pauseMenu.onBackToStart = [this](Engine&) { ++backToStart_; };
-    std::string error;
-    window_ = GameWindow::Create(wo, &error);
-    ASSERT_TRUE(window_) << error;
+    test::GameWindowTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     // The window's own first events (mapping, the pointer entering) go first.
     for (int i = 0; i < 5; ++i) {
       SDL_Delay(20);
       window_->PumpEvents(te_.engine());
     }
-  }
-  void TearDown() override {
-    window_.reset();
-    unsetenv("SDL_VIDEODRIVER");
   }
   // Pushes the events, then one frame reads them.
   void Step() {
@@ -85,10 +72,6 @@ class WindowInput : public ::testing::Test {
     Step();
     window_->Render(te_.engine());
   }
-  int backToStart_ = 0;
-  std::unique_ptr<test::XvfbDisplay> xvfb_;
-  test::TestEngine te_;
-  std::unique_ptr<GameWindow> window_;
 };
 
 TEST_F(WindowInput, MouseDragIsThePointerWithTheOriginBottomLeft) {
