@@ -144,6 +144,11 @@ inline bool Dynamic(const btCollisionObject* o) {
   return false;
 }
 
+// A body's own Bullet object when the body has no solid collider (an empty compound).
+inline bool Shapeless(const btCollisionObject* o) {
+  return o->getUserIndex() == kBody && static_cast<const PhysicsBody*>(o->getUserPointer())->members.empty();
+}
+
 // The collider behind a Bullet object and the child index of a contact.
 inline Collider* ColliderOf(const btCollisionObject* o, int childIndex) {
   if (o->getUserIndex() == kEntry) return static_cast<PhysicsEntry*>(o->getUserPointer())->collider;
@@ -177,6 +182,13 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     // Static colliders are refreshed by hand when they move (see the sync).
     world->setForceUpdateAllAabbs(false);
     broadphase.m_deferedcollide = tuning.deferPairs;
+    // The static tree changes only when level objects come, go or move; re-optimising
+    // a share of it every step (Bullet's default) costs in proportion to its size.
+    broadphase.m_fupdates = 0;
+    // The solver stops iterating once its corrections have converged (Bullet's default
+    // always runs all ten iterations): racers standing on flat ground and settled
+    // bricks converge in one or two.
+    world->getSolverInfo().m_leastSquaresResidualThreshold = 1e-7f;
   }
   ~Impl() override {
     for (auto& e : entries)
@@ -192,6 +204,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
     if (!a || !b || !a->getUserIndex() || !b->getUserIndex()) return false;
     if (!Dynamic(a) && !Dynamic(b)) return false;
+    // A body without solid colliders touches nothing (it only falls).
+    if (Shapeless(a) || Shapeless(b)) return false;
     PhysicsBody* ba = OwnerBody(a);
     if (ba && ba == OwnerBody(b)) return false;
     return owner.GetLayerCollision(a->getUserIndex2(), b->getUserIndex2());

@@ -44,16 +44,15 @@ std::unique_ptr<btCollisionShape> MakeShape(const Collider* c, Vector3 scale) {
     float h = std::fabs(cap->height) * s.y;
     return std::make_unique<btCapsuleShape>(r, std::max(h - 2 * r, 0.0f));
   }
-  auto hull = std::make_unique<btConvexHullShape>();
+  // A mesh collider without a mesh of its own stands for the unit cube under its scale:
+  // a box, so the cheaper box algorithms (box-box with its full contact patch, the
+  // capsule-on-box closed form) take its pairs instead of the general convex test.
   const auto* m = dynamic_cast<const MeshCollider*>(c);
-  if (m && !m->vertices.empty()) {
-    for (const Vector3& v : m->vertices) hull->addPoint(ToBt(Vector3::Scale(v, s)), false);
-  } else {
-    for (int i = 0; i < 8; ++i)
-      hull->addPoint(
-          btVector3((i & 1 ? 0.5f : -0.5f) * s.x, (i & 2 ? 0.5f : -0.5f) * s.y, (i & 4 ? 0.5f : -0.5f) * s.z),
-          false);
-  }
+  if (!m || m->vertices.empty())
+    return std::make_unique<btBoxShape>(
+        btVector3(std::max(s.x * 0.5f, 1e-3f), std::max(s.y * 0.5f, 1e-3f), std::max(s.z * 0.5f, 1e-3f)));
+  auto hull = std::make_unique<btConvexHullShape>();
+  for (const Vector3& v : m->vertices) hull->addPoint(ToBt(Vector3::Scale(v, s)), false);
   hull->recalcLocalAabb();
   return hull;
 }

@@ -435,12 +435,9 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b, float mass, bool plain, Vec
     b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
   // A body at rest may sleep (then the step leaves it out) unless it is moved by code
   // (kinematic): a body moved, pushed, or whose support goes or moves is woken (see
-  // WakeNear). Slow enough to sleep means nearly still, so a body settling or
-  // creeping stays awake.
-  if (rb->isKinematic || !tuning.sleep)
-    b.body->setActivationState(DISABLE_DEACTIVATION);
-  else
-    b.body->setSleepingThresholds(0.1f, 0.1f);
+  // WakeNear). It sleeps after two seconds below Bullet's usual thresholds (0.8 m/s,
+  // 1 rad/s), so a pile of bricks that only jitters settles instead of staying awake.
+  if (rb->isKinematic || !tuning.sleep) b.body->setActivationState(DISABLE_DEACTIVATION);
   b.body->setLinearVelocity(ToBt(vel));
   b.body->setAngularVelocity(ToBt(ang));
   b.members = members;

@@ -136,17 +136,19 @@ TEST(PhysicsShortcuts, QueriesForALayerSeeItsMovesAfterProbesThatLeaveItOut) {
   }
 }
 
-// A racer's trigger capsule beside trigger zones (a box, a brick's hull, a turned box)
+// A racer's trigger capsule beside trigger zones (a box, a hull, a turned box, a mesh
+// collider without a mesh, which is the unit box)
 // at clearances just inside and just outside touching: enters happen exactly where
 // they did with Bullet's manifolds, and each zone is left once the racer walks away.
 TEST(PhysicsShortcuts, TriggerCapsuleAgainstBoxesEntersWhereTheyTouch) {
   struct Zone {
     const char* name;
-    int kind;   // 0 box, 1 eight-corner hull, 2 box turned 45 degrees about y
+    int kind;   // 0 box, 1 eight-corner hull, 2 box turned 45 degrees about y, 3 empty mesh
     float gap;  // metres between the trigger capsule's side and the zone's face
   };
   const std::vector<Zone> zones = {{"BoxIn", 0, -0.01f},  {"BoxOut", 0, 0.01f},  {"HullIn", 1, -0.01f},
-                                   {"HullOut", 1, 0.01f}, {"TurnIn", 2, -0.01f}, {"TurnOut", 2, 0.01f}};
+                                   {"HullOut", 1, 0.01f}, {"TurnIn", 2, -0.01f}, {"TurnOut", 2, 0.01f},
+                                   {"MeshIn", 3, -0.01f}, {"MeshOut", 3, 0.01f}};
   std::vector<std::vector<std::string>> results;
   for (const std::string& off : kVariants) {
     SCOPED_TRACE("off: " + off);
@@ -162,9 +164,13 @@ TEST(PhysicsShortcuts, TriggerCapsuleAgainstBoxesEntersWhereTheyTouch) {
       // A 1 m zone whose near face is gap beyond the trigger's side (radius 0.6).
       GameObject* zone = scene::Create(z.name);
       zone->transform().setPosition({x + 0.6f + z.gap + 0.5f, 1, 0});
-      if (z.kind == 1) {
+      if (z.kind == 3) {
+        zone->AddComponent<MeshCollider>()->isTrigger = true;
+      } else if (z.kind == 1) {
         auto* hull = zone->AddComponent<MeshCollider>();
         hull->isTrigger = true;
+        for (int c = 0; c < 8; ++c)
+          hull->vertices.push_back({c & 1 ? 0.5f : -0.5f, c & 2 ? 0.5f : -0.5f, c & 4 ? 0.5f : -0.5f});
         // The hull's margin (4 cm) lies outside its corners: move it out by that much.
         zone->transform().setPosition({x + 0.6f + z.gap + 0.5f + 0.04f, 1, 0});
       } else {
@@ -185,7 +191,8 @@ TEST(PhysicsShortcuts, TriggerCapsuleAgainstBoxesEntersWhereTheyTouch) {
     for (size_t i = 0; i < zones.size(); ++i)
       got.push_back(logs[i]->events.empty() ? "-" : logs[i]->events.front());
     results.push_back(got);
-    EXPECT_EQ(got, (std::vector<std::string>{"enter:BoxIn", "-", "enter:HullIn", "-", "enter:TurnIn", "-"}));
+    EXPECT_EQ(got, (std::vector<std::string>{"enter:BoxIn", "-", "enter:HullIn", "-", "enter:TurnIn", "-",
+                                             "enter:MeshIn", "-"}));
     for (size_t i = 0; i < zones.size(); ++i)
       logs[i]->gameObject()->transform().setPosition({10.0f * static_cast<float>(i) - 3, 0, 0});
     te->RunFrames(2);

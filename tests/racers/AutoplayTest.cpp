@@ -130,6 +130,7 @@ TEST(Autoplay, PlaysTheTestTrackAndReportsOneLine) {
 TEST(Autoplay, GoldenLinesBelongToTheSimulationVersion) {
   const std::map<uint32_t, std::string> goldenBySimulationVersion = {
       {1, "fb6ee1028640c31f"},
+      {2, "fb6ee1028640c31f"},
   };
   std::ifstream g(kGolden, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(g)), std::istreambuf_iterator<char>());
