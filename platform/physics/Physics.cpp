@@ -169,6 +169,7 @@ void PhysicsWorld::Register(Collider* c) {
   impl_->watchedFields[&c->isTrigger] = e.get();
   if (e->owner) impl_->watchedLayers[&e->owner->layer] = e->owner;
   impl_->newEntries.push_back(e.get());
+  impl_->CollidersChangedOn(c->gameObject());
   impl_->entries.push_back(std::move(e));
   impl_->structureDirty = true;
 }
@@ -202,6 +203,7 @@ void PhysicsWorld::Unregister(Collider* c) {
         impl_->watchedFields.erase(f);
     v.erase(it);
   }
+  impl_->CollidersChangedOn(c->gameObject());
   c->entry_ = nullptr;
   c->physics_ = nullptr;
   // Forget its contacts: no exit is reported for a collider that is gone.

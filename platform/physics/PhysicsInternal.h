@@ -121,12 +121,12 @@ struct PhysicsBody {
   int layer = 0;
   unsigned long long stamp = 0;
   // The registered collider components of its object in component order, destroyed or
-  // not, as of the registration count colliderStamp (Impl::colliderRegistrations) and the object's
-  // component count: a collider is registered before it is listed and unregistered
-  // before it goes, so the list changes only when the count does (objects and
-  // components coming and going elsewhere leave it as it is).
+  // not, as of the object's component count componentCount: a collider is registered
+  // before it is listed and unregistered before it goes, and either marks the lists of
+  // the bodies on its object stale, so the list changes only then or when the count
+  // does (objects and components coming and going elsewhere leave it as it is).
   std::vector<Collider*> colliderComps;
-  unsigned long long colliderStamp = 0;
+  bool colliderCompsStale = true;
   size_t componentCount = 0;
   bool staleBox = false;         // posed, but its broadphase box lags (see Impl::staleBodies)
   bool awakeBeforeStep = false;  // simulated in the current step (its pose is written back)
@@ -247,6 +247,11 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   void SyncBody(PhysicsBody& b, SyncPass& s);
   void RebuildBody(PhysicsBody& b, float mass, bool plain, Vector3 scale);
   Rigidbody* BodyOf(const GameObject* go, SyncPass& s);
+  // A collider of go registered or leaves: the bodies on go list their colliders again.
+  void CollidersChangedOn(const GameObject* go) {
+    for (auto& b : bodies)
+      if (b->rb->gameObject() == go) b->colliderCompsStale = true;
+  }
   void SyncEntry(PhysicsEntry& e, SyncPass& s);
 
   // The step's dispatcher, knowing its world for the near callback.

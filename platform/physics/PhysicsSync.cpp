@@ -13,6 +13,10 @@ namespace isle {
 
 namespace {
 bool UsableRigidbody(const Rigidbody* rb) { return AliveAndActive(rb); }
+// A collider switched off or destroyed and outside the Bullet world: a sync has nothing
+// to do for it (every pass leaves it as it is), so moves need not list it (the bricks a
+// racer carries).
+bool Idle(const PhysicsEntry& e) { return !e.inWorld && (!e.collider->enabled || e.collider->IsDestroyed()); }
 unsigned LayerBit(int layer) { return layer >= 0 && layer <= 31 ? 1u << layer : 0u; }
 
 bool Named(const std::string& list, const char* name) {
@@ -214,7 +218,7 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
         m.walk.pop_back();
         if (const auto* of = m.EntriesOf(w->gameObject()))
           for (PhysicsEntry* e : *of)
-            if (e->listedInSync != m.syncSerial) {
+            if (e->listedInSync != m.syncSerial && !Idle(*e)) {
               e->listedInSync = m.syncSerial;
               list.push_back(e);
             }
@@ -336,36 +340,49 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
     return;
   }
   // The solid colliders of the body's own object, in component order.
-  if (b.colliderStamp != colliderRegistrations || b.componentCount != go->components().size()) {
+  if (b.colliderCompsStale || b.componentCount != go->components().size()) {
     b.colliderComps.clear();
     for (auto& comp : go->components())
       if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->entry_) b.colliderComps.push_back(c);
-    b.colliderStamp = colliderRegistrations;
+    b.colliderCompsStale = false;
     b.componentCount = go->components().size();
   }
-  members.clear();
-  keys.clear();
-  centers.clear();
   Vector3 scale = go->transform().lossyScale();
+  // The solid colliders now against the body's members, without gathering them: most
+  // syncs find them unchanged.
+  bool sameMembers = b.body != nullptr;
+  size_t n = 0;
   for (Collider* c : b.colliderComps) {
+    if (!sameMembers) break;
     if (c->IsDestroyed() || !c->enabled || c->isTrigger || !c->entry_) continue;
-    members.push_back(c);
-    keys.push_back(KeyOf(c, scale));
-    centers.push_back(CenterOf(c));
+    sameMembers = n < b.members.size() && b.members[n] == c && KeyOf(c, scale) == b.memberKeys[n] &&
+                  CenterOf(c) == b.memberCenters[n];
+    ++n;
   }
+  sameMembers = sameMembers && n == b.members.size();
   float mass = rb->isKinematic ? 0.0f : std::max(rb->mass, 1e-4f);
   // A lone collider is carried as the body's own shape, placed at its centre, when
   // that moves nothing: its centre is the object's origin, or the body cannot turn
   // (then where its centre of mass lies makes no difference).
-  const bool plain =
-      tuning.plainShapes && members.size() == 1 &&
-      (centers[0] == Vector3::zero() || (rb->freezeRotationX && rb->freezeRotationY && rb->freezeRotationZ));
-  bool rebuild = !b.body || members != b.members || !(keys == b.memberKeys) || centers != b.memberCenters ||
-                 mass != b.mass || rb->isKinematic != b.kinematic || go->layer != b.layer ||
-                 plain != b.plain || s.refilter;
+  auto plainFor = [&](const std::vector<Vector3>& memberCenters) {
+    return tuning.plainShapes && memberCenters.size() == 1 &&
+           (memberCenters[0] == Vector3::zero() ||
+            (rb->freezeRotationX && rb->freezeRotationY && rb->freezeRotationZ));
+  };
+  bool rebuild = !sameMembers || mass != b.mass || rb->isKinematic != b.kinematic || go->layer != b.layer ||
+                 plainFor(b.memberCenters) != b.plain || s.refilter;
   if (rebuild) {
+    members.clear();
+    keys.clear();
+    centers.clear();
+    for (Collider* c : b.colliderComps) {
+      if (c->IsDestroyed() || !c->enabled || c->isTrigger || !c->entry_) continue;
+      members.push_back(c);
+      keys.push_back(KeyOf(c, scale));
+      centers.push_back(CenterOf(c));
+    }
     s.bodiesChanged = true;
-    RebuildBody(b, mass, plain, scale);
+    RebuildBody(b, mass, plainFor(centers), scale);
   }
   if (!b.inWorld) {
     s.bodiesChanged = true;
@@ -383,7 +400,9 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
   }
   b.body->setAngularFactor(btVector3(rb->freezeRotationX ? 0.f : 1.f, rb->freezeRotationY ? 0.f : 1.f,
                                      rb->freezeRotationZ ? 0.f : 1.f));
-  b.body->setDamping(Mathf::Clamp01(rb->drag), Mathf::Clamp01(rb->angularDrag));
+  const float linearDamping = Mathf::Clamp01(rb->drag), angularDamping = Mathf::Clamp01(rb->angularDrag);
+  if (linearDamping != b.body->getLinearDamping() || angularDamping != b.body->getAngularDamping())
+    b.body->setDamping(linearDamping, angularDamping);
   unsigned long long stamp = go->transform().WorldChangeStamp();
   if (stamp != b.stamp) {
     // Moved by code: take the body there, keep its velocity.
