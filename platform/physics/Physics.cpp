@@ -170,6 +170,7 @@ void PhysicsWorld::Register(Collider* c) {
   if (e->owner) impl_->watchedLayers[&e->owner->layer] = e->owner;
   impl_->newEntries.push_back(e.get());
   impl_->CollidersChangedOn(c->gameObject());
+  Impl::CountCollider(*e, 1);
   impl_->entries.push_back(std::move(e));
   impl_->structureDirty = true;
 }
@@ -189,6 +190,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     std::erase(impl_->followers, it->get());
     std::erase(impl_->newEntries, it->get());
     std::erase(impl_->reevaluate, it->get());
+    Impl::CountCollider(**it, -1);
     if (auto of = impl_->entriesOf.find((*it)->owner); of != impl_->entriesOf.end()) {
       std::erase(of->second, it->get());
       if (of->second.empty()) {

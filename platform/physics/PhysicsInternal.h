@@ -100,6 +100,7 @@ struct PhysicsEntry {
   bool staleBox = false;                // posed, but its broadphase box lags (see Impl::staleEntries)
   unsigned long long listedInSync = 0;  // the sync that last listed it as moved
   int orderIndex = -1;                  // place in Impl::order while in the world
+  bool counted = false;                 // in the colliderCount of its object's chain
 };
 
 // One rigid body: the solid colliders of its object form a compound shape.
@@ -308,6 +309,20 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   }
   std::vector<PhysicsEntry*> movedEntries;
   std::vector<Transform*> walk;
+  // Counts a registered collider in Transform::colliderCount of its object and every
+  // ancestor (add 1), or takes it out (add -1). Objects outside a world are not
+  // counted: their moves are never listed.
+  static void CountCollider(PhysicsEntry& e, int add) {
+    if (add > 0 && (!e.owner || !e.owner->world())) return;
+    if (add < 0 && !e.counted) return;
+    e.counted = add > 0;
+    for (Transform* t = &e.owner->transform(); t; t = t->parent()) t->colliderCount_ += add;
+  }
+  // Pushes the children of w that carry colliders below them on walk.
+  void WalkChildren(const Transform* w) {
+    for (Transform* ch : w->children())
+      if (ch->colliderCount() != 0) walk.push_back(ch);
+  }
   // The colliders riding on bodies (dynamicSide), in registration order, as of the last
   // full pass; their fields are compared at every step.
   std::vector<PhysicsEntry*> followers;

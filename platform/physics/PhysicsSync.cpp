@@ -160,7 +160,7 @@ void PhysicsWorld::Impl::WakeAll() {
 
 void PhysicsWorld::Impl::ReevaluateSubtree(Transform* root) {
   walk.clear();
-  walk.push_back(root);
+  if (root->colliderCount() != 0) walk.push_back(root);
   while (!walk.empty()) {
     Transform* w = walk.back();
     walk.pop_back();
@@ -169,7 +169,7 @@ void PhysicsWorld::Impl::ReevaluateSubtree(Transform* root) {
         e->evaluated = false;
         reevaluate.push_back(e);
       }
-    for (Transform* ch : w->children()) walk.push_back(ch);
+    WalkChildren(w);
   }
 }
 
@@ -212,7 +212,7 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   if (haveMovedSince && s.moved) {
     for (Transform* t : m.movedTransforms) {
       m.walk.clear();
-      m.walk.push_back(t);
+      if (t->colliderCount() != 0) m.walk.push_back(t);
       while (!m.walk.empty()) {
         Transform* w = m.walk.back();
         m.walk.pop_back();
@@ -222,7 +222,7 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
               e->listedInSync = m.syncSerial;
               list.push_back(e);
             }
-        for (Transform* ch : w->children()) m.walk.push_back(ch);
+        m.WalkChildren(w);
       }
     }
   }
