@@ -81,6 +81,7 @@ int& PhysicsWorld::Impl::OrderIndexOf(btCollisionObject* o) {
 
 void PhysicsWorld::Impl::AddToWorld(btCollisionObject* o) {
   world->addCollisionObject(o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  ++boxEpoch;
   if (Apart(o)) {
     // Its broadphase proxy stays; the array (where it came last) lets it go.
     world->getCollisionObjectArray().pop_back();
@@ -92,6 +93,7 @@ void PhysicsWorld::Impl::AddToWorld(btCollisionObject* o) {
 
 void PhysicsWorld::Impl::AddToWorld(btRigidBody* b) {
   world->addRigidBody(b);
+  ++boxEpoch;
   OrderIndexOf(b) = static_cast<int>(order.size());
   order.push_back(b);
 }
@@ -99,12 +101,14 @@ void PhysicsWorld::Impl::AddToWorld(btRigidBody* b) {
 void PhysicsWorld::Impl::RemoveFromWorld(btCollisionObject* o) {
   const int realIndex = o->getWorldArrayIndex();
   world->removeCollisionObject(o);
+  ++boxEpoch;
   ForgetOrder(o, Apart(o), realIndex);
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(btRigidBody* b) {
   const int realIndex = b->getWorldArrayIndex();
   world->removeRigidBody(b);
+  ++boxEpoch;
   ForgetOrder(b, false, realIndex);
 }
 
@@ -289,6 +293,7 @@ void PhysicsWorld::Step(float dt) {
   }
   m.triggerTouches.clear();
   m.world->stepSimulation(dt, 0, dt);
+  ++m.boxEpoch;
 
   // Poses back to the transforms, of the bodies the step may have moved: awake before
   // it or after it (a body falling asleep moved first, one woken by an awake neighbour

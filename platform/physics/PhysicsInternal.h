@@ -368,6 +368,16 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   std::vector<PhysicsBody*> staleBodies;
   unsigned staleLayers = 0;
 
+  // Advances whenever a broadphase box may change: a box set, an object added or
+  // removed, a step.
+  unsigned long long boxEpoch = 1;
+  // The broadphase's answer to the last capsule overlap's box, in the order it gave
+  // it, before any filtering: while no box changed since (boxEpoch), a query with the
+  // same box (a racer's probes of one spot with other masks) gets the same candidates.
+  btVector3 candidateMin, candidateMax;
+  unsigned long long candidateEpoch = 0;
+  std::vector<const btBroadphaseProxy*> candidates;
+
   // Advances on every step and every collider or body registered or unregistered.
   unsigned long long changes = 1;
   // Advances on every collider registered or unregistered.

@@ -55,7 +55,7 @@ namespace {
 // layer out, marks it stale (once) on the given list.
 template <class Record>
 void UpdateOrDefer(Record& r, btCollisionObject* object, std::vector<Record*>& stale, unsigned& staleLayers,
-                   bool defer, unsigned keepMask, btCollisionWorld& world) {
+                   bool defer, unsigned keepMask, btCollisionWorld& world, unsigned long long& boxEpoch) {
   const unsigned bit = LayerBit(object->getUserIndex2());
   if (defer && !(keepMask & bit)) {
     if (!r.staleBox) {
@@ -67,15 +67,16 @@ void UpdateOrDefer(Record& r, btCollisionObject* object, std::vector<Record*>& s
   }
   r.staleBox = false;
   world.updateSingleAabb(object);
+  ++boxEpoch;
 }
 }  // namespace
 
 void PhysicsWorld::Impl::UpdateBox(PhysicsEntry& e, unsigned keepMask) {
-  UpdateOrDefer(e, e.object.get(), staleEntries, staleLayers, tuning.deferBoxes, keepMask, *world);
+  UpdateOrDefer(e, e.object.get(), staleEntries, staleLayers, tuning.deferBoxes, keepMask, *world, boxEpoch);
 }
 
 void PhysicsWorld::Impl::UpdateBox(PhysicsBody& b, unsigned keepMask) {
-  UpdateOrDefer(b, b.body.get(), staleBodies, staleLayers, tuning.deferBoxes, keepMask, *world);
+  UpdateOrDefer(b, b.body.get(), staleBodies, staleLayers, tuning.deferBoxes, keepMask, *world, boxEpoch);
 }
 
 namespace {
@@ -84,7 +85,7 @@ namespace {
 // will set the box. Returns the layers still stale.
 template <class Record, class ObjectOf, class LeaveToStep>
 unsigned FreshenList(std::vector<Record*>& list, unsigned mask, btCollisionWorld& world, ObjectOf objectOf,
-                     LeaveToStep leaveToStep) {
+                     LeaveToStep leaveToStep, unsigned long long& boxEpoch) {
   unsigned left = 0;
   size_t kept = 0;
   for (Record* r : list) {
@@ -101,7 +102,10 @@ unsigned FreshenList(std::vector<Record*>& list, unsigned mask, btCollisionWorld
       continue;
     }
     r->staleBox = false;
-    if (!leaveToStep(*r)) world.updateSingleAabb(object);
+    if (!leaveToStep(*r)) {
+      world.updateSingleAabb(object);
+      ++boxEpoch;
+    }
   }
   list.resize(kept);
   return left;
@@ -115,11 +119,11 @@ void PhysicsWorld::Impl::FreshenBoxes(unsigned mask, bool beforeStep) {
   // woken).
   const unsigned bodiesLeft = FreshenList(
       staleBodies, mask, *world, [](PhysicsBody& b) -> btCollisionObject* { return b.body.get(); },
-      [stepSets](PhysicsBody& b) { return stepSets && b.body->isActive(); });
+      [stepSets](PhysicsBody& b) { return stepSets && b.body->isActive(); }, boxEpoch);
   // Colliders riding on bodies stay awake like them; statics sleep and need it here.
   const unsigned entriesLeft = FreshenList(
       staleEntries, mask, *world, [](PhysicsEntry& e) -> btCollisionObject* { return e.object.get(); },
-      [stepSets](PhysicsEntry& e) { return stepSets && e.dynamicSide; });
+      [stepSets](PhysicsEntry& e) { return stepSets && e.dynamicSide; }, boxEpoch);
   staleLayers = bodiesLeft | entriesLeft;
 }
 
