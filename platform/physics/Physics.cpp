@@ -319,6 +319,11 @@ void PhysicsWorld::Step(float dt) {
       m.UpdateBox(*e, 0);
       e->stamp = stamp;
     }
+  // The world lists the transforms just written back as moved; their bodies and the
+  // colliders riding on them took their poses and stamps above, so the next sync need
+  // not walk their subtrees (the other colliders there are not in the Bullet world, or
+  // are parts of those bodies). Nothing else moves between the step's sync and here.
+  engine_.world().TakeMovedTransforms(m.movedTransforms);
   m.syncedTransformStamp = Transform::LatestStamp();
 
   ScanContacts();
