@@ -377,6 +377,15 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   btVector3 candidateMin, candidateMax;
   unsigned long long candidateEpoch = 0;
   std::vector<const btBroadphaseProxy*> candidates;
+  // The capsule overlap's Bullet object (outside the world) and its shapes for the
+  // last few sizes asked for (newest first).
+  btCollisionObject queryObject;
+  struct QueryShape {
+    float radius = 0, height = 0;
+    std::unique_ptr<btCapsuleShape> shape;
+  };
+  std::vector<QueryShape> queryShapes;
+  static constexpr size_t kQueryShapes = 8;
 
   // Advances on every step and every collider or body registered or unregistered.
   unsigned long long changes = 1;

@@ -359,8 +359,8 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
   for (Collider* c : b.colliderComps) {
     if (!sameMembers) break;
     if (c->IsDestroyed() || !c->enabled || c->isTrigger || !c->entry_) continue;
-    sameMembers = n < b.members.size() && b.members[n] == c && KeyOf(c, scale) == b.memberKeys[n] &&
-                  CenterOf(c) == b.memberCenters[n];
+    // The key holds the centre, so equal keys mean equal centres too.
+    sameMembers = n < b.members.size() && b.members[n] == c && KeyOf(c, scale) == b.memberKeys[n];
     ++n;
   }
   sameMembers = sameMembers && n == b.members.size();
