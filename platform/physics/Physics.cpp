@@ -81,6 +81,7 @@ int& PhysicsWorld::Impl::OrderIndexOf(btCollisionObject* o) {
 
 void PhysicsWorld::Impl::AddToWorld(btCollisionObject* o) {
   world->addCollisionObject(o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  ++boxEpoch;
   if (Apart(o)) {
     // Its broadphase proxy stays; the array (where it came last) lets it go.
     world->getCollisionObjectArray().pop_back();
@@ -92,6 +93,7 @@ void PhysicsWorld::Impl::AddToWorld(btCollisionObject* o) {
 
 void PhysicsWorld::Impl::AddToWorld(btRigidBody* b) {
   world->addRigidBody(b);
+  ++boxEpoch;
   OrderIndexOf(b) = static_cast<int>(order.size());
   order.push_back(b);
 }
@@ -99,12 +101,14 @@ void PhysicsWorld::Impl::AddToWorld(btRigidBody* b) {
 void PhysicsWorld::Impl::RemoveFromWorld(btCollisionObject* o) {
   const int realIndex = o->getWorldArrayIndex();
   world->removeCollisionObject(o);
+  ++boxEpoch;
   ForgetOrder(o, Apart(o), realIndex);
 }
 
 void PhysicsWorld::Impl::RemoveFromWorld(btRigidBody* b) {
   const int realIndex = b->getWorldArrayIndex();
   world->removeRigidBody(b);
+  ++boxEpoch;
   ForgetOrder(b, false, realIndex);
 }
 
@@ -169,6 +173,8 @@ void PhysicsWorld::Register(Collider* c) {
   impl_->watchedFields[&c->isTrigger] = e.get();
   if (e->owner) impl_->watchedLayers[&e->owner->layer] = e->owner;
   impl_->newEntries.push_back(e.get());
+  impl_->CollidersChangedOn(c->gameObject());
+  Impl::CountCollider(*e, 1);
   impl_->entries.push_back(std::move(e));
   impl_->structureDirty = true;
 }
@@ -188,6 +194,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     std::erase(impl_->followers, it->get());
     std::erase(impl_->newEntries, it->get());
     std::erase(impl_->reevaluate, it->get());
+    Impl::CountCollider(**it, -1);
     if (auto of = impl_->entriesOf.find((*it)->owner); of != impl_->entriesOf.end()) {
       std::erase(of->second, it->get());
       if (of->second.empty()) {
@@ -202,6 +209,7 @@ void PhysicsWorld::Unregister(Collider* c) {
         impl_->watchedFields.erase(f);
     v.erase(it);
   }
+  impl_->CollidersChangedOn(c->gameObject());
   c->entry_ = nullptr;
   c->physics_ = nullptr;
   // Forget its contacts: no exit is reported for a collider that is gone.
@@ -285,6 +293,7 @@ void PhysicsWorld::Step(float dt) {
   }
   m.triggerTouches.clear();
   m.world->stepSimulation(dt, 0, dt);
+  ++m.boxEpoch;
 
   // Poses back to the transforms, of the bodies the step may have moved: awake before
   // it or after it (a body falling asleep moved first, one woken by an awake neighbour
@@ -310,6 +319,11 @@ void PhysicsWorld::Step(float dt) {
       m.UpdateBox(*e, 0);
       e->stamp = stamp;
     }
+  // The world lists the transforms just written back as moved; their bodies and the
+  // colliders riding on them took their poses and stamps above, so the next sync need
+  // not walk their subtrees (the other colliders there are not in the Bullet world, or
+  // are parts of those bodies). Nothing else moves between the step's sync and here.
+  engine_.world().TakeMovedTransforms(m.movedTransforms);
   m.syncedTransformStamp = Transform::LatestStamp();
 
   ScanContacts();

@@ -100,6 +100,7 @@ struct PhysicsEntry {
   bool staleBox = false;                // posed, but its broadphase box lags (see Impl::staleEntries)
   unsigned long long listedInSync = 0;  // the sync that last listed it as moved
   int orderIndex = -1;                  // place in Impl::order while in the world
+  bool counted = false;                 // in the colliderCount of its object's chain
 };
 
 // One rigid body: the solid colliders of its object form a compound shape.
@@ -121,12 +122,12 @@ struct PhysicsBody {
   int layer = 0;
   unsigned long long stamp = 0;
   // The registered collider components of its object in component order, destroyed or
-  // not, as of the registration count colliderStamp (Impl::colliderRegistrations) and the object's
-  // component count: a collider is registered before it is listed and unregistered
-  // before it goes, so the list changes only when the count does (objects and
-  // components coming and going elsewhere leave it as it is).
+  // not, as of the object's component count componentCount: a collider is registered
+  // before it is listed and unregistered before it goes, and either marks the lists of
+  // the bodies on its object stale, so the list changes only then or when the count
+  // does (objects and components coming and going elsewhere leave it as it is).
   std::vector<Collider*> colliderComps;
-  unsigned long long colliderStamp = 0;
+  bool colliderCompsStale = true;
   size_t componentCount = 0;
   bool staleBox = false;         // posed, but its broadphase box lags (see Impl::staleBodies)
   bool awakeBeforeStep = false;  // simulated in the current step (its pose is written back)
@@ -261,6 +262,11 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   void SyncBody(PhysicsBody& b, SyncPass& s);
   void RebuildBody(PhysicsBody& b, float mass, bool plain, Vector3 scale);
   Rigidbody* BodyOf(const GameObject* go, SyncPass& s);
+  // A collider of go registered or leaves: the bodies on go list their colliders again.
+  void CollidersChangedOn(const GameObject* go) {
+    for (auto& b : bodies)
+      if (b->rb->gameObject() == go) b->colliderCompsStale = true;
+  }
   void SyncEntry(PhysicsEntry& e, SyncPass& s);
 
   // The step's dispatcher, knowing its world for the near callback.
@@ -317,6 +323,20 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   }
   std::vector<PhysicsEntry*> movedEntries;
   std::vector<Transform*> walk;
+  // Counts a registered collider in Transform::colliderCount of its object and every
+  // ancestor (add 1), or takes it out (add -1). Objects outside a world are not
+  // counted: their moves are never listed.
+  static void CountCollider(PhysicsEntry& e, int add) {
+    if (add > 0 && (!e.owner || !e.owner->world())) return;
+    if (add < 0 && !e.counted) return;
+    e.counted = add > 0;
+    for (Transform* t = &e.owner->transform(); t; t = t->parent()) t->colliderCount_ += add;
+  }
+  // Pushes the children of w that carry colliders below them on walk.
+  void WalkChildren(const Transform* w) {
+    for (Transform* ch : w->children())
+      if (ch->colliderCount() != 0) walk.push_back(ch);
+  }
   // The colliders riding on bodies (dynamicSide), in registration order, as of the last
   // full pass; their fields are compared at every step.
   std::vector<PhysicsEntry*> followers;
@@ -361,6 +381,25 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   std::vector<PhysicsEntry*> staleEntries;
   std::vector<PhysicsBody*> staleBodies;
   unsigned staleLayers = 0;
+
+  // Advances whenever a broadphase box may change: a box set, an object added or
+  // removed, a step.
+  unsigned long long boxEpoch = 1;
+  // The broadphase's answer to the last capsule overlap's box, in the order it gave
+  // it, before any filtering: while no box changed since (boxEpoch), a query with the
+  // same box (a racer's probes of one spot with other masks) gets the same candidates.
+  btVector3 candidateMin, candidateMax;
+  unsigned long long candidateEpoch = 0;
+  std::vector<const btBroadphaseProxy*> candidates;
+  // The capsule overlap's Bullet object (outside the world) and its shapes for the
+  // last few sizes asked for (newest first).
+  btCollisionObject queryObject;
+  struct QueryShape {
+    float radius = 0, height = 0;
+    std::unique_ptr<btCapsuleShape> shape;
+  };
+  std::vector<QueryShape> queryShapes;
+  static constexpr size_t kQueryShapes = 8;
 
   // Advances on every step and every collider or body registered or unregistered.
   unsigned long long changes = 1;

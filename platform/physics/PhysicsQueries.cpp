@@ -226,6 +226,9 @@ struct OverlapSearch : btBroadphaseAabbCallback {
 namespace {
 bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+bool SameBits(const btVector3& a, const btVector3& b) {
+  return SameBits(a.x(), b.x()) && SameBits(a.y(), b.y()) && SameBits(a.z(), b.z());
+}
 
 // A collider destroyed or switched off this frame is gone for queries at once.
 std::vector<Collider*> DropGone(std::vector<Collider*> f) {
@@ -277,7 +280,17 @@ std::vector<Collider*> PhysicsWorld::FindOverlaps(Vector3 p0, Vector3 p1, float 
   Vector3 axis = p1 - p0;
   float len = axis.magnitude();
   float r = std::max(radius, 1e-3f);
-  btCapsuleShape shape(r, len);
+  // The query's capsule: made once per size (a capsule is its radius and height).
+  Impl& m = *impl_;
+  auto sized = std::find_if(m.queryShapes.begin(), m.queryShapes.end(), [&](const Impl::QueryShape& q) {
+    return SameBits(q.radius, r) && SameBits(q.height, len);
+  });
+  if (sized == m.queryShapes.end()) {
+    if (m.queryShapes.size() >= Impl::kQueryShapes) m.queryShapes.pop_back();
+    m.queryShapes.insert(m.queryShapes.begin(), {r, len, std::make_unique<btCapsuleShape>(r, len)});
+    sized = m.queryShapes.begin();
+  }
+  btCapsuleShape& shape = *sized->shape;
   btQuaternion rot = btQuaternion::getIdentity();
   if (len > 1e-6f) {
     btVector3 from(0, 1, 0), to = ToBt(axis / len);
@@ -288,7 +301,7 @@ std::vector<Collider*> PhysicsWorld::FindOverlaps(Vector3 p0, Vector3 p1, float 
     else
       rot = btQuaternion(c.x(), c.y(), c.z(), 1.0f + d).normalized();
   }
-  btCollisionObject q;
+  btCollisionObject& q = m.queryObject;
   q.setCollisionShape(&shape);
   q.setWorldTransform(btTransform(rot, ToBt((p0 + p1) * 0.5f)));
   static btGjkEpaPenetrationDepthSolver depthSolver;  // holds no state
@@ -304,7 +317,27 @@ std::vector<Collider*> PhysicsWorld::FindOverlaps(Vector3 p0, Vector3 p1, float 
   search.depthSolver = &depthSolver;
   std::vector<Collider*> f;
   search.found = &f;
-  impl_->broadphase.aabbTest(search.queryMin, search.queryMax, search);
+  if (m.tuning.queryCache && m.candidateEpoch == m.boxEpoch && SameBits(m.candidateMin, search.queryMin) &&
+      SameBits(m.candidateMax, search.queryMax)) {
+    // No box changed since the broadphase answered this box: the same candidates.
+    for (const btBroadphaseProxy* p : m.candidates) search.process(p);
+  } else {
+    struct Recorder : btBroadphaseAabbCallback {
+      OverlapSearch* search = nullptr;
+      std::vector<const btBroadphaseProxy*>* out = nullptr;
+      bool process(const btBroadphaseProxy* p) override {
+        out->push_back(p);
+        return search->process(p);
+      }
+    } recorder;
+    recorder.search = &search;
+    recorder.out = &m.candidates;
+    m.candidates.clear();
+    m.broadphase.aabbTest(search.queryMin, search.queryMax, recorder);
+    m.candidateMin = search.queryMin;
+    m.candidateMax = search.queryMax;
+    m.candidateEpoch = m.boxEpoch;
+  }
   std::sort(f.begin(), f.end(), [](Collider* a, Collider* b) { return a->id() < b->id(); });
   f.erase(std::unique(f.begin(), f.end()), f.end());
   return f;

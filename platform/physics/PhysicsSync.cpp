@@ -13,6 +13,10 @@ namespace isle {
 
 namespace {
 bool UsableRigidbody(const Rigidbody* rb) { return AliveAndActive(rb); }
+// A collider switched off or destroyed and outside the Bullet world: a sync has nothing
+// to do for it (every pass leaves it as it is), so moves need not list it (the bricks a
+// racer carries).
+bool Idle(const PhysicsEntry& e) { return !e.inWorld && (!e.collider->enabled || e.collider->IsDestroyed()); }
 unsigned LayerBit(int layer) { return layer >= 0 && layer <= 31 ? 1u << layer : 0u; }
 
 bool Named(const std::string& list, const char* name) {
@@ -51,7 +55,7 @@ namespace {
 // layer out, marks it stale (once) on the given list.
 template <class Record>
 void UpdateOrDefer(Record& r, btCollisionObject* object, std::vector<Record*>& stale, unsigned& staleLayers,
-                   bool defer, unsigned keepMask, btCollisionWorld& world) {
+                   bool defer, unsigned keepMask, btCollisionWorld& world, unsigned long long& boxEpoch) {
   const unsigned bit = LayerBit(object->getUserIndex2());
   if (defer && !(keepMask & bit)) {
     if (!r.staleBox) {
@@ -63,15 +67,16 @@ void UpdateOrDefer(Record& r, btCollisionObject* object, std::vector<Record*>& s
   }
   r.staleBox = false;
   world.updateSingleAabb(object);
+  ++boxEpoch;
 }
 }  // namespace
 
 void PhysicsWorld::Impl::UpdateBox(PhysicsEntry& e, unsigned keepMask) {
-  UpdateOrDefer(e, e.object.get(), staleEntries, staleLayers, tuning.deferBoxes, keepMask, *world);
+  UpdateOrDefer(e, e.object.get(), staleEntries, staleLayers, tuning.deferBoxes, keepMask, *world, boxEpoch);
 }
 
 void PhysicsWorld::Impl::UpdateBox(PhysicsBody& b, unsigned keepMask) {
-  UpdateOrDefer(b, b.body.get(), staleBodies, staleLayers, tuning.deferBoxes, keepMask, *world);
+  UpdateOrDefer(b, b.body.get(), staleBodies, staleLayers, tuning.deferBoxes, keepMask, *world, boxEpoch);
 }
 
 namespace {
@@ -80,7 +85,7 @@ namespace {
 // will set the box. Returns the layers still stale.
 template <class Record, class ObjectOf, class LeaveToStep>
 unsigned FreshenList(std::vector<Record*>& list, unsigned mask, btCollisionWorld& world, ObjectOf objectOf,
-                     LeaveToStep leaveToStep) {
+                     LeaveToStep leaveToStep, unsigned long long& boxEpoch) {
   unsigned left = 0;
   size_t kept = 0;
   for (Record* r : list) {
@@ -97,7 +102,10 @@ unsigned FreshenList(std::vector<Record*>& list, unsigned mask, btCollisionWorld
       continue;
     }
     r->staleBox = false;
-    if (!leaveToStep(*r)) world.updateSingleAabb(object);
+    if (!leaveToStep(*r)) {
+      world.updateSingleAabb(object);
+      ++boxEpoch;
+    }
   }
   list.resize(kept);
   return left;
@@ -111,11 +119,11 @@ void PhysicsWorld::Impl::FreshenBoxes(unsigned mask, bool beforeStep) {
   // woken).
   const unsigned bodiesLeft = FreshenList(
       staleBodies, mask, *world, [](PhysicsBody& b) -> btCollisionObject* { return b.body.get(); },
-      [stepSets](PhysicsBody& b) { return stepSets && b.body->isActive(); });
+      [stepSets](PhysicsBody& b) { return stepSets && b.body->isActive(); }, boxEpoch);
   // Colliders riding on bodies stay awake like them; statics sleep and need it here.
   const unsigned entriesLeft = FreshenList(
       staleEntries, mask, *world, [](PhysicsEntry& e) -> btCollisionObject* { return e.object.get(); },
-      [stepSets](PhysicsEntry& e) { return stepSets && e.dynamicSide; });
+      [stepSets](PhysicsEntry& e) { return stepSets && e.dynamicSide; }, boxEpoch);
   staleLayers = bodiesLeft | entriesLeft;
 }
 
@@ -156,7 +164,7 @@ void PhysicsWorld::Impl::WakeAll() {
 
 void PhysicsWorld::Impl::ReevaluateSubtree(Transform* root) {
   walk.clear();
-  walk.push_back(root);
+  if (root->colliderCount() != 0) walk.push_back(root);
   while (!walk.empty()) {
     Transform* w = walk.back();
     walk.pop_back();
@@ -165,7 +173,7 @@ void PhysicsWorld::Impl::ReevaluateSubtree(Transform* root) {
         e->evaluated = false;
         reevaluate.push_back(e);
       }
-    for (Transform* ch : w->children()) walk.push_back(ch);
+    WalkChildren(w);
   }
 }
 
@@ -208,17 +216,17 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   if (haveMovedSince && s.moved) {
     for (Transform* t : m.movedTransforms) {
       m.walk.clear();
-      m.walk.push_back(t);
+      if (t->colliderCount() != 0) m.walk.push_back(t);
       while (!m.walk.empty()) {
         Transform* w = m.walk.back();
         m.walk.pop_back();
         if (const auto* of = m.EntriesOf(w->gameObject()))
           for (PhysicsEntry* e : *of)
-            if (e->listedInSync != m.syncSerial) {
+            if (e->listedInSync != m.syncSerial && !Idle(*e)) {
               e->listedInSync = m.syncSerial;
               list.push_back(e);
             }
-        for (Transform* ch : w->children()) m.walk.push_back(ch);
+        m.WalkChildren(w);
       }
     }
   }
@@ -336,36 +344,49 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
     return;
   }
   // The solid colliders of the body's own object, in component order.
-  if (b.colliderStamp != colliderRegistrations || b.componentCount != go->components().size()) {
+  if (b.colliderCompsStale || b.componentCount != go->components().size()) {
     b.colliderComps.clear();
     for (auto& comp : go->components())
       if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->entry_) b.colliderComps.push_back(c);
-    b.colliderStamp = colliderRegistrations;
+    b.colliderCompsStale = false;
     b.componentCount = go->components().size();
   }
-  members.clear();
-  keys.clear();
-  centers.clear();
   Vector3 scale = go->transform().lossyScale();
+  // The solid colliders now against the body's members, without gathering them: most
+  // syncs find them unchanged.
+  bool sameMembers = b.body != nullptr;
+  size_t n = 0;
   for (Collider* c : b.colliderComps) {
+    if (!sameMembers) break;
     if (c->IsDestroyed() || !c->enabled || c->isTrigger || !c->entry_) continue;
-    members.push_back(c);
-    keys.push_back(KeyOf(c, scale));
-    centers.push_back(CenterOf(c));
+    // The key holds the centre, so equal keys mean equal centres too.
+    sameMembers = n < b.members.size() && b.members[n] == c && KeyOf(c, scale) == b.memberKeys[n];
+    ++n;
   }
+  sameMembers = sameMembers && n == b.members.size();
   float mass = rb->isKinematic ? 0.0f : std::max(rb->mass, 1e-4f);
   // A lone collider is carried as the body's own shape, placed at its centre, when
   // that moves nothing: its centre is the object's origin, or the body cannot turn
   // (then where its centre of mass lies makes no difference).
-  const bool plain =
-      tuning.plainShapes && members.size() == 1 &&
-      (centers[0] == Vector3::zero() || (rb->freezeRotationX && rb->freezeRotationY && rb->freezeRotationZ));
-  bool rebuild = !b.body || members != b.members || !(keys == b.memberKeys) || centers != b.memberCenters ||
-                 mass != b.mass || rb->isKinematic != b.kinematic || go->layer != b.layer ||
-                 plain != b.plain || s.refilter;
+  auto plainFor = [&](const std::vector<Vector3>& memberCenters) {
+    return tuning.plainShapes && memberCenters.size() == 1 &&
+           (memberCenters[0] == Vector3::zero() ||
+            (rb->freezeRotationX && rb->freezeRotationY && rb->freezeRotationZ));
+  };
+  bool rebuild = !sameMembers || mass != b.mass || rb->isKinematic != b.kinematic || go->layer != b.layer ||
+                 plainFor(b.memberCenters) != b.plain || s.refilter;
   if (rebuild) {
+    members.clear();
+    keys.clear();
+    centers.clear();
+    for (Collider* c : b.colliderComps) {
+      if (c->IsDestroyed() || !c->enabled || c->isTrigger || !c->entry_) continue;
+      members.push_back(c);
+      keys.push_back(KeyOf(c, scale));
+      centers.push_back(CenterOf(c));
+    }
     s.bodiesChanged = true;
-    RebuildBody(b, mass, plain, scale);
+    RebuildBody(b, mass, plainFor(centers), scale);
   }
   if (!b.inWorld) {
     s.bodiesChanged = true;
@@ -383,7 +404,9 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
   }
   b.body->setAngularFactor(btVector3(rb->freezeRotationX ? 0.f : 1.f, rb->freezeRotationY ? 0.f : 1.f,
                                      rb->freezeRotationZ ? 0.f : 1.f));
-  b.body->setDamping(Mathf::Clamp01(rb->drag), Mathf::Clamp01(rb->angularDrag));
+  const float linearDamping = Mathf::Clamp01(rb->drag), angularDamping = Mathf::Clamp01(rb->angularDrag);
+  if (linearDamping != b.body->getLinearDamping() || angularDamping != b.body->getAngularDamping())
+    b.body->setDamping(linearDamping, angularDamping);
   unsigned long long stamp = go->transform().WorldChangeStamp();
   if (stamp != b.stamp) {
     // Moved by code: take the body there, keep its velocity.

@@ -87,6 +87,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     auto& sib = parent_->children_;
     sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   }
+  // The colliders below this object leave the old parent's chain for the new one's.
+  if (colliderCount_ != 0) {
+    for (Transform* p = parent_; p; p = p->parent_) p->colliderCount_ -= colliderCount_;
+    for (Transform* p = parent; p; p = p->parent_) p->colliderCount_ += colliderCount_;
+  }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {

@@ -274,8 +274,8 @@ TEST(Physics, OverlapSeesObjectsMovedThisFrame) {
 }
 
 // Queries between steps bring only moved colliders up to date: children of a moved
-// parent move with it, repeated moves between queries are each seen, and the colliders
-// that did not move stay where they were.
+// parent move with it (also after moving to another parent), repeated moves between
+// queries are each seen, and the colliders that did not move stay where they were.
 TEST(Physics, QueriesBetweenStepsFollowEveryMove) {
   test::TestEngine te;
   GameObject* cart = scene::Create("Cart");
@@ -306,6 +306,20 @@ TEST(Physics, QueriesBetweenStepsFollowEveryMove) {
   still->GetComponent<BoxCollider>()->enabled = true;
   te->RunFrames(1);
   EXPECT_TRUE(Physics::Raycast({0, 5, 5}, {0, -1, 0}, 10, mask));
+  // Handed over to another carrier, two levels down: it rides with that one (moved
+  // between steps and across one), no longer with the cart.
+  GameObject* truck = scene::Create("Truck");
+  GameObject* bed = scene::Create("Bed", &truck->transform());
+  load->transform().SetParent(&bed->transform(), false);
+  truck->transform().setPosition({20, 0, 0});
+  EXPECT_EQ(namesAt({20, 0, 0}), loadOnly);
+  te->RunFrames(1);
+  for (float x : {25.0f, 30.0f}) {
+    truck->transform().setPosition({x, 0, 0});
+    cart->transform().setPosition({x + 10, 0, 0});
+    EXPECT_EQ(namesAt({x, 0, 0}), loadOnly) << x;
+    EXPECT_EQ(namesAt({x + 10, 0, 0}), none) << x;
+  }
 }
 
 TEST(Physics, RigidbodyAddedAndRemovedAtRunTime) {

@@ -130,10 +130,14 @@ class Transform {
   // Stamps only grow, so WorldChangeStamp() > an earlier LatestStamp() means this
   // transform or an ancestor moved after that moment.
   static unsigned long long LatestStamp();
+  // How many colliders the physics world holds on this object and its descendants
+  // (objects in a world): its walks over moved subtrees skip the parts without any.
+  int colliderCount() const { return colliderCount_; }
 
  private:
   friend class GameObject;
   friend class World;
+  friend class PhysicsWorld;
   void Touch();
   GameObject* owner_;
   Transform* parent_ = nullptr;
@@ -142,6 +146,7 @@ class Transform {
   Quaternion localRotation_{};
   Vector3 localScale_{1, 1, 1};
   unsigned long long stamp_ = 0;
+  int colliderCount_ = 0;
   int movedIndex_ = -1;  // place in movedIn_'s list of moved transforms; -1 when not listed
   World* movedIn_ = nullptr;
   int activityIndex_ = -1;  // place in activityIn_'s list of activity changes; -1 when not listed
