@@ -8,6 +8,6 @@
 
 namespace isle {
 
-inline constexpr uint32_t kSimulationVersion = 1;
+inline constexpr uint32_t kSimulationVersion = 2;
 
 }  // namespace isle
