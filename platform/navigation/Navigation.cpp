@@ -64,6 +64,7 @@ struct NavWorld::Impl {
   dtCrowd* crowd = nullptr;
   int polys = 0;
   uint32_t generation = 1;
+  int framesSinceSteer = 0;                 // frames since the crowd last steered
   std::string scene;                        // the scene loaded last: names its cache file
   bool fromCache = false;                   // the last build came from the cache
   int areaBit[32];                          // flag bit of each area, -1 when absent
@@ -412,6 +413,7 @@ bool NavWorld::Build() {
       return false;
     }
   }
+  m.framesSinceSteer = 0;
   m.query = dtAllocNavMeshQuery();
   m.query->init(m.mesh, 8192);
   m.crowd = dtAllocCrowd();
@@ -760,6 +762,26 @@ Vector3 NavWorld::AgentVelocity(const NavMeshAgent* a) const {
   return ag ? Vector3{ag->vel[0], ag->vel[1], ag->vel[2]} : Vector3{};
 }
 
+void NavWorld::CoastAgents(float dt) {
+  Impl& m = *impl_;
+  for (NavMeshAgent* a : m.updateList) {
+    if (a->crowdIndex_ < 0 || a->generation_ != m.generation) continue;
+    dtCrowdAgent* ag = m.crowd->getEditableAgent(a->crowdIndex_);
+    if (!ag || !ag->active || ag->state != DT_CROWDAGENT_STATE_WALKING) continue;
+    // The crowd's own clocks (re-planning, path shortening) run on in real time.
+    ag->targetReplanTime += dt;
+    if (ag->params.updateFlags & DT_CROWD_OPTIMIZE_TOPO) ag->topologyOptTime += dt;
+    if (dtVlen(ag->vel) <= 0.0001f) continue;
+    // As the crowd moves an agent: on along its velocity, kept on the mesh surface.
+    dtVmad(ag->npos, ag->npos, ag->vel, dt);
+    const dtQueryFilter* f = m.crowd->getFilter(a->appliedFilter_ < 0 ? 0 : a->appliedFilter_);
+    ag->corridor.movePosition(ag->npos, m.query, f);
+    dtVcopy(ag->npos, ag->corridor.getPos());
+    if (ag->targetState == DT_CROWDAGENT_TARGET_NONE || ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY)
+      ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);
+  }
+}
+
 void NavWorld::Update(float dt) {
   Impl& m = *impl_;
   if (!m.crowd) return;
@@ -775,7 +797,12 @@ void NavWorld::Update(float dt) {
         !(tuning.followShortMoves && FollowMove(a, pos)))
       TeleportAgent(a, pos);
   }
-  m.crowd->update(dt, nullptr);
+  // The crowd steers on the first frame after a build and then on every steerEvery-th.
+  if (m.framesSinceSteer == 0)
+    m.crowd->update(dt, nullptr);
+  else
+    CoastAgents(dt);
+  if (++m.framesSinceSteer >= std::max(1, tuning.steerEvery)) m.framesSinceSteer = 0;
   for (NavMeshAgent* a : list) {
     if (a->crowdIndex_ < 0 || a->isStopped || !Wants(a)) continue;
     const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);

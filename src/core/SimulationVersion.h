@@ -10,6 +10,6 @@
 
 namespace isle {
 
-inline constexpr uint32_t kSimulationVersion = 2;
+inline constexpr uint32_t kSimulationVersion = 3;
 
 }  // namespace isle

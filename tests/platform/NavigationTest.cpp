@@ -1,7 +1,8 @@
 // Navigation against real Recast and Detour: paths under area masks, agents that
 // walk around a closed area and through it once its bit is set, agents that follow
 // objects moved by code, robots that fall over floorless lanes, avoidance (of stopped
-// agents too), and destinations set again unchanged.
+// agents too), destinations set again unchanged, and walkers coasting between steering
+// steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -191,6 +192,40 @@ TEST(Navigation, AgentsAvoidEachOther) {
   EXPECT_GT(closest, 0.7f);  // radii 0.5 each: they pass, not through each other
   EXPECT_GT(a->transform()->position().z, 10.0f);
   EXPECT_LT(b->transform()->position().z, -10.0f);
+}
+
+// Between steering steps walkers coast along the mesh: round an L of 4 m lanes they
+// move on every frame at their speed and stay on the lanes, steering on every frame or
+// on one in three alike.
+TEST(Navigation, WalkersCoastAlongTheMeshBetweenSteeringSteps) {
+  for (int every : {1, 3}) {
+    SCOPED_TRACE(every);
+    test::TestEngine te;
+    te->navigation().tuning.steerEvery = every;
+    Surface("South", {0, 0, -5}, {4, 0.2f, 24}, kRoad);  // x -2..2, z -17..7
+    Surface("East", {8, 0, 5}, {16, 0.2f, 4}, kRoad);    // x 0..16, z 3..7
+    ASSERT_TRUE(te->navigation().Build());
+    NavMeshAgent* a = Agent("A", {0, 0, -14}, kRoadBit);
+    a->SetDestination({14, 0, 5});
+    Vector3 last = a->transform()->position();
+    int frames = 0, still = 0;
+    bool arrived = false;
+    for (; frames < 600 && !arrived; ++frames) {
+      te->RunFrames(1);
+      const Vector3 p = a->transform()->position();
+      const bool onSouth = std::fabs(p.x) <= 2.0f && p.z >= -17.0f && p.z <= 7.0f;
+      const bool onEast = p.x >= 0.0f && p.x <= 16.0f && p.z >= 3.0f && p.z <= 7.0f;
+      ASSERT_TRUE(onSouth || onEast) << "frame " << frames << " at " << p.x << ", " << p.z;
+      const float step = Vector3::Distance(p, last);
+      EXPECT_LE(step, a->speed / 60.0f * 1.05f) << "frame " << frames;
+      if (frames > 30 && step < 1e-4f) ++still;
+      last = p;
+      arrived = Vector3::Distance(p, {14, p.y, 5}) < 0.5f;
+    }
+    EXPECT_TRUE(arrived);
+    EXPECT_LT(frames, 60 * 8);  // about 26 m at 5 m/s
+    EXPECT_EQ(still, 0) << "frames without a move while walking";
+  }
 }
 
 // A destination set again asks for a path only when it differs: by more than a

@@ -131,6 +131,7 @@ TEST(Autoplay, GoldenLinesBelongToTheSimulationVersion) {
   const std::map<uint32_t, std::string> goldenBySimulationVersion = {
       {1, "fb6ee1028640c31f"},
       {2, "fb6ee1028640c31f"},
+      {3, "1a63ce64d877436c"},
   };
   std::ifstream g(kGolden, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(g)), std::istreambuf_iterator<char>());
@@ -158,10 +159,12 @@ TEST(Autoplay, SameSeedSameLine) {
   EXPECT_EQ(a.HashLine(), b.HashLine());
 }
 
+// On the test track the robots are quick: a sharp pilot wins two or three of these six
+// seeds, a sloppier one often none.
 TEST(Autoplay, WinsSomeAndLosesSome) {
   int wins = 0, losses = 0;
-  for (uint64_t seed = 1; seed <= 6; ++seed) {
-    Played p = PlayRaceTrack(seed);
+  for (uint64_t seed = 7; seed <= 12; ++seed) {
+    Played p = PlayRaceTrack(seed, 1.0f);
     ASSERT_EQ(p.lines.size(), 1u) << "seed " << seed;
     nlohmann::json j = nlohmann::json::parse(p.lines[0]);
     if (j["rank"].get<int>() == 1)

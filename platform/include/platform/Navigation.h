@@ -7,8 +7,9 @@
 //
 // Update (frame step 5): agents added or changed since the last frame are brought
 // into the crowd, objects moved directly take their agents with them (along the mesh
-// for a short move, placed anew otherwise), the crowd advances, and every walking agent
-// writes x and z to its object and turns it.
+// for a short move, placed anew otherwise), the crowd advances (steering on one frame in
+// NavTuning::steerEvery, coasting on the others), and every walking agent writes x and z
+// to its object and turns it.
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ struct NavTuning {
   // has no target and no steering of its own; its destination is kept and planned again
   // when it walks on.
   bool idleWhenStopped = true;
+  // The crowd steers (paths, corners, avoidance, neighbours) on one frame in this many;
+  // on the frames between, walking agents coast: each goes on at its velocity along the
+  // mesh surface. 1 steers every frame.
+  int steerEvery = 3;
 };
 
 class NavWorld {
@@ -92,6 +97,8 @@ class NavWorld {
   // reach pos (the caller then places it anew).
   bool FollowMove(NavMeshAgent* a, Vector3 pos);
   void RemoveFromCrowd(NavMeshAgent* a);
+  // The frames between two steering steps: walking agents move on at their velocity.
+  void CoastAgents(float dt);
   bool AgentHasPath(const NavMeshAgent* a) const;
   bool AgentPathPending(const NavMeshAgent* a) const;
   float AgentRemaining(const NavMeshAgent* a) const;
