@@ -79,6 +79,16 @@ int& PhysicsWorld::Impl::OrderIndexOf(btCollisionObject* o) {
   return static_cast<PhysicsEntry*>(o->getUserPointer())->orderIndex;
 }
 
+void PhysicsWorld::Impl::BalanceTrees() {
+  for (int i = 0; i < 2; ++i) {
+    btDbvt& tree = broadphase.m_sets[i];
+    if (tree.m_leaves <= balancedLeaves[i] + balancedLeaves[i] / 4 + 64) continue;
+    tree.optimizeTopDown();
+    balancedLeaves[i] = tree.m_leaves;
+    ++boxEpoch;  // queries walk the new tree: answers kept from the old one are stale
+  }
+}
+
 void PhysicsWorld::Impl::AddToWorld(btCollisionObject* o) {
   world->addCollisionObject(o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
   ++boxEpoch;
@@ -292,6 +302,7 @@ void PhysicsWorld::Step(float dt) {
     b->awakeBeforeStep = b->inWorld && b->body->isActive();
   }
   m.triggerTouches.clear();
+  m.BalanceTrees();
   m.world->stepSimulation(dt, 0, dt);
   ++m.boxEpoch;
 

@@ -184,8 +184,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     world->setForceUpdateAllAabbs(false);
     broadphase.m_deferedcollide = tuning.deferPairs;
     // The static tree changes only when level objects come, go or move; re-optimising
-    // a share of it every step (Bullet's default) costs in proportion to its size.
-    broadphase.m_fupdates = 0;
+    // a share of it every step (Bullet's default) costs in proportion to its size, so
+    // it is rebuilt when it grew instead.
+    broadphase.m_fupdates = 0;  // see BalanceTrees
     // The solver stops iterating once its corrections have converged (Bullet's default
     // always runs all ten iterations): racers standing on flat ground and settled
     // bricks converge in one or two.
@@ -211,6 +212,13 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     if (ba && ba == OwnerBody(b)) return false;
     return owner.GetLayerCollision(a->getUserIndex2(), b->getUserIndex2());
   }
+
+  // Bullet inserts boxes into its two trees one at a time, which leaves a tree that
+  // took many at once (a level's static colliders at a load) unbalanced for every later
+  // query and pair search. A tree that has grown by a quarter since its last rebuild is
+  // rebuilt top-down; in between it is left as it is.
+  void BalanceTrees();
+  int balancedLeaves[2] = {0, 0};
 
   // Brings the broadphase boxes of stale objects on the layers of mask up to date, in
   // the order they went stale. Before the step (mask all layers), objects Bullet keeps
