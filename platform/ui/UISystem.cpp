@@ -119,12 +119,14 @@ const UISystem::Parts& UISystem::PartsOf(const GameObject* go) {
   p.buttons.clear();
   p.elements.clear();
   p.keyed.clear();
+  p.keyedKinds.clear();
   p.widgets.clear();
   for (auto& comp : go->components()) {
     Component* c = comp.get();
     const unsigned k = KindsOf(c, kinds_);
     if (k == 0) continue;
     p.keyed.push_back(c);
+    p.keyedKinds.push_back(k);
     // The bits say the component is of that class, so a static cast finds it.
     if (k & kRectBit) p.rects.push_back(static_cast<RectTransform*>(c));
     if (k & kGroupBit) p.groups.push_back(static_cast<LayoutGroup*>(c));
@@ -172,15 +174,24 @@ void UISystem::Layout() { LayoutAll(false); }
 
 void UISystem::LayoutAll(bool drawing) {
   drawing_ = drawing;
+  const std::vector<Canvas*> canvases = Canvases();
   if (partsStamp_ != engine_.world().structureStamp()) {
-    // Objects that went leave their lists behind: forgotten once they add up.
+    // Objects that went leave their lists behind: forgotten once they add up. The
+    // kept canvas states stay (the key names every object and component it read,
+    // and kept hits are checked for released objects), but those of canvases that
+    // went are dropped.
     if (parts_.size() > kMaxKeptParts) parts_.clear();
-    canvasStates_.clear();
+    for (auto it = canvasStates_.begin(); it != canvasStates_.end();) {
+      if (std::find(canvases.begin(), canvases.end(), it->first) == canvases.end())
+        it = canvasStates_.erase(it);
+      else
+        ++it;
+    }
     partsStamp_ = engine_.world().structureStamp();
   }
   hits_.clear();
   drawList_.clear();
-  for (Canvas* c : Canvases()) {
+  for (Canvas* c : canvases) {
     CanvasState& state = canvasStates_[c];
     if (drawing) {
       // Paint commands come from a walk, so it always walks. The kept state stays
@@ -191,7 +202,7 @@ void UISystem::LayoutAll(bool drawing) {
     }
     keyBefore_.clear();
     bool complete = AppendLayoutKey(*c, keyBefore_);
-    if (complete && state.settled && keyBefore_ == state.key) {
+    if (complete && state.settled && keyBefore_ == state.key && HitsAlive(state.hits)) {
       hits_.insert(hits_.end(), state.hits.begin(), state.hits.end());
       continue;
     }
@@ -204,6 +215,14 @@ void UISystem::LayoutAll(bool drawing) {
     state.key.swap(keyAfter_);
     state.hits.assign(hits_.begin() + static_cast<std::ptrdiff_t>(firstHit), hits_.end());
   }
+}
+
+// Kept hits name objects by handle: one released since (another object may sit at its
+// address now, with the same key) means the canvas is laid out again.
+bool UISystem::HitsAlive(const std::vector<Hit>& hits) {
+  for (const Hit& h : hits)
+    if (h.object.weak().expired()) return false;
+  return true;
 }
 
 void UISystem::LayoutCanvas(Canvas& canvas, Walk& walk) {

@@ -117,12 +117,24 @@ bool UISystem::AppendLayoutKey(Canvas& canvas, std::vector<uint32_t>& out) {
 void UISystem::AppendTreeKey(Transform* t, const GameObject* root, std::vector<uint32_t>& out,
                              bool& complete) {
   GameObject* go = t->gameObject();
+  Put(out, go);
   PutPose(out, *t);
   const Parts& parts = PartsOf(go);
   // The widget components only: the game's own scripts on a widget do not lay it out.
-  for (const Component* c : parts.keyed) out.push_back((c->IsDestroyed() ? 1u : 0u) | (c->enabled ? 2u : 0u));
+  // Each by its address and classes, so a component that came or went (even one
+  // taking the address of another) changes the key.
+  const size_t n = parts.keyed.size();
+  uint32_t* w = Grow(out, 1 + 3 * n);
+  *w++ = static_cast<uint32_t>(n);
+  for (size_t i = 0; i < n; ++i) {
+    const Component* c = parts.keyed[i];
+    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(c));
+    *w++ = static_cast<uint32_t>(bits);
+    *w++ = static_cast<uint32_t>(bits >> 32);
+    *w++ = (c->IsDestroyed() ? 1u : 0u) | (c->enabled ? 2u : 0u) | (parts.keyedKinds[i] << 2);
+  }
   for (const RectTransform* r : parts.rects) {
-    uint32_t* w = Grow(out, 14);
+    w = Grow(out, 14);
     w[0] = Bits(r->anchorMin.x);
     w[1] = Bits(r->anchorMin.y);
     w[2] = Bits(r->anchorMax.x);

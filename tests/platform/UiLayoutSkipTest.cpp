@@ -1,6 +1,7 @@
 // A canvas whose layout settled is not walked again until something it reads
 // changes. Each case changes one input after the layout settled; the next layout
 // must give exactly what a full walk gives (BuildDrawList always walks).
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -101,6 +102,22 @@ TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
       {"container switched off", [](SkipScene& t) { t.group->enabled = false; }},
       {"child hidden", [](SkipScene& t) { t.items[0]->gameObject()->SetActive(false); }},
       {"child destroyed", [](SkipScene& t) { scene::Destroy(t.items[2]->gameObject()); }},
+      {"picture swapped for a button",
+       [](SkipScene& t) {
+         GameObject* g = t.items[1]->gameObject();
+         g->RemoveComponent(g->GetComponent<Image>());
+         t.engine().Frame();  // the picture is released
+         g->AddComponent<Button>();
+       }},
+      {"widget replaced by a like one",
+       [](SkipScene& t) {
+         scene::Destroy(t.free->gameObject());
+         t.engine().Frame();  // released: a new object may take its address
+         RectTransform* again = t.Widget(t.canvas, "Free", {0, 0}, {0, 0}, {50, 60}, {200, 100});
+         again->gameObject()->AddComponent<Text>()->raycastTarget = true;
+         std::replace(t.all.begin(), t.all.end(), t.free, again);
+         t.free = again;
+       }},
       {"picture no longer takes taps",
        [](SkipScene& t) { t.items[1]->GetComponent<Image>()->raycastTarget = false; }},
       {"picture switched off", [](SkipScene& t) { t.items[1]->GetComponent<Image>()->enabled = false; }},

@@ -19,11 +19,12 @@
 //
 // A canvas whose last layout changed nothing is not laid out again while nothing it
 // reads changes: every frame a key is taken of everything the layout of that canvas
-// reads and writes (the screen, the canvas, and for every shown widget its transform,
-// rectangle, components' enabled and destroyed states and layout settings). The
-// layout is a function of those, so when the key equals the one left by a layout
-// that was a fixed point, laying out again would write the same values and give
-// the same hit rectangles, which are kept from then.
+// reads and writes (the screen, the canvas, and for every shown widget its object,
+// transform, rectangle, components (by address and class) with their enabled and
+// destroyed states, and layout settings). The layout is a function of those, so when
+// the key equals the one left by a layout that was a fixed point, laying out again
+// would write the same values and give the same hit rectangles, which are kept from
+// then (while none of their objects has been released).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -137,7 +138,8 @@ class UISystem {
     std::vector<ScrollRect*> scrolls;
     std::vector<Button*> buttons;
     std::vector<LayoutElement*> elements;
-    std::vector<Component*> keyed;  // all of the above and canvases: what the key reads
+    std::vector<Component*> keyed;     // all of the above and canvases: what the key reads
+    std::vector<unsigned> keyedKinds;  // the widget classes of each of keyed, as bits
     std::vector<std::pair<Kind, Component*>> widgets;
   };
   const Parts& PartsOf(const GameObject* go);
@@ -158,6 +160,7 @@ class UISystem {
     bool settled = false;       // it changed none of them (a fixed point)
     std::vector<Hit> hits;      // its hit rectangles, paint order
   };
+  static bool HitsAlive(const std::vector<Hit>& hits);
   void ProcessPointer();
   void CancelPress();
   // The gamepad highlight (see the top of this file).
