@@ -200,19 +200,18 @@ void UISystem::LayoutAll(bool drawing) {
       LayoutCanvas(*c, walk);
       continue;
     }
-    keyBefore_.clear();
-    bool complete = AppendLayoutKey(*c, keyBefore_);
-    if (complete && state.settled && keyBefore_ == state.key && HitsAlive(state.hits)) {
+    if (state.settled && KeyHolds(*c, state.key, state.seen) && HitsAlive(state.hits)) {
       hits_.insert(hits_.end(), state.hits.begin(), state.hits.end());
       continue;
     }
+    TakeKey(*c, keyBefore_);
     const size_t firstHit = hits_.size();
     Walk walk;
     LayoutCanvas(*c, walk);
-    keyAfter_.clear();
-    complete = AppendLayoutKey(*c, keyAfter_) && complete;
-    state.settled = complete && keyAfter_ == keyBefore_;
-    state.key.swap(keyAfter_);
+    TakeKey(*c, keyAfter_);
+    state.seen = StampsNow();
+    state.settled = keyBefore_.complete && keyAfter_.complete && keyAfter_ == keyBefore_;
+    std::swap(state.key, keyAfter_);
     state.hits.assign(hits_.begin() + static_cast<std::ptrdiff_t>(firstHit), hits_.end());
   }
 }

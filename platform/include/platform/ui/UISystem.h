@@ -149,16 +149,67 @@ class UISystem {
   // Lays out every active canvas; with drawing, also fills drawList_ (only a draw
   // list needs it: a frame without a window paints nothing).
   void LayoutAll(bool drawing);
-  // Appends the key of a canvas's layout inputs to out (UISystemLayoutKey.cpp);
-  // false when the canvas reads something outside its own tree (a scroll view whose
-  // content or viewport lies elsewhere), which the key cannot cover.
-  bool AppendLayoutKey(Canvas& canvas, std::vector<uint32_t>& out);
-  void AppendTreeKey(Transform* t, const GameObject* root, std::vector<uint32_t>& out, bool& complete);
+  // What the layout of one canvas reads and writes, as of one moment (the key;
+  // UISystemLayoutKey.cpp): for every shown widget, in walk order, its object, its
+  // components (address, class, enabled and destroyed), pose, rectangle, the settings
+  // of its containers, scroll views and pictures, and its children (address, active
+  // and destroyed). Floats are kept by their bits, so any change, a sign of zero or a
+  // NaN included, counts.
+  struct Key {
+    struct Node {
+      Transform* t = nullptr;
+      GameObject* go = nullptr;
+      RectTransform* rt = nullptr;  // the first live rectangle, or null
+      uint32_t pose[10] = {};
+      uint32_t rect[14] = {};
+      uint32_t comps = 0, compCount = 0;  // range in Key::comps
+      uint32_t kids = 0, kidCount = 0;    // range in Key::kids
+      uint32_t words = 0, wordCount = 0;  // range in Key::words: settings
+      bool operator==(const Node&) const = default;
+    };
+    struct Comp {
+      Component* c = nullptr;
+      const std::type_info* type = nullptr;
+      unsigned kinds = 0;  // widget classes, as bits; 0: not a widget component
+      unsigned flags = 0;  // destroyed, enabled, takes taps (widget components only)
+      bool operator==(const Comp&) const = default;
+    };
+    struct Kid {
+      Transform* t = nullptr;
+      unsigned flags = 0;  // destroyed, active
+      bool operator==(const Kid&) const = default;
+    };
+    std::vector<uint32_t> head;  // the screen, the canvas, the poses above it
+    std::vector<Node> nodes;     // walk order
+    std::vector<Comp> comps;
+    std::vector<Kid> kids;
+    std::vector<uint32_t> words;
+    // False when the canvas reads something outside its own tree (a scroll view whose
+    // content or viewport lies elsewhere), which the key cannot cover.
+    bool complete = true;
+    bool operator==(const Key&) const = default;
+  };
+  // Takes the key of a canvas now.
+  void TakeKey(Canvas& canvas, Key& key);
+  void TakeTreeKey(Transform* t, const GameObject* root, Key& key);
+  // The world's counters of activity, structure, destruction and enabled flags: while
+  // none moves, no object or component came, went, or was switched on or off.
+  struct Stamps {
+    unsigned long long activity = 0, structure = 0, destroyed = 0, watched = 0;
+    bool operator==(const Stamps&) const = default;
+  };
+  Stamps StampsNow() const;
+  // Whether the canvas's key now equals key, read in place and stopping at the first
+  // difference; while the counters stand at seen, only the plain fields (poses,
+  // rectangles, settings, the order of children) are read. On success seen is
+  // brought up to now.
+  bool KeyHolds(Canvas& canvas, const Key& key, Stamps& seen);
   // What the last layout of one canvas left.
   struct CanvasState {
-    std::vector<uint32_t> key;  // the inputs after it
-    bool settled = false;       // it changed none of them (a fixed point)
-    std::vector<Hit> hits;      // its hit rectangles, paint order
+    Key key;                // the inputs after it
+    Stamps seen;            // the counters when key last held
+    bool settled = false;   // it changed none of them (a fixed point)
+    std::vector<Hit> hits;  // its hit rectangles, paint order
   };
   static bool HitsAlive(const std::vector<Hit>& hits);
   void ProcessPointer();
@@ -173,7 +224,8 @@ class UISystem {
   std::unordered_map<const GameObject*, Parts> parts_;
   std::unordered_map<const std::type_info*, unsigned> kinds_;    // widget kinds per class
   std::unordered_map<const Canvas*, CanvasState> canvasStates_;  // kept like parts_
-  std::vector<uint32_t> keyBefore_, keyAfter_;                   // scratch
+  Key keyBefore_, keyAfter_;                                     // scratch
+  std::vector<uint32_t> scratch_;                                // scratch of KeyHolds
   unsigned long long partsStamp_ = 0;    // the world's structure stamp parts_ is valid for
   std::vector<Hit> hits_;                // paint order
   std::vector<UIDrawCommand> drawList_;  // paint order, as of the last BuildDrawList
