@@ -162,9 +162,16 @@ void UISystem::CollectScrolls(Transform* t, std::vector<ScrollRect*>& out) {
 }
 
 std::vector<Canvas*> UISystem::Canvases() const {
-  std::vector<Canvas*> out;
-  for (Canvas* c : engine_.world().FindObjectsOfType<Canvas>())
-    if (c->isRootCanvas()) out.push_back(c);
+  // Which canvases are live, active, enabled and roots changes only with the world's
+  // counters; their sorting orders are read every time.
+  if (const Stamps now = StampsNow(); !(now == canvasesSeen_) || !canvasesKept_) {
+    rootCanvases_.clear();
+    for (Canvas* c : engine_.world().FindObjectsOfType<Canvas>())
+      if (c->isRootCanvas()) rootCanvases_.push_back(c);
+    canvasesSeen_ = now;
+    canvasesKept_ = true;
+  }
+  std::vector<Canvas*> out = rootCanvases_;
   std::stable_sort(out.begin(), out.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return out;
@@ -200,7 +207,12 @@ void UISystem::LayoutAll(bool drawing) {
       LayoutCanvas(*c, walk);
       continue;
     }
-    if (state.settled && KeyHolds(*c, state.key, state.seen) && HitsAlive(state.hits)) {
+    if (state.settled && state.pending.empty() && KeyHolds(*c, state.key, state.seen) &&
+        HitsAlive(state.hits)) {
+      hits_.insert(hits_.end(), state.hits.begin(), state.hits.end());
+      continue;
+    }
+    if (state.settled && LayoutChanged(*c, state)) {
       hits_.insert(hits_.end(), state.hits.begin(), state.hits.end());
       continue;
     }
@@ -213,7 +225,100 @@ void UISystem::LayoutAll(bool drawing) {
     state.settled = keyBefore_.complete && keyAfter_.complete && keyAfter_ == keyBefore_;
     std::swap(state.key, keyAfter_);
     state.hits.assign(hits_.begin() + static_cast<std::ptrdiff_t>(firstHit), hits_.end());
+    state.pending.clear();
+    MapHits(state);
   }
+}
+
+void UISystem::MapHits(CanvasState& state) {
+  const auto& nodes = state.key.nodes;
+  state.hitAt.assign(nodes.size() + 1, 0);
+  uint32_t at = 0;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    state.hitAt[i] = at;
+    if (at < state.hits.size() && state.hits[at].object.get() == nodes[i].go) ++at;
+  }
+  state.hitAt[nodes.size()] = at;
+  if (at != state.hits.size()) state.hitAt.clear();  // not in walk order: no subtree is laid out alone
+}
+
+// A widget whose pose, rectangle or taking of taps changed, while nothing came, went
+// or switched on or off, is laid out again with its subtree alone when nothing else
+// reads them: the layout of a subtree reads its own widgets and the rectangles and
+// poses above it, and only a container reads its children (their sizes, for its fit
+// and its arrangement), so the subtree grows to its parent while that has one. A
+// scroll view reads its content and viewport wherever they are, so a subtree holding
+// any part of one is not laid out alone. The rest of the canvas was a fixed point and
+// none of its inputs changed, so a whole layout would write the same there: the
+// subtree's layout gives what a whole one gives, its hits taking the place of those
+// it gave before. One that changed something of its own is laid out again next frame,
+// as a whole layout would be.
+bool UISystem::LayoutChanged(Canvas& canvas, CanvasState& state) {
+  if (state.hitAt.empty() || !ChangedNodes(canvas, state.key, state.seen, changed_)) return false;
+  auto& nodes = state.key.nodes;
+  roots_.clear();
+  auto add = [&](uint32_t r) {
+    while (r != 0 && (nodes[nodes[r].parent].marks & kHasGroup)) r = nodes[r].parent;
+    roots_.push_back(r);
+  };
+  for (uint32_t i : changed_) add(i);
+  for (uint32_t i : state.pending) add(i);
+  if (roots_.empty()) return false;
+  std::sort(roots_.begin(), roots_.end());
+  size_t kept = 0;
+  for (uint32_t r : roots_)
+    if (kept == 0 || r >= nodes[roots_[kept - 1]].end) roots_[kept++] = r;
+  roots_.resize(kept);
+  for (uint32_t r : roots_) {
+    if (r == 0) return false;
+    for (uint32_t i = r; i < nodes[r].end; ++i)
+      if (nodes[i].marks & kScrollPart) return false;
+  }
+
+  std::vector<uint32_t> pending;
+  std::vector<uint32_t> above;
+  for (uint32_t r : roots_) {
+    // The clip the walk brings down to r: the viewports above it, outermost first.
+    above.clear();
+    for (uint32_t a = r; a != 0;) {
+      a = nodes[a].parent;
+      above.push_back(a);
+    }
+    bool clipped = false;
+    Rect clip{};
+    for (auto it = above.rbegin(); it != above.rend(); ++it) {
+      const Key::Node& a = nodes[*it];
+      if (!(a.marks & kViewport)) continue;
+      clip = clipped ? clip.Intersect(a.rt->screenRect_) : a.rt->screenRect_;
+      clipped = true;
+    }
+    const uint32_t end = nodes[r].end;
+    for (uint32_t i = r; i < end; ++i) RetakeNode(state.key, i);  // the inputs before
+    FitTree(nodes[r].t);
+    const size_t mark = hits_.size();
+    Walk walk;
+    walk.Visit(*this, nodes[r].t, clipped, clip);
+    partHits_.assign(hits_.begin() + static_cast<std::ptrdiff_t>(mark), hits_.end());
+    hits_.resize(mark);
+    bool same = true;
+    for (uint32_t i = r; i < end; ++i) same = RetakeNode(state.key, i) && same;
+    if (!same) pending.push_back(r);
+    // Its hits in place of the ones it gave before.
+    const uint32_t from = state.hitAt[r], to = state.hitAt[end];
+    state.hits.erase(state.hits.begin() + from, state.hits.begin() + to);
+    state.hits.insert(state.hits.begin() + from, partHits_.begin(), partHits_.end());
+    const auto added = static_cast<uint32_t>(partHits_.size());
+    for (uint32_t j = end; j < state.hitAt.size(); ++j) state.hitAt[j] = state.hitAt[j] - (to - from) + added;
+    uint32_t at = 0;
+    for (uint32_t i = r; i < end; ++i) {
+      state.hitAt[i] = from + at;
+      if (at < added && partHits_[at].object.get() == nodes[i].go) ++at;
+    }
+    if (at != added) state.hitAt.clear();  // cannot happen; the next layout is a whole one
+  }
+  state.pending = std::move(pending);
+  if (state.hitAt.empty()) state.settled = false;
+  return true;
 }
 
 // Kept hits name objects by handle: one released since (another object may sit at its

@@ -1,6 +1,8 @@
 // The key of a canvas's layout inputs (see UISystem.h): floats by their bits, so any
 // change, a sign of zero or a NaN included, changes the key.
+#include <algorithm>
 #include <bit>
+#include <iterator>
 
 #include "platform/Engine.h"
 #include "platform/Object.h"
@@ -30,13 +32,6 @@ void Put(std::vector<uint32_t>& out, const void* p) {
   const auto bits = reinterpret_cast<uintptr_t>(p);
   out.push_back(static_cast<uint32_t>(bits));
   out.push_back(static_cast<uint32_t>(static_cast<uint64_t>(bits) >> 32));
-}
-// Room for n more words at the end of out (the key is built once a frame for every
-// widget, so its words are written in blocks rather than one push at a time).
-uint32_t* Grow(std::vector<uint32_t>& out, size_t n) {
-  const size_t at = out.size();
-  out.resize(at + n);
-  return out.data() + at;
 }
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
 
@@ -86,37 +81,38 @@ bool Inside(const Component* c, const GameObject* root) {
 // The widget classes a key reads (the bits of UISystem.cpp's kinds).
 constexpr unsigned kGroupBit = 2, kScrollBit = 4, kElementBit = 16, kImageBit = 32, kTextBit = 64;
 
-void PoseWords(const Transform& t, uint32_t* w) {
+// Two floats' bits as one word.
+uint64_t Pair(float a, float b) {
+  return static_cast<uint64_t>(Bits(a)) | (static_cast<uint64_t>(Bits(b)) << 32);
+}
+uint64_t Pair(Vector2 v) { return std::bit_cast<uint64_t>(v); }
+
+void PoseWords(const Transform& t, uint64_t* w) {
   const Vector3 p = t.localPosition();
   const Quaternion q = t.localRotation();
   const Vector3 s = t.localScale();
-  w[0] = Bits(p.x);
-  w[1] = Bits(p.y);
-  w[2] = Bits(p.z);
-  w[3] = Bits(q.x);
-  w[4] = Bits(q.y);
-  w[5] = Bits(q.z);
-  w[6] = Bits(q.w);
-  w[7] = Bits(s.x);
-  w[8] = Bits(s.y);
-  w[9] = Bits(s.z);
+  w[0] = Pair(p.x, p.y);
+  w[1] = Pair(p.z, s.z);
+  w[2] = Pair(q.x, q.y);
+  w[3] = Pair(q.z, q.w);
+  w[4] = Pair(s.x, s.y);
 }
 
-void RectWords(const RectTransform* r, const Vector3& written, bool hasWritten, uint32_t* w) {
-  w[0] = Bits(r->anchorMin.x);
-  w[1] = Bits(r->anchorMin.y);
-  w[2] = Bits(r->anchorMax.x);
-  w[3] = Bits(r->anchorMax.y);
-  w[4] = Bits(r->pivot.x);
-  w[5] = Bits(r->pivot.y);
-  w[6] = Bits(r->anchoredPosition.x);
-  w[7] = Bits(r->anchoredPosition.y);
-  w[8] = Bits(r->sizeDelta.x);
-  w[9] = Bits(r->sizeDelta.y);
-  w[10] = Bits(written.x);
-  w[11] = Bits(written.y);
-  w[12] = Bits(written.z);
-  w[13] = hasWritten ? 1u : 0u;
+void RectWords(const RectTransform* r, const Vector3& written, bool hasWritten, uint64_t* w) {
+  w[0] = Pair(r->anchorMin);
+  w[1] = Pair(r->anchorMax);
+  w[2] = Pair(r->pivot);
+  w[3] = Pair(r->anchoredPosition);
+  w[4] = Pair(r->sizeDelta);
+  w[5] = Pair(written.x, written.y);
+  w[6] = static_cast<uint64_t>(Bits(written.z)) | (hasWritten ? uint64_t{1} << 32 : 0);
+}
+
+template <size_t N>
+bool SameWords(const uint64_t (&a)[N], const uint64_t (&b)[N]) {
+  uint64_t d = 0;
+  for (size_t i = 0; i < N; ++i) d |= a[i] ^ b[i];
+  return d == 0;
 }
 
 bool SameWords(const uint32_t* a, const uint32_t* b, size_t n) {
@@ -167,7 +163,14 @@ void HeadWords(Canvas& canvas, std::vector<uint32_t>& out) {
   Put(out, canvas.matchWidthOrHeight);
   out.push_back(root->activeInHierarchy() ? 1u : 0u);
   // Transforms above the canvas move its widgets on screen too.
-  for (const Transform* t = root->transform().parent(); t; t = t->parent()) PoseWords(*t, Grow(out, 10));
+  for (const Transform* t = root->transform().parent(); t; t = t->parent()) {
+    uint64_t w[5];
+    PoseWords(*t, w);
+    for (uint64_t x : w) {
+      out.push_back(static_cast<uint32_t>(x));
+      out.push_back(static_cast<uint32_t>(x >> 32));
+    }
+  }
 }
 }  // namespace
 
@@ -179,11 +182,31 @@ void UISystem::TakeKey(Canvas& canvas, Key& key) {
   key.words.clear();
   key.complete = true;
   HeadWords(canvas, key.head);
+  key.destroyedKid = false;
   GameObject* root = canvas.gameObject();
-  TakeTreeKey(&root->transform(), root, key);
+  TakeTreeKey(&root->transform(), root, key, 0);
+  // The parts of scroll views: what a subtree laid out alone must not hold. The walk
+  // only clips with the views of an active canvas.
+  const bool active = root->activeInHierarchy();
+  for (Key::Node& n : key.nodes) {
+    for (uint32_t i = n.comps; i < n.comps + n.compCount; ++i) {
+      const Key::Comp& kc = key.comps[i];
+      if (!(kc.kinds & kScrollBit)) continue;
+      n.marks |= kScrollPart;
+      const auto* sr = static_cast<const ScrollRect*>(kc.c);
+      const RectTransform* content = sr->content.get();
+      const RectTransform* view = sr->viewRect();
+      const bool clips = active && !sr->IsDestroyed() && sr->enabled;
+      for (Key::Node& m : key.nodes) {
+        if (!m.rt) continue;
+        if (m.rt == content || m.rt == view) m.marks |= kScrollPart;
+        if (clips && m.rt == view) m.marks |= kViewport;
+      }
+    }
+  }
 }
 
-void UISystem::TakeTreeKey(Transform* t, const GameObject* root, Key& key) {
+void UISystem::TakeTreeKey(Transform* t, const GameObject* root, Key& key, uint32_t parent) {
   GameObject* go = t->gameObject();
   const Parts& parts = PartsOf(go);
   Key::Node n;
@@ -214,12 +237,17 @@ void UISystem::TakeTreeKey(Transform* t, const GameObject* root, Key& key) {
   n.kids = static_cast<uint32_t>(key.kids.size());
   for (Transform* ch : t->children()) key.kids.push_back(Key::Kid{ch, KidFlags(ch->gameObject())});
   n.kidCount = static_cast<uint32_t>(key.kids.size()) - n.kids;
+  if (!parts.groups.empty()) n.marks |= kHasGroup;
   const uint32_t kids = n.kids, kidCount = n.kidCount;
+  const auto self = static_cast<uint32_t>(key.nodes.size());
+  n.parent = parent;
   key.nodes.push_back(n);
   for (uint32_t i = kids; i < kids + kidCount; ++i) {
     const Key::Kid kid = key.kids[i];
-    if (kid.flags == 2u) TakeTreeKey(kid.t, root, key);  // shown: active, not destroyed
+    if (kid.flags & 1u) key.destroyedKid = true;
+    if (kid.flags == 2u) TakeTreeKey(kid.t, root, key, self);  // shown: active, not destroyed
   }
+  key.nodes[self].end = static_cast<uint32_t>(key.nodes.size());
 }
 
 UISystem::Stamps UISystem::StampsNow() const {
@@ -240,7 +268,7 @@ bool UISystem::KeyHolds(Canvas& canvas, const Key& key, Stamps& seen) {
   const bool same = now == seen;
   // In walk order: a node's children are checked (by address) before the node is
   // read, so every transform read is one that is still there.
-  uint32_t pose[10], rect[14];
+  uint64_t pose[5], rect[7];
   for (const Key::Node& n : key.nodes) {
     const Key::Comp* kc = key.comps.data() + n.comps;
     if (same) {
@@ -260,10 +288,10 @@ bool UISystem::KeyHolds(Canvas& canvas, const Key& key, Stamps& seen) {
       }
     }
     PoseWords(*n.t, pose);
-    if (!SameWords(pose, n.pose, 10)) return false;
+    if (!SameWords(pose, n.pose)) return false;
     if (n.rt) {
       RectWords(n.rt, n.rt->written_, n.rt->hasWritten_, rect);
-      if (!SameWords(rect, n.rect, 14)) return false;
+      if (!SameWords(rect, n.rect)) return false;
     }
     if (n.wordCount) {
       scratch_.clear();
@@ -281,6 +309,63 @@ bool UISystem::KeyHolds(Canvas& canvas, const Key& key, Stamps& seen) {
   }
   seen = now;
   return true;
+}
+
+bool UISystem::ChangedNodes(Canvas& canvas, const Key& key, const Stamps& seen, std::vector<uint32_t>& out) {
+  out.clear();
+  if (!key.complete || key.destroyedKid || key.nodes.empty() || !(StampsNow() == seen)) return false;
+  GameObject* root = canvas.gameObject();
+  scratch_.clear();
+  HeadWords(canvas, scratch_);
+  if (scratch_ != key.head || key.nodes.front().t != &root->transform()) return false;
+  uint64_t pose[5], rect[7];
+  for (uint32_t at = 0; at < key.nodes.size(); ++at) {
+    const Key::Node& n = key.nodes[at];
+    const Key::Comp* kc = key.comps.data() + n.comps;
+    bool changed = false;
+    for (uint32_t i = 0; i < n.compCount; ++i)
+      if ((kc[i].kinds & (kImageBit | kTextBit)) &&
+          static_cast<const Graphic*>(kc[i].c)->raycastTarget != ((kc[i].flags & 4u) != 0))
+        changed = true;
+    PoseWords(*n.t, pose);
+    if (!SameWords(pose, n.pose)) changed = true;
+    if (n.rt) {
+      RectWords(n.rt, n.rt->written_, n.rt->hasWritten_, rect);
+      if (!SameWords(rect, n.rect)) changed = true;
+    }
+    if (n.wordCount) {
+      scratch_.clear();
+      bool complete = true;
+      SettingWords(kc, n.compCount, root, scratch_, complete);
+      if (!complete || scratch_.size() != n.wordCount ||
+          !SameWords(scratch_.data(), key.words.data() + n.words, n.wordCount))
+        return false;
+    }
+    const auto& kids = n.t->children();
+    if (kids.size() != n.kidCount) return false;
+    const Key::Kid* kk = key.kids.data() + n.kids;
+    for (size_t i = 0; i < kids.size(); ++i)
+      if (kids[i] != kk[i].t) return false;
+    if (changed) out.push_back(at);
+  }
+  return true;
+}
+
+bool UISystem::RetakeNode(Key& key, uint32_t i) {
+  Key::Node& n = key.nodes[i];
+  uint64_t pose[5], rect[7] = {};
+  PoseWords(*n.t, pose);
+  if (n.rt) RectWords(n.rt, n.rt->written_, n.rt->hasWritten_, rect);
+  bool same = SameWords(pose, n.pose) && SameWords(rect, n.rect);
+  std::copy(std::begin(pose), std::end(pose), std::begin(n.pose));
+  std::copy(std::begin(rect), std::end(rect), std::begin(n.rect));
+  for (uint32_t c = n.comps; c < n.comps + n.compCount; ++c) {
+    Key::Comp& kc = key.comps[c];
+    const unsigned f = CompFlags(kc.c, kc.kinds);
+    same = same && f == kc.flags;
+    kc.flags = f;
+  }
+  return same;
 }
 
 }  // namespace isle

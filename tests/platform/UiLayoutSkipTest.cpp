@@ -21,7 +21,7 @@ struct Seen {
 
 // A canvas with a container of three pictures, a free caption and a scroll view.
 struct SkipScene : UiTest {
-  RectTransform *panel = nullptr, *free = nullptr, *content = nullptr;
+  RectTransform *panel = nullptr, *free = nullptr, *content = nullptr, *row = nullptr, *tag = nullptr;
   std::vector<RectTransform*> items, all;
   VerticalLayoutGroup* group = nullptr;
   ScrollRect* scroll = nullptr;
@@ -48,7 +48,12 @@ struct SkipScene : UiTest {
     content = Widget(view->gameObject(), "Content", {0, 1}, {0, 1}, {0, 0}, {300, 600});
     content->gameObject()->AddComponent<Image>();
     scroll->content = content;
-    all = {canvas->GetComponent<RectTransform>(), panel, free, view, content};
+    // A row inside the scrolled content, clipped by the view, with a tag on it.
+    row = Widget(content->gameObject(), "Row", {0.5f, 1}, {0.5f, 1}, {0, -20}, {280, 90});
+    row->gameObject()->AddComponent<Image>();
+    tag = Widget(row->gameObject(), "Tag", {1, 1}, {1, 1}, {0, 0}, {60, 60});
+    tag->gameObject()->AddComponent<Image>();
+    all = {canvas->GetComponent<RectTransform>(), panel, free, view, content, row, tag};
     all.insert(all.end(), items.begin(), items.end());
   }
 
@@ -96,6 +101,23 @@ TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
       {"size of a container's child",
        [](SkipScene& t) {
          t.items[1]->sizeDelta = {400, 150};
+       }},
+      {"picture in a scroll view moved",
+       [](SkipScene& t) {
+         t.row->anchoredPosition = {0, -150};
+       }},
+      {"picture in a scroll view turned",
+       [](SkipScene& t) {
+         t.row->transform()->setLocalEulerAngles({0, 0, 30});
+       }},
+      {"tag moved out of its view",
+       [](SkipScene& t) {
+         t.tag->anchoredPosition = {200, 300};
+       }},
+      {"two widgets moved at once",
+       [](SkipScene& t) {
+         t.free->anchoredPosition = {10, 10};
+         t.tag->sizeDelta = {20, 90};
        }},
       {"container spacing", [](SkipScene& t) { t.group->spacing = 40; }},
       {"container padding", [](SkipScene& t) { t.group->paddingTop = 25; }},

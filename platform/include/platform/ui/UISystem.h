@@ -159,12 +159,15 @@ class UISystem {
     struct Node {
       Transform* t = nullptr;
       GameObject* go = nullptr;
-      RectTransform* rt = nullptr;  // the first live rectangle, or null
-      uint32_t pose[10] = {};
-      uint32_t rect[14] = {};
+      RectTransform* rt = nullptr;        // the first live rectangle, or null
+      uint64_t pose[5] = {};              // position, rotation, scale
+      uint64_t rect[7] = {};              // anchors, pivot, position, size, the last position written
       uint32_t comps = 0, compCount = 0;  // range in Key::comps
       uint32_t kids = 0, kidCount = 0;    // range in Key::kids
       uint32_t words = 0, wordCount = 0;  // range in Key::words: settings
+      uint32_t parent = 0;                // index of the parent's node (the root: 0)
+      uint32_t end = 0;                   // one past the last node of its subtree
+      unsigned marks = 0;                 // kHasGroup, kScrollPart, kViewport
       bool operator==(const Node&) const = default;
     };
     struct Comp {
@@ -187,11 +190,15 @@ class UISystem {
     // False when the canvas reads something outside its own tree (a scroll view whose
     // content or viewport lies elsewhere), which the key cannot cover.
     bool complete = true;
+    bool destroyedKid = false;  // some child is destroyed but not yet released
     bool operator==(const Key&) const = default;
   };
+  static constexpr unsigned kHasGroup = 1;    // a layout container sits on it
+  static constexpr unsigned kScrollPart = 2;  // a scroll view, or a view's content or viewport
+  static constexpr unsigned kViewport = 4;    // clips its subtree
   // Takes the key of a canvas now.
   void TakeKey(Canvas& canvas, Key& key);
-  void TakeTreeKey(Transform* t, const GameObject* root, Key& key);
+  void TakeTreeKey(Transform* t, const GameObject* root, Key& key, uint32_t parent);
   // The world's counters of activity, structure, destruction and enabled flags: while
   // none moves, no object or component came, went, or was switched on or off.
   struct Stamps {
@@ -206,11 +213,24 @@ class UISystem {
   bool KeyHolds(Canvas& canvas, const Key& key, Stamps& seen);
   // What the last layout of one canvas left.
   struct CanvasState {
-    Key key;                // the inputs after it
-    Stamps seen;            // the counters when key last held
-    bool settled = false;   // it changed none of them (a fixed point)
-    std::vector<Hit> hits;  // its hit rectangles, paint order
+    Key key;                        // the inputs after it
+    Stamps seen;                    // the counters when key last held
+    bool settled = false;           // it changed none of them (a fixed point), but in pending
+    std::vector<Hit> hits;          // its hit rectangles, paint order
+    std::vector<uint32_t> hitAt;    // per node of key, and one past: its first hit's index in hits
+    std::vector<uint32_t> pending;  // subtrees (their nodes) laid out alone that changed
   };
+  // The nodes whose poses, rectangles or taking of taps differ from key now, given the
+  // counters still stand at seen; false when anything else differs.
+  bool ChangedNodes(Canvas& canvas, const Key& key, const Stamps& seen, std::vector<uint32_t>& out);
+  // Takes node i's pose, rectangle and taking of taps into key again; true when they
+  // are as they were.
+  static bool RetakeNode(Key& key, uint32_t i);
+  // Where in hits each node's hits begin (a node gives one at most, in walk order).
+  static void MapHits(CanvasState& state);
+  // Lays out again only the subtrees whose widgets changed (see UISystem.cpp); false
+  // when the change may reach further, and the whole canvas is to be laid out.
+  bool LayoutChanged(Canvas& canvas, CanvasState& state);
   static bool HitsAlive(const std::vector<Hit>& hits);
   void ProcessPointer();
   void CancelPress();
@@ -224,12 +244,17 @@ class UISystem {
   std::unordered_map<const GameObject*, Parts> parts_;
   std::unordered_map<const std::type_info*, unsigned> kinds_;    // widget kinds per class
   std::unordered_map<const Canvas*, CanvasState> canvasStates_;  // kept like parts_
-  Key keyBefore_, keyAfter_;                                     // scratch
-  std::vector<uint32_t> scratch_;                                // scratch of KeyHolds
-  unsigned long long partsStamp_ = 0;    // the world's structure stamp parts_ is valid for
-  std::vector<Hit> hits_;                // paint order
-  std::vector<UIDrawCommand> drawList_;  // paint order, as of the last BuildDrawList
-  bool drawing_ = false;                 // the layout under way fills drawList_
+  mutable std::vector<Canvas*> rootCanvases_;  // Canvases() before sorting, as of canvasesSeen_
+  mutable Stamps canvasesSeen_;
+  mutable bool canvasesKept_ = false;
+  Key keyBefore_, keyAfter_;               // scratch
+  std::vector<uint32_t> scratch_;          // scratch of KeyHolds
+  std::vector<uint32_t> changed_, roots_;  // scratch of LayoutChanged
+  std::vector<Hit> partHits_;              // scratch of LayoutChanged
+  unsigned long long partsStamp_ = 0;      // the world's structure stamp parts_ is valid for
+  std::vector<Hit> hits_;                  // paint order
+  std::vector<UIDrawCommand> drawList_;    // paint order, as of the last BuildDrawList
+  bool drawing_ = false;                   // the layout under way fills drawList_
   std::shared_ptr<const Catalogue> catalogue_;
   Ref<InputField> focused_;
   Ref<Component> pressTarget_;   // the button, field or toggle pressed
