@@ -230,6 +230,13 @@ void UISystem::LayoutAll(bool drawing) {
   }
 }
 
+bool UISystem::HasScroll(Transform* t) {
+  if (!PartsOf(t->gameObject()).scrolls.empty()) return true;
+  for (Transform* ch : t->children())
+    if (Visible(ch->gameObject()) && HasScroll(ch)) return true;
+  return false;
+}
+
 void UISystem::MapHits(CanvasState& state) {
   const auto& nodes = state.key.nodes;
   state.hitAt.assign(nodes.size() + 1, 0);
@@ -254,7 +261,8 @@ void UISystem::MapHits(CanvasState& state) {
 // it gave before. One that changed something of its own is laid out again next frame,
 // as a whole layout would be.
 bool UISystem::LayoutChanged(Canvas& canvas, CanvasState& state) {
-  if (state.hitAt.empty() || !ChangedNodes(canvas, state.key, state.seen, changed_)) return false;
+  bool activity = false;
+  if (state.hitAt.empty() || !ChangedNodes(canvas, state.key, state.seen, changed_, activity)) return false;
   auto& nodes = state.key.nodes;
   roots_.clear();
   auto add = [&](uint32_t r) {
@@ -273,7 +281,13 @@ bool UISystem::LayoutChanged(Canvas& canvas, CanvasState& state) {
     if (r == 0) return false;
     for (uint32_t i = r; i < nodes[r].end; ++i)
       if (nodes[i].marks & kScrollPart) return false;
+    // A widget coming into view may bring a scroll view (whose viewport may lie
+    // anywhere); the key has none, so one in view now is new.
+    if (activity && HasScroll(nodes[r].t)) return false;
   }
+  // With widgets switched on or off the key is taken again, before and after, as for
+  // a whole layout.
+  if (activity) TakeKey(canvas, keyBefore_);
 
   std::vector<uint32_t> pending;
   std::vector<uint32_t> above;
@@ -293,7 +307,8 @@ bool UISystem::LayoutChanged(Canvas& canvas, CanvasState& state) {
       clipped = true;
     }
     const uint32_t end = nodes[r].end;
-    for (uint32_t i = r; i < end; ++i) RetakeNode(state.key, i);  // the inputs before
+    if (!activity)
+      for (uint32_t i = r; i < end; ++i) RetakeNode(state.key, i);  // the inputs before
     FitTree(nodes[r].t);
     const size_t mark = hits_.size();
     Walk walk;
@@ -301,7 +316,8 @@ bool UISystem::LayoutChanged(Canvas& canvas, CanvasState& state) {
     partHits_.assign(hits_.begin() + static_cast<std::ptrdiff_t>(mark), hits_.end());
     hits_.resize(mark);
     bool same = true;
-    for (uint32_t i = r; i < end; ++i) same = RetakeNode(state.key, i) && same;
+    if (!activity)
+      for (uint32_t i = r; i < end; ++i) same = RetakeNode(state.key, i) && same;
     if (!same) pending.push_back(r);
     // Its hits in place of the ones it gave before.
     const uint32_t from = state.hitAt[r], to = state.hitAt[end];
@@ -309,12 +325,21 @@ bool UISystem::LayoutChanged(Canvas& canvas, CanvasState& state) {
     state.hits.insert(state.hits.begin() + from, partHits_.begin(), partHits_.end());
     const auto added = static_cast<uint32_t>(partHits_.size());
     for (uint32_t j = end; j < state.hitAt.size(); ++j) state.hitAt[j] = state.hitAt[j] - (to - from) + added;
+    if (activity) continue;  // mapped below, with the new key
     uint32_t at = 0;
     for (uint32_t i = r; i < end; ++i) {
       state.hitAt[i] = from + at;
       if (at < added && partHits_[at].object.get() == nodes[i].go) ++at;
     }
     if (at != added) state.hitAt.clear();  // cannot happen; the next layout is a whole one
+  }
+  if (activity) {
+    TakeKey(canvas, keyAfter_);
+    state.seen = StampsNow();
+    // Unsettled, it is the subtrees laid out now that are laid out again.
+    if (!(keyAfter_ == keyBefore_)) pending = roots_;
+    std::swap(state.key, keyAfter_);
+    MapHits(state);
   }
   state.pending = std::move(pending);
   if (state.hitAt.empty()) state.settled = false;

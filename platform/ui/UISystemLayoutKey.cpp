@@ -183,6 +183,7 @@ void UISystem::TakeKey(Canvas& canvas, Key& key) {
   key.complete = true;
   HeadWords(canvas, key.head);
   key.destroyedKid = false;
+  key.hasScroll = false;
   GameObject* root = canvas.gameObject();
   TakeTreeKey(&root->transform(), root, key, 0);
   // The parts of scroll views: what a subtree laid out alone must not hold. The walk
@@ -193,6 +194,7 @@ void UISystem::TakeKey(Canvas& canvas, Key& key) {
       const Key::Comp& kc = key.comps[i];
       if (!(kc.kinds & kScrollBit)) continue;
       n.marks |= kScrollPart;
+      key.hasScroll = true;
       const auto* sr = static_cast<const ScrollRect*>(kc.c);
       const RectTransform* content = sr->content.get();
       const RectTransform* view = sr->viewRect();
@@ -311,9 +313,14 @@ bool UISystem::KeyHolds(Canvas& canvas, const Key& key, Stamps& seen) {
   return true;
 }
 
-bool UISystem::ChangedNodes(Canvas& canvas, const Key& key, const Stamps& seen, std::vector<uint32_t>& out) {
+bool UISystem::ChangedNodes(Canvas& canvas, const Key& key, const Stamps& seen, std::vector<uint32_t>& out,
+                            bool& activity) {
   out.clear();
-  if (!key.complete || key.destroyedKid || key.nodes.empty() || !(StampsNow() == seen)) return false;
+  const Stamps now = StampsNow();
+  activity = now.activity != seen.activity;
+  if (!key.complete || key.destroyedKid || key.nodes.empty() || now.structure != seen.structure ||
+      now.destroyed != seen.destroyed || now.watched != seen.watched || (activity && key.hasScroll))
+    return false;
   GameObject* root = canvas.gameObject();
   scratch_.clear();
   HeadWords(canvas, scratch_);
@@ -344,8 +351,10 @@ bool UISystem::ChangedNodes(Canvas& canvas, const Key& key, const Stamps& seen, 
     const auto& kids = n.t->children();
     if (kids.size() != n.kidCount) return false;
     const Key::Kid* kk = key.kids.data() + n.kids;
-    for (size_t i = 0; i < kids.size(); ++i)
+    for (size_t i = 0; i < kids.size(); ++i) {
       if (kids[i] != kk[i].t) return false;
+      if (activity && KidFlags(kids[i]->gameObject()) != kk[i].flags) changed = true;
+    }
     if (changed) out.push_back(at);
   }
   return true;

@@ -19,7 +19,8 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-// A canvas with a container of three pictures, a free caption and a scroll view.
+// A canvas with a container of three pictures, a free caption and a scroll view (or,
+// without one, the same widgets in a plain frame).
 struct SkipScene : UiTest {
   RectTransform *panel = nullptr, *free = nullptr, *content = nullptr, *row = nullptr, *tag = nullptr;
   std::vector<RectTransform*> items, all;
@@ -28,7 +29,7 @@ struct SkipScene : UiTest {
   GameObject* holder = nullptr;  // a plain object above the canvas
 
   void TestBody() override {}
-  SkipScene() {
+  explicit SkipScene(bool withScroll) {
     SetUp();
     holder = world().CreateObject("Holder");
     canvas->transform().SetParent(&holder->transform(), true);
@@ -44,10 +45,12 @@ struct SkipScene : UiTest {
     free = Widget(canvas, "Free", {0, 0}, {0, 0}, {50, 60}, {200, 100});
     free->gameObject()->AddComponent<Text>()->raycastTarget = true;
     RectTransform* view = Widget(canvas, "View", {0.5f, 0}, {0.5f, 0}, {0, 100}, {300, 200});
-    scroll = view->gameObject()->AddComponent<ScrollRect>();
     content = Widget(view->gameObject(), "Content", {0, 1}, {0, 1}, {0, 0}, {300, 600});
     content->gameObject()->AddComponent<Image>();
-    scroll->content = content;
+    if (withScroll) {
+      scroll = view->gameObject()->AddComponent<ScrollRect>();
+      scroll->content = content;
+    }
     // A row inside the scrolled content, clipped by the view, with a tag on it.
     row = Widget(content->gameObject(), "Row", {0.5f, 1}, {0.5f, 1}, {0, -20}, {280, 90});
     row->gameObject()->AddComponent<Image>();
@@ -145,8 +148,22 @@ TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
       {"picture switched off", [](SkipScene& t) { t.items[1]->GetComponent<Image>()->enabled = false; }},
       {"scroll position",
        [](SkipScene& t) {
-         t.scroll->normalizedPosition = {0, 0.25f};
+         if (t.scroll) t.scroll->normalizedPosition = {0, 0.25f};
        }},
+      {"tag hidden", [](SkipScene& t) { t.tag->gameObject()->SetActive(false); }},
+      {"tag shown again",
+       [](SkipScene& t) {
+         t.tag->gameObject()->SetActive(false);
+         for (int i = 0; i < 3; ++i) t.engine().Frame();
+         t.tag->sizeDelta = {90, 30};
+         t.tag->gameObject()->SetActive(true);
+       }},
+      {"row hidden while its tag moves",
+       [](SkipScene& t) {
+         t.row->gameObject()->SetActive(false);
+         t.tag->anchoredPosition = {5, 5};
+       }},
+      {"caption hidden", [](SkipScene& t) { t.free->gameObject()->SetActive(false); }},
       {"canvas reference",
        [](SkipScene& t) {
          t.canvas->GetComponent<Canvas>()->referenceResolution = {540, 960};
@@ -160,17 +177,19 @@ TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
          t.SetScreen({540, 1200});
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SkipScene t;
-    for (int i = 0; i < 4; ++i) t.engine().Frame();  // settled
-    c.change(t);
-    t.ui().Layout();
-    t.ui().Layout();
-    const Seen laidOut = t.Look();
-    t.ui().BuildDrawList();  // a full walk
-    EXPECT_EQ(t.Look(), laidOut);
-  }
+  for (const bool withScroll : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(withScroll ? "with a scroll view" : "without a scroll view");
+      SkipScene t(withScroll);
+      for (int i = 0; i < 4; ++i) t.engine().Frame();  // settled
+      c.change(t);
+      t.ui().Layout();
+      t.ui().Layout();
+      const Seen laidOut = t.Look();
+      t.ui().BuildDrawList();  // a full walk
+      EXPECT_EQ(t.Look(), laidOut);
+    }
 }
 
 }  // namespace

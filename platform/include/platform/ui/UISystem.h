@@ -191,6 +191,7 @@ class UISystem {
     // content or viewport lies elsewhere), which the key cannot cover.
     bool complete = true;
     bool destroyedKid = false;  // some child is destroyed but not yet released
+    bool hasScroll = false;     // some widget is a scroll view
     bool operator==(const Key&) const = default;
   };
   static constexpr unsigned kHasGroup = 1;    // a layout container sits on it
@@ -221,13 +222,18 @@ class UISystem {
     std::vector<uint32_t> pending;  // subtrees (their nodes) laid out alone that changed
   };
   // The nodes whose poses, rectangles or taking of taps differ from key now, given the
-  // counters still stand at seen; false when anything else differs.
-  bool ChangedNodes(Canvas& canvas, const Key& key, const Stamps& seen, std::vector<uint32_t>& out);
+  // counters still stand at seen, and, with activity set, those with a child switched
+  // on or off (allowed when only the activity counter moved, on a canvas without
+  // scroll views); false when anything else differs.
+  bool ChangedNodes(Canvas& canvas, const Key& key, const Stamps& seen, std::vector<uint32_t>& out,
+                    bool& activity);
   // Takes node i's pose, rectangle and taking of taps into key again; true when they
   // are as they were.
   static bool RetakeNode(Key& key, uint32_t i);
   // Where in hits each node's hits begin (a node gives one at most, in walk order).
   static void MapHits(CanvasState& state);
+  // Whether a shown subtree holds a scroll view.
+  bool HasScroll(Transform* t);
   // Lays out again only the subtrees whose widgets changed (see UISystem.cpp); false
   // when the change may reach further, and the whole canvas is to be laid out.
   bool LayoutChanged(Canvas& canvas, CanvasState& state);
