@@ -66,7 +66,10 @@ constexpr Color kHighlightRimColour{0.06f, 0.08f, 0.16f, 0.75f};
 struct UISystem::Walk {
   std::map<const RectTransform*, ScrollRect*> contentOf;  // content rectangle -> its view
   std::set<const RectTransform*> viewports;               // rectangles that clip their subtree
-  void Visit(UISystem& ui, Transform* t, bool clipped, Rect clip);
+  // given: the rectangle the parent gives this widget (its own, or the one it was
+  // given), as parentRect() finds it; null at the top of the walk and below the canvas
+  // itself, where it is looked up.
+  void Visit(UISystem& ui, Transform* t, bool clipped, Rect clip, const Rect* given = nullptr);
 };
 
 UISystem::UISystem(Engine& engine) : engine_(engine) {}
@@ -377,14 +380,23 @@ void UISystem::LayoutCanvas(Canvas& canvas, Walk& walk) {
   walk.Visit(*this, &t, false, Rect{});
 }
 
-void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) {
+void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip, const Rect* given) {
   GameObject* go = t->gameObject();
   const Parts& parts = ui.PartsOf(go);
   RectTransform* rt = FirstAlive(parts.rects);
+  // This widget's rectangle, for its children: nothing the walk writes below here
+  // (their positions and sizes) changes it.
+  Rect own{};
   if (rt) {
     if (auto it = contentOf.find(rt); it != contentOf.end()) it->second->PlaceContent();
-    rt->ApplyLayout();
-    rt->screenRect_ = rt->ComputeScreenRect();
+    if (given) {
+      rt->ApplyLayoutIn(*given);
+      own = rt->RectIn(*given);
+    } else {
+      rt->ApplyLayout();
+      own = rt->rect();
+    }
+    rt->screenRect_ = rt->ScreenRectOf(own);
     for (LayoutGroup* group : parts.groups)
       if (!group->IsDestroyed() && group->enabled) group->Arrange();
     if (viewports.count(rt)) {
@@ -479,7 +491,7 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) 
 
   std::vector<Transform*> children = t->children();  // copy: layout never re-parents, but be safe
   for (Transform* ch : children)
-    if (Visible(ch->gameObject())) Visit(ui, ch, clipped, clip);
+    if (Visible(ch->gameObject())) Visit(ui, ch, clipped, clip, rt ? &own : given);
 }
 
 std::vector<UIDrawCommand> UISystem::BuildDrawList() {

@@ -2,6 +2,7 @@
 // change, a sign of zero or a NaN included, changes the key.
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <iterator>
 
 #include "platform/Engine.h"
@@ -87,15 +88,23 @@ uint64_t Pair(float a, float b) {
 }
 uint64_t Pair(Vector2 v) { return std::bit_cast<uint64_t>(v); }
 
+// The first two floats of a value, as one word.
+template <class T>
+uint64_t Head(const T& v) {
+  uint64_t w;
+  std::memcpy(&w, &v, sizeof w);
+  return w;
+}
+
 void PoseWords(const Transform& t, uint64_t* w) {
   const Vector3 p = t.localPosition();
   const Quaternion q = t.localRotation();
   const Vector3 s = t.localScale();
-  w[0] = Pair(p.x, p.y);
+  w[0] = Head(p);
   w[1] = Pair(p.z, s.z);
-  w[2] = Pair(q.x, q.y);
+  w[2] = Head(q);
   w[3] = Pair(q.z, q.w);
-  w[4] = Pair(s.x, s.y);
+  w[4] = Head(s);
 }
 
 void RectWords(const RectTransform* r, const Vector3& written, bool hasWritten, uint64_t* w) {
@@ -104,7 +113,7 @@ void RectWords(const RectTransform* r, const Vector3& written, bool hasWritten, 
   w[2] = Pair(r->pivot);
   w[3] = Pair(r->anchoredPosition);
   w[4] = Pair(r->sizeDelta);
-  w[5] = Pair(written.x, written.y);
+  w[5] = Head(written);
   w[6] = static_cast<uint64_t>(Bits(written.z)) | (hasWritten ? uint64_t{1} << 32 : 0);
 }
 
