@@ -24,7 +24,15 @@
 // destroyed states, and layout settings). The layout is a function of those, so when
 // the key equals the one left by a layout that was a fixed point, laying out again
 // would write the same values and give the same hit rectangles, which are kept from
-// then (while none of their objects has been released).
+// then (while none of their objects has been released). The key is checked in place,
+// widget by widget; while the world's counters of activity, structure, destruction
+// and enabled flags stand still, only the plain fields are read.
+//
+// When the key differs only in some widgets' poses, rectangles or taking of taps (or,
+// on a canvas without scroll views, in some widgets switched on or off), only their
+// subtrees are laid out again, each grown to its parent while that is a layout
+// container, and none holding a part of a scroll view: nothing outside reads them,
+// so a whole layout would give the same (see UISystem::LayoutChanged).
 #include <cstdint>
 #include <memory>
 #include <string>
