@@ -164,7 +164,9 @@ void UISystem::CollectScrolls(Transform* t, std::vector<ScrollRect*>& out) {
     if (ch->gameObject()->activeSelf()) CollectScrolls(ch, out);
 }
 
-std::vector<Canvas*> UISystem::Canvases() const {
+std::vector<Canvas*> UISystem::Canvases() const { return SortedCanvases(); }
+
+const std::vector<Canvas*>& UISystem::SortedCanvases() const {
   // Which canvases are live, active, enabled and roots changes only with the world's
   // counters; their sorting orders are read every time.
   if (const Stamps now = StampsNow(); !(now == canvasesSeen_) || !canvasesKept_) {
@@ -174,9 +176,16 @@ std::vector<Canvas*> UISystem::Canvases() const {
     canvasesSeen_ = now;
     canvasesKept_ = true;
   }
-  std::vector<Canvas*> out = rootCanvases_;
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  // By sorting order, keeping the world's order among equals (a few canvases: an
+  // insertion sort, in storage kept from frame to frame).
+  std::vector<Canvas*>& out = sortedCanvases_;
+  out.assign(rootCanvases_.begin(), rootCanvases_.end());
+  for (size_t i = 1; i < out.size(); ++i) {
+    Canvas* c = out[i];
+    size_t j = i;
+    for (; j > 0 && c->sortingOrder < out[j - 1]->sortingOrder; --j) out[j] = out[j - 1];
+    out[j] = c;
+  }
   return out;
 }
 
@@ -184,7 +193,7 @@ void UISystem::Layout() { LayoutAll(false); }
 
 void UISystem::LayoutAll(bool drawing) {
   drawing_ = drawing;
-  const std::vector<Canvas*> canvases = Canvases();
+  const std::vector<Canvas*>& canvases = SortedCanvases();
   if (partsStamp_ != engine_.world().structureStamp()) {
     // Objects that went leave their lists behind: forgotten once they add up. The
     // kept canvas states stay (the key names every object and component it read,

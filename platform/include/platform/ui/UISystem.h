@@ -246,6 +246,8 @@ class UISystem {
   // when the change may reach further, and the whole canvas is to be laid out.
   bool LayoutChanged(Canvas& canvas, CanvasState& state);
   static bool HitsAlive(const std::vector<Hit>& hits);
+  // Canvases() in storage kept from call to call.
+  const std::vector<Canvas*>& SortedCanvases() const;
   void ProcessPointer();
   void CancelPress();
   // The gamepad highlight (see the top of this file).
@@ -258,7 +260,8 @@ class UISystem {
   std::unordered_map<const GameObject*, Parts> parts_;
   std::unordered_map<const std::type_info*, unsigned> kinds_;    // widget kinds per class
   std::unordered_map<const Canvas*, CanvasState> canvasStates_;  // kept like parts_
-  mutable std::vector<Canvas*> rootCanvases_;  // Canvases() before sorting, as of canvasesSeen_
+  mutable std::vector<Canvas*> rootCanvases_;    // Canvases() before sorting, as of canvasesSeen_
+  mutable std::vector<Canvas*> sortedCanvases_;  // Canvases(), as of the last call
   mutable Stamps canvasesSeen_;
   mutable bool canvasesKept_ = false;
   Key keyBefore_, keyAfter_;               // scratch
