@@ -68,7 +68,10 @@ Rect RectTransform::parentRect() const {
 
 Rect RectTransform::rect() const {
   if (Canvas* c = links().ownRootCanvas) return c->rect();
-  Rect p = parentRect();
+  return RectIn(parentRect());
+}
+
+Rect RectTransform::RectIn(const Rect& p) const {
   float w = (anchorMax.x - anchorMin.x) * p.width + sizeDelta.x;
   float h = (anchorMax.y - anchorMin.y) * p.height + sizeDelta.y;
   return {-pivot.x * w, -pivot.y * h, w, h};
@@ -89,8 +92,9 @@ void RectTransform::Stretch() {
   sizeDelta = {0, 0};
 }
 
-Vector2 RectTransform::PivotLocalPosition() const {
-  Rect p = parentRect();
+Vector2 RectTransform::PivotLocalPosition() const { return PivotLocalPositionIn(parentRect()); }
+
+Vector2 RectTransform::PivotLocalPositionIn(const Rect& p) const {
   Vector2 aMin{p.x + anchorMin.x * p.width, p.y + anchorMin.y * p.height};
   Vector2 aMax{p.x + anchorMax.x * p.width, p.y + anchorMax.y * p.height};
   Vector2 ref{aMin.x + (aMax.x - aMin.x) * pivot.x, aMin.y + (aMax.y - aMin.y) * pivot.y};
@@ -105,8 +109,9 @@ Vector3 RectTransform::WorldCenter() const {
   return transform()->TransformPoint({c.x, c.y, 0});
 }
 
-Rect RectTransform::ComputeScreenRect() const {
-  Rect r = rect();
+Rect RectTransform::ComputeScreenRect() const { return ScreenRectOf(rect()); }
+
+Rect RectTransform::ScreenRectOf(const Rect& r) const {
   const Transform* t = transform();
   Vector3 corners[4] = {
       {r.xMin(), r.yMin(), 0}, {r.xMax(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}};
@@ -143,12 +148,16 @@ Rect RectTransform::ComputeScreenRect() const {
 
 void RectTransform::ApplyLayout() {
   if (links().ownRootCanvas) return;  // placed by the UI system
+  ApplyLayoutIn(parentRect());
+}
+
+void RectTransform::ApplyLayoutIn(const Rect& parent) {
   Transform& t = *transform();
   Vector3 lp = t.localPosition();
   // Someone moved the transform since our last write: keep that move.
   if (hasWritten_ && (lp.x != written_.x || lp.y != written_.y))
     anchoredPosition += Vector2{lp.x - written_.x, lp.y - written_.y};
-  Vector2 p = PivotLocalPosition();
+  Vector2 p = PivotLocalPositionIn(parent);
   Vector3 np{p.x, p.y, lp.z};
   if (!(np == lp)) t.setLocalPosition(np);
   written_ = np;

@@ -66,7 +66,10 @@ constexpr Color kHighlightRimColour{0.06f, 0.08f, 0.16f, 0.75f};
 struct UISystem::Walk {
   std::map<const RectTransform*, ScrollRect*> contentOf;  // content rectangle -> its view
   std::set<const RectTransform*> viewports;               // rectangles that clip their subtree
-  void Visit(UISystem& ui, Transform* t, bool clipped, Rect clip);
+  // given: the rectangle the parent gives this widget (its own, or the one it was
+  // given), as parentRect() finds it; null at the top of the walk and below the canvas
+  // itself, where it is looked up.
+  void Visit(UISystem& ui, Transform* t, bool clipped, Rect clip, const Rect* given = nullptr);
 };
 
 UISystem::UISystem(Engine& engine) : engine_(engine) {}
@@ -119,12 +122,14 @@ const UISystem::Parts& UISystem::PartsOf(const GameObject* go) {
   p.buttons.clear();
   p.elements.clear();
   p.keyed.clear();
+  p.keyedKinds.clear();
   p.widgets.clear();
   for (auto& comp : go->components()) {
     Component* c = comp.get();
     const unsigned k = KindsOf(c, kinds_);
     if (k == 0) continue;
     p.keyed.push_back(c);
+    p.keyedKinds.push_back(k);
     // The bits say the component is of that class, so a static cast finds it.
     if (k & kRectBit) p.rects.push_back(static_cast<RectTransform*>(c));
     if (k & kGroupBit) p.groups.push_back(static_cast<LayoutGroup*>(c));
@@ -159,12 +164,28 @@ void UISystem::CollectScrolls(Transform* t, std::vector<ScrollRect*>& out) {
     if (ch->gameObject()->activeSelf()) CollectScrolls(ch, out);
 }
 
-std::vector<Canvas*> UISystem::Canvases() const {
-  std::vector<Canvas*> out;
-  for (Canvas* c : engine_.world().FindObjectsOfType<Canvas>())
-    if (c->isRootCanvas()) out.push_back(c);
-  std::stable_sort(out.begin(), out.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+std::vector<Canvas*> UISystem::Canvases() const { return SortedCanvases(); }
+
+const std::vector<Canvas*>& UISystem::SortedCanvases() const {
+  // Which canvases are live, active, enabled and roots changes only with the world's
+  // counters; their sorting orders are read every time.
+  if (const Stamps now = StampsNow(); !(now == canvasesSeen_) || !canvasesKept_) {
+    rootCanvases_.clear();
+    for (Canvas* c : engine_.world().FindObjectsOfType<Canvas>())
+      if (c->isRootCanvas()) rootCanvases_.push_back(c);
+    canvasesSeen_ = now;
+    canvasesKept_ = true;
+  }
+  // By sorting order, keeping the world's order among equals (a few canvases: an
+  // insertion sort, in storage kept from frame to frame).
+  std::vector<Canvas*>& out = sortedCanvases_;
+  out.assign(rootCanvases_.begin(), rootCanvases_.end());
+  for (size_t i = 1; i < out.size(); ++i) {
+    Canvas* c = out[i];
+    size_t j = i;
+    for (; j > 0 && c->sortingOrder < out[j - 1]->sortingOrder; --j) out[j] = out[j - 1];
+    out[j] = c;
+  }
   return out;
 }
 
@@ -172,15 +193,24 @@ void UISystem::Layout() { LayoutAll(false); }
 
 void UISystem::LayoutAll(bool drawing) {
   drawing_ = drawing;
+  const std::vector<Canvas*>& canvases = SortedCanvases();
   if (partsStamp_ != engine_.world().structureStamp()) {
-    // Objects that went leave their lists behind: forgotten once they add up.
+    // Objects that went leave their lists behind: forgotten once they add up. The
+    // kept canvas states stay (the key names every object and component it read,
+    // and kept hits are checked for released objects), but those of canvases that
+    // went are dropped.
     if (parts_.size() > kMaxKeptParts) parts_.clear();
-    canvasStates_.clear();
+    for (auto it = canvasStates_.begin(); it != canvasStates_.end();) {
+      if (std::find(canvases.begin(), canvases.end(), it->first) == canvases.end())
+        it = canvasStates_.erase(it);
+      else
+        ++it;
+    }
     partsStamp_ = engine_.world().structureStamp();
   }
   hits_.clear();
   drawList_.clear();
-  for (Canvas* c : Canvases()) {
+  for (Canvas* c : canvases) {
     CanvasState& state = canvasStates_[c];
     if (drawing) {
       // Paint commands come from a walk, so it always walks. The kept state stays
@@ -189,21 +219,151 @@ void UISystem::LayoutAll(bool drawing) {
       LayoutCanvas(*c, walk);
       continue;
     }
-    keyBefore_.clear();
-    bool complete = AppendLayoutKey(*c, keyBefore_);
-    if (complete && state.settled && keyBefore_ == state.key) {
+    if (state.settled && state.pending.empty() && KeyHolds(*c, state.key, state.seen) &&
+        HitsAlive(state.hits)) {
       hits_.insert(hits_.end(), state.hits.begin(), state.hits.end());
       continue;
     }
+    if (state.settled && LayoutChanged(*c, state)) {
+      hits_.insert(hits_.end(), state.hits.begin(), state.hits.end());
+      continue;
+    }
+    TakeKey(*c, keyBefore_);
     const size_t firstHit = hits_.size();
     Walk walk;
     LayoutCanvas(*c, walk);
-    keyAfter_.clear();
-    complete = AppendLayoutKey(*c, keyAfter_) && complete;
-    state.settled = complete && keyAfter_ == keyBefore_;
-    state.key.swap(keyAfter_);
+    TakeKey(*c, keyAfter_);
+    state.seen = StampsNow();
+    state.settled = keyBefore_.complete && keyAfter_.complete && keyAfter_ == keyBefore_;
+    std::swap(state.key, keyAfter_);
     state.hits.assign(hits_.begin() + static_cast<std::ptrdiff_t>(firstHit), hits_.end());
+    state.pending.clear();
+    MapHits(state);
   }
+}
+
+bool UISystem::HasScroll(Transform* t) {
+  if (!PartsOf(t->gameObject()).scrolls.empty()) return true;
+  for (Transform* ch : t->children())
+    if (Visible(ch->gameObject()) && HasScroll(ch)) return true;
+  return false;
+}
+
+void UISystem::MapHits(CanvasState& state) {
+  const auto& nodes = state.key.nodes;
+  state.hitAt.assign(nodes.size() + 1, 0);
+  uint32_t at = 0;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    state.hitAt[i] = at;
+    if (at < state.hits.size() && state.hits[at].object.get() == nodes[i].go) ++at;
+  }
+  state.hitAt[nodes.size()] = at;
+  if (at != state.hits.size()) state.hitAt.clear();  // not in walk order: no subtree is laid out alone
+}
+
+// A widget whose pose, rectangle or taking of taps changed, while nothing came, went
+// or switched on or off, is laid out again with its subtree alone when nothing else
+// reads them: the layout of a subtree reads its own widgets and the rectangles and
+// poses above it, and only a container reads its children (their sizes, for its fit
+// and its arrangement), so the subtree grows to its parent while that has one. A
+// scroll view reads its content and viewport wherever they are, so a subtree holding
+// any part of one is not laid out alone. The rest of the canvas was a fixed point and
+// none of its inputs changed, so a whole layout would write the same there: the
+// subtree's layout gives what a whole one gives, its hits taking the place of those
+// it gave before. One that changed something of its own is laid out again next frame,
+// as a whole layout would be.
+bool UISystem::LayoutChanged(Canvas& canvas, CanvasState& state) {
+  bool activity = false;
+  if (state.hitAt.empty() || !ChangedNodes(canvas, state.key, state.seen, changed_, activity)) return false;
+  auto& nodes = state.key.nodes;
+  roots_.clear();
+  auto add = [&](uint32_t r) {
+    while (r != 0 && (nodes[nodes[r].parent].marks & kHasGroup)) r = nodes[r].parent;
+    roots_.push_back(r);
+  };
+  for (uint32_t i : changed_) add(i);
+  for (uint32_t i : state.pending) add(i);
+  if (roots_.empty()) return false;
+  std::sort(roots_.begin(), roots_.end());
+  size_t kept = 0;
+  for (uint32_t r : roots_)
+    if (kept == 0 || r >= nodes[roots_[kept - 1]].end) roots_[kept++] = r;
+  roots_.resize(kept);
+  for (uint32_t r : roots_) {
+    if (r == 0) return false;
+    for (uint32_t i = r; i < nodes[r].end; ++i)
+      if (nodes[i].marks & kScrollPart) return false;
+    // A widget coming into view may bring a scroll view (whose viewport may lie
+    // anywhere); the key has none, so one in view now is new.
+    if (activity && HasScroll(nodes[r].t)) return false;
+  }
+  // With widgets switched on or off the key is taken again, before and after, as for
+  // a whole layout.
+  if (activity) TakeKey(canvas, keyBefore_);
+
+  std::vector<uint32_t> pending;
+  std::vector<uint32_t> above;
+  for (uint32_t r : roots_) {
+    // The clip the walk brings down to r: the viewports above it, outermost first.
+    above.clear();
+    for (uint32_t a = r; a != 0;) {
+      a = nodes[a].parent;
+      above.push_back(a);
+    }
+    bool clipped = false;
+    Rect clip{};
+    for (auto it = above.rbegin(); it != above.rend(); ++it) {
+      const Key::Node& a = nodes[*it];
+      if (!(a.marks & kViewport)) continue;
+      clip = clipped ? clip.Intersect(a.rt->screenRect_) : a.rt->screenRect_;
+      clipped = true;
+    }
+    const uint32_t end = nodes[r].end;
+    if (!activity)
+      for (uint32_t i = r; i < end; ++i) RetakeNode(state.key, i);  // the inputs before
+    FitTree(nodes[r].t);
+    const size_t mark = hits_.size();
+    Walk walk;
+    walk.Visit(*this, nodes[r].t, clipped, clip);
+    partHits_.assign(hits_.begin() + static_cast<std::ptrdiff_t>(mark), hits_.end());
+    hits_.resize(mark);
+    bool same = true;
+    if (!activity)
+      for (uint32_t i = r; i < end; ++i) same = RetakeNode(state.key, i) && same;
+    if (!same) pending.push_back(r);
+    // Its hits in place of the ones it gave before.
+    const uint32_t from = state.hitAt[r], to = state.hitAt[end];
+    state.hits.erase(state.hits.begin() + from, state.hits.begin() + to);
+    state.hits.insert(state.hits.begin() + from, partHits_.begin(), partHits_.end());
+    const auto added = static_cast<uint32_t>(partHits_.size());
+    for (uint32_t j = end; j < state.hitAt.size(); ++j) state.hitAt[j] = state.hitAt[j] - (to - from) + added;
+    if (activity) continue;  // mapped below, with the new key
+    uint32_t at = 0;
+    for (uint32_t i = r; i < end; ++i) {
+      state.hitAt[i] = from + at;
+      if (at < added && partHits_[at].object.get() == nodes[i].go) ++at;
+    }
+    if (at != added) state.hitAt.clear();  // cannot happen; the next layout is a whole one
+  }
+  if (activity) {
+    TakeKey(canvas, keyAfter_);
+    state.seen = StampsNow();
+    // Unsettled, it is the subtrees laid out now that are laid out again.
+    if (!(keyAfter_ == keyBefore_)) pending = roots_;
+    std::swap(state.key, keyAfter_);
+    MapHits(state);
+  }
+  state.pending = std::move(pending);
+  if (state.hitAt.empty()) state.settled = false;
+  return true;
+}
+
+// Kept hits name objects by handle: one released since (another object may sit at its
+// address now, with the same key) means the canvas is laid out again.
+bool UISystem::HitsAlive(const std::vector<Hit>& hits) {
+  for (const Hit& h : hits)
+    if (h.object.weak().expired()) return false;
+  return true;
 }
 
 void UISystem::LayoutCanvas(Canvas& canvas, Walk& walk) {
@@ -229,14 +389,23 @@ void UISystem::LayoutCanvas(Canvas& canvas, Walk& walk) {
   walk.Visit(*this, &t, false, Rect{});
 }
 
-void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) {
+void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip, const Rect* given) {
   GameObject* go = t->gameObject();
   const Parts& parts = ui.PartsOf(go);
   RectTransform* rt = FirstAlive(parts.rects);
+  // This widget's rectangle, for its children: nothing the walk writes below here
+  // (their positions and sizes) changes it.
+  Rect own{};
   if (rt) {
     if (auto it = contentOf.find(rt); it != contentOf.end()) it->second->PlaceContent();
-    rt->ApplyLayout();
-    rt->screenRect_ = rt->ComputeScreenRect();
+    if (given) {
+      rt->ApplyLayoutIn(*given);
+      own = rt->RectIn(*given);
+    } else {
+      rt->ApplyLayout();
+      own = rt->rect();
+    }
+    rt->screenRect_ = rt->ScreenRectOf(own);
     for (LayoutGroup* group : parts.groups)
       if (!group->IsDestroyed() && group->enabled) group->Arrange();
     if (viewports.count(rt)) {
@@ -331,7 +500,7 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip) 
 
   std::vector<Transform*> children = t->children();  // copy: layout never re-parents, but be safe
   for (Transform* ch : children)
-    if (Visible(ch->gameObject())) Visit(ui, ch, clipped, clip);
+    if (Visible(ch->gameObject())) Visit(ui, ch, clipped, clip, rt ? &own : given);
 }
 
 std::vector<UIDrawCommand> UISystem::BuildDrawList() {

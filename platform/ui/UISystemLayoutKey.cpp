@@ -1,8 +1,12 @@
-// The key of a canvas's layout inputs (see UISystem.h): plain 32-bit words, floats by
-// their bits, so any change, a sign of zero or a NaN included, changes the key.
+// The key of a canvas's layout inputs (see UISystem.h): floats by their bits, so any
+// change, a sign of zero or a NaN included, changes the key.
+#include <algorithm>
 #include <bit>
+#include <cstring>
+#include <iterator>
 
 #include "platform/Engine.h"
+#include "platform/Object.h"
 #include "platform/Reflect.h"
 #include "platform/World.h"
 #include "platform/ui/Canvas.h"
@@ -30,31 +34,7 @@ void Put(std::vector<uint32_t>& out, const void* p) {
   out.push_back(static_cast<uint32_t>(bits));
   out.push_back(static_cast<uint32_t>(static_cast<uint64_t>(bits) >> 32));
 }
-// Room for n more words at the end of out (the key is built once a frame for every
-// widget, so its words are written in blocks rather than one push at a time).
-uint32_t* Grow(std::vector<uint32_t>& out, size_t n) {
-  const size_t at = out.size();
-  out.resize(at + n);
-  return out.data() + at;
-}
 uint32_t Bits(float f) { return std::bit_cast<uint32_t>(f); }
-
-void PutPose(std::vector<uint32_t>& out, const Transform& t) {
-  const Vector3 p = t.localPosition();
-  const Quaternion q = t.localRotation();
-  const Vector3 s = t.localScale();
-  uint32_t* w = Grow(out, 10);
-  w[0] = Bits(p.x);
-  w[1] = Bits(p.y);
-  w[2] = Bits(p.z);
-  w[3] = Bits(q.x);
-  w[4] = Bits(q.y);
-  w[5] = Bits(q.z);
-  w[6] = Bits(q.w);
-  w[7] = Bits(s.x);
-  w[8] = Bits(s.y);
-  w[9] = Bits(s.z);
-}
 
 // Every number a component gives its scene file, for the layout settings of the
 // containers (whatever fields a kind of container has); texts are left out.
@@ -99,49 +79,80 @@ bool Inside(const Component* c, const GameObject* root) {
   return false;
 }
 
-}  // namespace
+// The widget classes a key reads (the bits of UISystem.cpp's kinds).
+constexpr unsigned kGroupBit = 2, kScrollBit = 4, kElementBit = 16, kImageBit = 32, kTextBit = 64;
 
-bool UISystem::AppendLayoutKey(Canvas& canvas, std::vector<uint32_t>& out) {
-  GameObject* root = canvas.gameObject();
-  Put(out, canvas.screenSize());
-  Put(out, canvas.referenceResolution);
-  Put(out, canvas.matchWidthOrHeight);
-  out.push_back(root->activeInHierarchy() ? 1u : 0u);
-  // Transforms above the canvas move its widgets on screen too.
-  for (const Transform* t = root->transform().parent(); t; t = t->parent()) PutPose(out, *t);
-  bool complete = true;
-  AppendTreeKey(&root->transform(), root, out, complete);
-  return complete;
+// Two floats' bits as one word.
+uint64_t Pair(float a, float b) {
+  return static_cast<uint64_t>(Bits(a)) | (static_cast<uint64_t>(Bits(b)) << 32);
+}
+uint64_t Pair(Vector2 v) { return std::bit_cast<uint64_t>(v); }
+
+// The first two floats of a value, as one word.
+template <class T>
+uint64_t Head(const T& v) {
+  uint64_t w;
+  std::memcpy(&w, &v, sizeof w);
+  return w;
 }
 
-void UISystem::AppendTreeKey(Transform* t, const GameObject* root, std::vector<uint32_t>& out,
-                             bool& complete) {
-  GameObject* go = t->gameObject();
-  PutPose(out, *t);
-  const Parts& parts = PartsOf(go);
-  // The widget components only: the game's own scripts on a widget do not lay it out.
-  for (const Component* c : parts.keyed) out.push_back((c->IsDestroyed() ? 1u : 0u) | (c->enabled ? 2u : 0u));
-  for (const RectTransform* r : parts.rects) {
-    uint32_t* w = Grow(out, 14);
-    w[0] = Bits(r->anchorMin.x);
-    w[1] = Bits(r->anchorMin.y);
-    w[2] = Bits(r->anchorMax.x);
-    w[3] = Bits(r->anchorMax.y);
-    w[4] = Bits(r->pivot.x);
-    w[5] = Bits(r->pivot.y);
-    w[6] = Bits(r->anchoredPosition.x);
-    w[7] = Bits(r->anchoredPosition.y);
-    w[8] = Bits(r->sizeDelta.x);
-    w[9] = Bits(r->sizeDelta.y);
-    w[10] = Bits(r->written_.x);
-    w[11] = Bits(r->written_.y);
-    w[12] = Bits(r->written_.z);
-    w[13] = r->hasWritten_ ? 1u : 0u;
-  }
+void PoseWords(const Transform& t, uint64_t* w) {
+  const Vector3 p = t.localPosition();
+  const Quaternion q = t.localRotation();
+  const Vector3 s = t.localScale();
+  w[0] = Head(p);
+  w[1] = Pair(p.z, s.z);
+  w[2] = Head(q);
+  w[3] = Pair(q.z, q.w);
+  w[4] = Head(s);
+}
+
+void RectWords(const RectTransform* r, const Vector3& written, bool hasWritten, uint64_t* w) {
+  w[0] = Pair(r->anchorMin);
+  w[1] = Pair(r->anchorMax);
+  w[2] = Pair(r->pivot);
+  w[3] = Pair(r->anchoredPosition);
+  w[4] = Pair(r->sizeDelta);
+  w[5] = Head(written);
+  w[6] = static_cast<uint64_t>(Bits(written.z)) | (hasWritten ? uint64_t{1} << 32 : 0);
+}
+
+template <size_t N>
+bool SameWords(const uint64_t (&a)[N], const uint64_t (&b)[N]) {
+  uint64_t d = 0;
+  for (size_t i = 0; i < N; ++i) d |= a[i] ^ b[i];
+  return d == 0;
+}
+
+bool SameWords(const uint32_t* a, const uint32_t* b, size_t n) {
+  for (size_t i = 0; i < n; ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+unsigned CompFlags(const Component* c, unsigned kinds) {
+  if (!kinds) return 0u;
+  unsigned f = (c->IsDestroyed() ? 1u : 0u) | (c->enabled ? 2u : 0u);
+  if ((kinds & (kImageBit | kTextBit)) && static_cast<const Graphic*>(c)->raycastTarget) f |= 4u;
+  return f;
+}
+
+unsigned KidFlags(const GameObject* g) { return (g->IsDestroyed() ? 1u : 0u) | (g->activeSelf() ? 2u : 0u); }
+
+// The settings of one object's containers, layout marks and scroll views (all their
+// numbers; texts are left out), from its components in order.
+template <class Comps>
+void SettingWords(const Comps& comps, size_t n, const GameObject* root, std::vector<uint32_t>& out,
+                  bool& complete) {
   KeyVisitor fields(out);
-  for (LayoutGroup* g : parts.groups) g->Reflect(fields);
-  for (const LayoutElement* e : parts.elements) out.push_back(e->ignoreLayout ? 1u : 0u);
-  for (const ScrollRect* sr : parts.scrolls) {
+  for (size_t i = 0; i < n; ++i)
+    if (comps[i].kinds & kGroupBit) static_cast<LayoutGroup*>(comps[i].c)->Reflect(fields);
+  for (size_t i = 0; i < n; ++i)
+    if (comps[i].kinds & kElementBit)
+      out.push_back(static_cast<LayoutElement*>(comps[i].c)->ignoreLayout ? 1u : 0u);
+  for (size_t i = 0; i < n; ++i) {
+    if (!(comps[i].kinds & kScrollBit)) continue;
+    const auto* sr = static_cast<const ScrollRect*>(comps[i].c);
     const RectTransform* content = sr->content.get();
     const RectTransform* view = sr->viewRect();
     Put(out, content);
@@ -150,16 +161,229 @@ void UISystem::AppendTreeKey(Transform* t, const GameObject* root, std::vector<u
     Put(out, sr->normalizedPosition);
     if (!Inside(content, root) || !Inside(view, root)) complete = false;
   }
-  for (const auto& [kind, c] : parts.widgets)
-    if (kind == Parts::kImage || kind == Parts::kText)
-      out.push_back(static_cast<const Graphic*>(c)->raycastTarget ? 1u : 0u);
-  out.push_back(static_cast<uint32_t>(t->children().size()));
-  for (Transform* ch : t->children()) {
-    GameObject* g = ch->gameObject();
-    const bool shown = !g->IsDestroyed() && g->activeSelf();
-    out.push_back((g->IsDestroyed() ? 1u : 0u) | (g->activeSelf() ? 2u : 0u));
-    if (shown) AppendTreeKey(ch, root, out, complete);
+}
+
+constexpr unsigned kSettingBits = kGroupBit | kElementBit | kScrollBit;
+
+void HeadWords(Canvas& canvas, std::vector<uint32_t>& out) {
+  GameObject* root = canvas.gameObject();
+  Put(out, canvas.screenSize());
+  Put(out, canvas.referenceResolution);
+  Put(out, canvas.matchWidthOrHeight);
+  out.push_back(root->activeInHierarchy() ? 1u : 0u);
+  // Transforms above the canvas move its widgets on screen too.
+  for (const Transform* t = root->transform().parent(); t; t = t->parent()) {
+    uint64_t w[5];
+    PoseWords(*t, w);
+    for (uint64_t x : w) {
+      out.push_back(static_cast<uint32_t>(x));
+      out.push_back(static_cast<uint32_t>(x >> 32));
+    }
   }
+}
+}  // namespace
+
+void UISystem::TakeKey(Canvas& canvas, Key& key) {
+  key.head.clear();
+  key.nodes.clear();
+  key.comps.clear();
+  key.kids.clear();
+  key.words.clear();
+  key.complete = true;
+  HeadWords(canvas, key.head);
+  key.destroyedKid = false;
+  key.hasScroll = false;
+  GameObject* root = canvas.gameObject();
+  TakeTreeKey(&root->transform(), root, key, 0);
+  // The parts of scroll views: what a subtree laid out alone must not hold. The walk
+  // only clips with the views of an active canvas.
+  const bool active = root->activeInHierarchy();
+  for (Key::Node& n : key.nodes) {
+    for (uint32_t i = n.comps; i < n.comps + n.compCount; ++i) {
+      const Key::Comp& kc = key.comps[i];
+      if (!(kc.kinds & kScrollBit)) continue;
+      n.marks |= kScrollPart;
+      key.hasScroll = true;
+      const auto* sr = static_cast<const ScrollRect*>(kc.c);
+      const RectTransform* content = sr->content.get();
+      const RectTransform* view = sr->viewRect();
+      const bool clips = active && !sr->IsDestroyed() && sr->enabled;
+      for (Key::Node& m : key.nodes) {
+        if (!m.rt) continue;
+        if (m.rt == content || m.rt == view) m.marks |= kScrollPart;
+        if (clips && m.rt == view) m.marks |= kViewport;
+      }
+    }
+  }
+}
+
+void UISystem::TakeTreeKey(Transform* t, const GameObject* root, Key& key, uint32_t parent) {
+  GameObject* go = t->gameObject();
+  const Parts& parts = PartsOf(go);
+  Key::Node n;
+  n.t = t;
+  n.go = go;
+  PoseWords(*t, n.pose);
+  for (RectTransform* r : parts.rects)
+    if (!r->IsDestroyed()) {
+      n.rt = r;
+      break;
+    }
+  if (n.rt) RectWords(n.rt, n.rt->written_, n.rt->hasWritten_, n.rect);
+  // Every component (the game's own scripts only by address and class: they do not
+  // lay the widget out), so one that came or went, even at another's address, counts.
+  n.comps = static_cast<uint32_t>(key.comps.size());
+  size_t j = 0;
+  for (const auto& comp : go->components()) {
+    Component* c = comp.get();
+    unsigned kinds = 0;
+    if (j < parts.keyed.size() && parts.keyed[j] == c) kinds = parts.keyedKinds[j++];
+    key.comps.push_back(Key::Comp{c, &typeid(*c), kinds, CompFlags(c, kinds)});
+  }
+  n.compCount = static_cast<uint32_t>(key.comps.size()) - n.comps;
+  n.words = static_cast<uint32_t>(key.words.size());
+  if (parts.groups.size() + parts.elements.size() + parts.scrolls.size())
+    SettingWords(key.comps.data() + n.comps, n.compCount, root, key.words, key.complete);
+  n.wordCount = static_cast<uint32_t>(key.words.size()) - n.words;
+  n.kids = static_cast<uint32_t>(key.kids.size());
+  for (Transform* ch : t->children()) key.kids.push_back(Key::Kid{ch, KidFlags(ch->gameObject())});
+  n.kidCount = static_cast<uint32_t>(key.kids.size()) - n.kids;
+  if (!parts.groups.empty()) n.marks |= kHasGroup;
+  const uint32_t kids = n.kids, kidCount = n.kidCount;
+  const auto self = static_cast<uint32_t>(key.nodes.size());
+  n.parent = parent;
+  key.nodes.push_back(n);
+  for (uint32_t i = kids; i < kids + kidCount; ++i) {
+    const Key::Kid kid = key.kids[i];
+    if (kid.flags & 1u) key.destroyedKid = true;
+    if (kid.flags == 2u) TakeTreeKey(kid.t, root, key, self);  // shown: active, not destroyed
+  }
+  key.nodes[self].end = static_cast<uint32_t>(key.nodes.size());
+}
+
+UISystem::Stamps UISystem::StampsNow() const {
+  const World& w = engine_.world();
+  return Stamps{w.activityStamp(), w.structureStamp(), w.destroyStamp(), WatchedChanges::count};
+}
+
+bool UISystem::KeyHolds(Canvas& canvas, const Key& key, Stamps& seen) {
+  if (!key.complete || key.nodes.empty()) return false;
+  GameObject* root = canvas.gameObject();
+  scratch_.clear();
+  HeadWords(canvas, scratch_);
+  if (scratch_ != key.head) return false;
+  if (key.nodes.front().t != &root->transform()) return false;
+  const Stamps now = StampsNow();
+  // With the counters where they were, every object and component is still there,
+  // with the same activity and enabled flags: the plain fields are what may differ.
+  const bool same = now == seen;
+  // In walk order: a node's children are checked (by address) before the node is
+  // read, so every transform read is one that is still there.
+  uint64_t pose[5], rect[7];
+  for (const Key::Node& n : key.nodes) {
+    const Key::Comp* kc = key.comps.data() + n.comps;
+    if (same) {
+      for (uint32_t i = 0; i < n.compCount; ++i)
+        if ((kc[i].kinds & (kImageBit | kTextBit)) &&
+            static_cast<const Graphic*>(kc[i].c)->raycastTarget != ((kc[i].flags & 4u) != 0))
+          return false;
+    } else {
+      const GameObject* go = n.t->gameObject();
+      if (go != n.go) return false;
+      const auto& comps = go->components();
+      if (comps.size() != n.compCount) return false;
+      for (size_t i = 0; i < comps.size(); ++i) {
+        const Component* c = comps[i].get();
+        if (c != kc[i].c || &typeid(*c) != kc[i].type || CompFlags(c, kc[i].kinds) != kc[i].flags)
+          return false;
+      }
+    }
+    PoseWords(*n.t, pose);
+    if (!SameWords(pose, n.pose)) return false;
+    if (n.rt) {
+      RectWords(n.rt, n.rt->written_, n.rt->hasWritten_, rect);
+      if (!SameWords(rect, n.rect)) return false;
+    }
+    if (n.wordCount) {
+      scratch_.clear();
+      bool complete = true;
+      SettingWords(kc, n.compCount, root, scratch_, complete);
+      if (!complete || scratch_.size() != n.wordCount ||
+          !SameWords(scratch_.data(), key.words.data() + n.words, n.wordCount))
+        return false;
+    }
+    const auto& kids = n.t->children();
+    if (kids.size() != n.kidCount) return false;
+    const Key::Kid* kk = key.kids.data() + n.kids;
+    for (size_t i = 0; i < kids.size(); ++i)
+      if (kids[i] != kk[i].t || (!same && KidFlags(kids[i]->gameObject()) != kk[i].flags)) return false;
+  }
+  seen = now;
+  return true;
+}
+
+bool UISystem::ChangedNodes(Canvas& canvas, const Key& key, const Stamps& seen, std::vector<uint32_t>& out,
+                            bool& activity) {
+  out.clear();
+  const Stamps now = StampsNow();
+  activity = now.activity != seen.activity;
+  if (!key.complete || key.destroyedKid || key.nodes.empty() || now.structure != seen.structure ||
+      now.destroyed != seen.destroyed || now.watched != seen.watched || (activity && key.hasScroll))
+    return false;
+  GameObject* root = canvas.gameObject();
+  scratch_.clear();
+  HeadWords(canvas, scratch_);
+  if (scratch_ != key.head || key.nodes.front().t != &root->transform()) return false;
+  uint64_t pose[5], rect[7];
+  for (uint32_t at = 0; at < key.nodes.size(); ++at) {
+    const Key::Node& n = key.nodes[at];
+    const Key::Comp* kc = key.comps.data() + n.comps;
+    bool changed = false;
+    for (uint32_t i = 0; i < n.compCount; ++i)
+      if ((kc[i].kinds & (kImageBit | kTextBit)) &&
+          static_cast<const Graphic*>(kc[i].c)->raycastTarget != ((kc[i].flags & 4u) != 0))
+        changed = true;
+    PoseWords(*n.t, pose);
+    if (!SameWords(pose, n.pose)) changed = true;
+    if (n.rt) {
+      RectWords(n.rt, n.rt->written_, n.rt->hasWritten_, rect);
+      if (!SameWords(rect, n.rect)) changed = true;
+    }
+    if (n.wordCount) {
+      scratch_.clear();
+      bool complete = true;
+      SettingWords(kc, n.compCount, root, scratch_, complete);
+      if (!complete || scratch_.size() != n.wordCount ||
+          !SameWords(scratch_.data(), key.words.data() + n.words, n.wordCount))
+        return false;
+    }
+    const auto& kids = n.t->children();
+    if (kids.size() != n.kidCount) return false;
+    const Key::Kid* kk = key.kids.data() + n.kids;
+    for (size_t i = 0; i < kids.size(); ++i) {
+      if (kids[i] != kk[i].t) return false;
+      if (activity && KidFlags(kids[i]->gameObject()) != kk[i].flags) changed = true;
+    }
+    if (changed) out.push_back(at);
+  }
+  return true;
+}
+
+bool UISystem::RetakeNode(Key& key, uint32_t i) {
+  Key::Node& n = key.nodes[i];
+  uint64_t pose[5], rect[7] = {};
+  PoseWords(*n.t, pose);
+  if (n.rt) RectWords(n.rt, n.rt->written_, n.rt->hasWritten_, rect);
+  bool same = SameWords(pose, n.pose) && SameWords(rect, n.rect);
+  std::copy(std::begin(pose), std::end(pose), std::begin(n.pose));
+  std::copy(std::begin(rect), std::end(rect), std::begin(n.rect));
+  for (uint32_t c = n.comps; c < n.comps + n.compCount; ++c) {
+    Key::Comp& kc = key.comps[c];
+    const unsigned f = CompFlags(kc.c, kc.kinds);
+    same = same && f == kc.flags;
+    kc.flags = f;
+  }
+  return same;
 }
 
 }  // namespace isle

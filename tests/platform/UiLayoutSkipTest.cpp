@@ -1,6 +1,7 @@
 // A canvas whose layout settled is not walked again until something it reads
 // changes. Each case changes one input after the layout settled; the next layout
 // must give exactly what a full walk gives (BuildDrawList always walks).
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -18,16 +19,17 @@ struct Seen {
   bool operator==(const Seen&) const = default;
 };
 
-// A canvas with a container of three pictures, a free caption and a scroll view.
+// A canvas with a container of three pictures, a free caption and a scroll view (or,
+// without one, the same widgets in a plain frame).
 struct SkipScene : UiTest {
-  RectTransform *panel = nullptr, *free = nullptr, *content = nullptr;
+  RectTransform *panel = nullptr, *free = nullptr, *content = nullptr, *row = nullptr, *tag = nullptr;
   std::vector<RectTransform*> items, all;
   VerticalLayoutGroup* group = nullptr;
   ScrollRect* scroll = nullptr;
   GameObject* holder = nullptr;  // a plain object above the canvas
 
   void TestBody() override {}
-  SkipScene() {
+  explicit SkipScene(bool withScroll) {
     SetUp();
     holder = world().CreateObject("Holder");
     canvas->transform().SetParent(&holder->transform(), true);
@@ -43,11 +45,18 @@ struct SkipScene : UiTest {
     free = Widget(canvas, "Free", {0, 0}, {0, 0}, {50, 60}, {200, 100});
     free->gameObject()->AddComponent<Text>()->raycastTarget = true;
     RectTransform* view = Widget(canvas, "View", {0.5f, 0}, {0.5f, 0}, {0, 100}, {300, 200});
-    scroll = view->gameObject()->AddComponent<ScrollRect>();
     content = Widget(view->gameObject(), "Content", {0, 1}, {0, 1}, {0, 0}, {300, 600});
     content->gameObject()->AddComponent<Image>();
-    scroll->content = content;
-    all = {canvas->GetComponent<RectTransform>(), panel, free, view, content};
+    if (withScroll) {
+      scroll = view->gameObject()->AddComponent<ScrollRect>();
+      scroll->content = content;
+    }
+    // A row inside the scrolled content, clipped by the view, with a tag on it.
+    row = Widget(content->gameObject(), "Row", {0.5f, 1}, {0.5f, 1}, {0, -20}, {280, 90});
+    row->gameObject()->AddComponent<Image>();
+    tag = Widget(row->gameObject(), "Tag", {1, 1}, {1, 1}, {0, 0}, {60, 60});
+    tag->gameObject()->AddComponent<Image>();
+    all = {canvas->GetComponent<RectTransform>(), panel, free, view, content, row, tag};
     all.insert(all.end(), items.begin(), items.end());
   }
 
@@ -96,18 +105,65 @@ TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
        [](SkipScene& t) {
          t.items[1]->sizeDelta = {400, 150};
        }},
+      {"picture in a scroll view moved",
+       [](SkipScene& t) {
+         t.row->anchoredPosition = {0, -150};
+       }},
+      {"picture in a scroll view turned",
+       [](SkipScene& t) {
+         t.row->transform()->setLocalEulerAngles({0, 0, 30});
+       }},
+      {"tag moved out of its view",
+       [](SkipScene& t) {
+         t.tag->anchoredPosition = {200, 300};
+       }},
+      {"two widgets moved at once",
+       [](SkipScene& t) {
+         t.free->anchoredPosition = {10, 10};
+         t.tag->sizeDelta = {20, 90};
+       }},
       {"container spacing", [](SkipScene& t) { t.group->spacing = 40; }},
       {"container padding", [](SkipScene& t) { t.group->paddingTop = 25; }},
       {"container switched off", [](SkipScene& t) { t.group->enabled = false; }},
       {"child hidden", [](SkipScene& t) { t.items[0]->gameObject()->SetActive(false); }},
       {"child destroyed", [](SkipScene& t) { scene::Destroy(t.items[2]->gameObject()); }},
+      {"picture swapped for a button",
+       [](SkipScene& t) {
+         GameObject* g = t.items[1]->gameObject();
+         g->RemoveComponent(g->GetComponent<Image>());
+         t.engine().Frame();  // the picture is released
+         g->AddComponent<Button>();
+       }},
+      {"widget replaced by a like one",
+       [](SkipScene& t) {
+         scene::Destroy(t.free->gameObject());
+         t.engine().Frame();  // released: a new object may take its address
+         RectTransform* again = t.Widget(t.canvas, "Free", {0, 0}, {0, 0}, {50, 60}, {200, 100});
+         again->gameObject()->AddComponent<Text>()->raycastTarget = true;
+         std::replace(t.all.begin(), t.all.end(), t.free, again);
+         t.free = again;
+       }},
       {"picture no longer takes taps",
        [](SkipScene& t) { t.items[1]->GetComponent<Image>()->raycastTarget = false; }},
       {"picture switched off", [](SkipScene& t) { t.items[1]->GetComponent<Image>()->enabled = false; }},
       {"scroll position",
        [](SkipScene& t) {
-         t.scroll->normalizedPosition = {0, 0.25f};
+         if (t.scroll) t.scroll->normalizedPosition = {0, 0.25f};
        }},
+      {"tag hidden", [](SkipScene& t) { t.tag->gameObject()->SetActive(false); }},
+      {"tag shown again",
+       [](SkipScene& t) {
+         t.tag->gameObject()->SetActive(false);
+         for (int i = 0; i < 3; ++i) t.engine().Frame();
+         t.tag->sizeDelta = {90, 30};
+         t.tag->gameObject()->SetActive(true);
+       }},
+      {"row hidden while its tag moves",
+       [](SkipScene& t) {
+         t.row->gameObject()->SetActive(false);
+         t.tag->anchoredPosition = {5, 5};
+       }},
+      {"caption hidden", [](SkipScene& t) { t.free->gameObject()->SetActive(false); }},
       {"canvas reference",
        [](SkipScene& t) {
          t.canvas->GetComponent<Canvas>()->referenceResolution = {540, 960};
@@ -121,17 +177,19 @@ TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
          t.SetScreen({540, 1200});
        }},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    SkipScene t;
-    for (int i = 0; i < 4; ++i) t.engine().Frame();  // settled
-    c.change(t);
-    t.ui().Layout();
-    t.ui().Layout();
-    const Seen laidOut = t.Look();
-    t.ui().BuildDrawList();  // a full walk
-    EXPECT_EQ(t.Look(), laidOut);
-  }
+  for (const bool withScroll : {true, false})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      SCOPED_TRACE(withScroll ? "with a scroll view" : "without a scroll view");
+      SkipScene t(withScroll);
+      for (int i = 0; i < 4; ++i) t.engine().Frame();  // settled
+      c.change(t);
+      t.ui().Layout();
+      t.ui().Layout();
+      const Seen laidOut = t.Look();
+      t.ui().BuildDrawList();  // a full walk
+      EXPECT_EQ(t.Look(), laidOut);
+    }
 }
 
 }  // namespace

@@ -103,6 +103,13 @@ class RectTransform : public Component {
     RectTransform* parentRect = nullptr;  // or this widget's
   };
   const Links& links() const;
+  // The same as rect(), PivotLocalPosition(), ComputeScreenRect() and ApplyLayout()
+  // (on a widget that is not a root canvas) with the parent's rectangle, or this
+  // rectangle, given: the layout walk passes it down instead of looking it up again.
+  Rect RectIn(const Rect& parent) const;
+  Vector2 PivotLocalPositionIn(const Rect& parent) const;
+  Rect ScreenRectOf(const Rect& r) const;
+  void ApplyLayoutIn(const Rect& parent);
   mutable Links links_;
   Vector3 written_{};
   bool hasWritten_ = false;

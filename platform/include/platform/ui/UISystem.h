@@ -19,11 +19,20 @@
 //
 // A canvas whose last layout changed nothing is not laid out again while nothing it
 // reads changes: every frame a key is taken of everything the layout of that canvas
-// reads and writes (the screen, the canvas, and for every shown widget its transform,
-// rectangle, components' enabled and destroyed states and layout settings). The
-// layout is a function of those, so when the key equals the one left by a layout
-// that was a fixed point, laying out again would write the same values and give
-// the same hit rectangles, which are kept from then.
+// reads and writes (the screen, the canvas, and for every shown widget its object,
+// transform, rectangle, components (by address and class) with their enabled and
+// destroyed states, and layout settings). The layout is a function of those, so when
+// the key equals the one left by a layout that was a fixed point, laying out again
+// would write the same values and give the same hit rectangles, which are kept from
+// then (while none of their objects has been released). The key is checked in place,
+// widget by widget; while the world's counters of activity, structure, destruction
+// and enabled flags stand still, only the plain fields are read.
+//
+// When the key differs only in some widgets' poses, rectangles or taking of taps (or,
+// on a canvas without scroll views, in some widgets switched on or off), only their
+// subtrees are laid out again, each grown to its parent while that is a layout
+// container, and none holding a part of a scroll view: nothing outside reads them,
+// so a whole layout would give the same (see UISystem::LayoutChanged).
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -137,7 +146,8 @@ class UISystem {
     std::vector<ScrollRect*> scrolls;
     std::vector<Button*> buttons;
     std::vector<LayoutElement*> elements;
-    std::vector<Component*> keyed;  // all of the above and canvases: what the key reads
+    std::vector<Component*> keyed;     // all of the above and canvases: what the key reads
+    std::vector<unsigned> keyedKinds;  // the widget classes of each of keyed, as bits
     std::vector<std::pair<Kind, Component*>> widgets;
   };
   const Parts& PartsOf(const GameObject* go);
@@ -147,17 +157,97 @@ class UISystem {
   // Lays out every active canvas; with drawing, also fills drawList_ (only a draw
   // list needs it: a frame without a window paints nothing).
   void LayoutAll(bool drawing);
-  // Appends the key of a canvas's layout inputs to out (UISystemLayoutKey.cpp);
-  // false when the canvas reads something outside its own tree (a scroll view whose
-  // content or viewport lies elsewhere), which the key cannot cover.
-  bool AppendLayoutKey(Canvas& canvas, std::vector<uint32_t>& out);
-  void AppendTreeKey(Transform* t, const GameObject* root, std::vector<uint32_t>& out, bool& complete);
+  // What the layout of one canvas reads and writes, as of one moment (the key;
+  // UISystemLayoutKey.cpp): for every shown widget, in walk order, its object, its
+  // components (address, class, enabled and destroyed), pose, rectangle, the settings
+  // of its containers, scroll views and pictures, and its children (address, active
+  // and destroyed). Floats are kept by their bits, so any change, a sign of zero or a
+  // NaN included, counts.
+  struct Key {
+    struct Node {
+      Transform* t = nullptr;
+      GameObject* go = nullptr;
+      RectTransform* rt = nullptr;        // the first live rectangle, or null
+      uint64_t pose[5] = {};              // position, rotation, scale
+      uint64_t rect[7] = {};              // anchors, pivot, position, size, the last position written
+      uint32_t comps = 0, compCount = 0;  // range in Key::comps
+      uint32_t kids = 0, kidCount = 0;    // range in Key::kids
+      uint32_t words = 0, wordCount = 0;  // range in Key::words: settings
+      uint32_t parent = 0;                // index of the parent's node (the root: 0)
+      uint32_t end = 0;                   // one past the last node of its subtree
+      unsigned marks = 0;                 // kHasGroup, kScrollPart, kViewport
+      bool operator==(const Node&) const = default;
+    };
+    struct Comp {
+      Component* c = nullptr;
+      const std::type_info* type = nullptr;
+      unsigned kinds = 0;  // widget classes, as bits; 0: not a widget component
+      unsigned flags = 0;  // destroyed, enabled, takes taps (widget components only)
+      bool operator==(const Comp&) const = default;
+    };
+    struct Kid {
+      Transform* t = nullptr;
+      unsigned flags = 0;  // destroyed, active
+      bool operator==(const Kid&) const = default;
+    };
+    std::vector<uint32_t> head;  // the screen, the canvas, the poses above it
+    std::vector<Node> nodes;     // walk order
+    std::vector<Comp> comps;
+    std::vector<Kid> kids;
+    std::vector<uint32_t> words;
+    // False when the canvas reads something outside its own tree (a scroll view whose
+    // content or viewport lies elsewhere), which the key cannot cover.
+    bool complete = true;
+    bool destroyedKid = false;  // some child is destroyed but not yet released
+    bool hasScroll = false;     // some widget is a scroll view
+    bool operator==(const Key&) const = default;
+  };
+  static constexpr unsigned kHasGroup = 1;    // a layout container sits on it
+  static constexpr unsigned kScrollPart = 2;  // a scroll view, or a view's content or viewport
+  static constexpr unsigned kViewport = 4;    // clips its subtree
+  // Takes the key of a canvas now.
+  void TakeKey(Canvas& canvas, Key& key);
+  void TakeTreeKey(Transform* t, const GameObject* root, Key& key, uint32_t parent);
+  // The world's counters of activity, structure, destruction and enabled flags: while
+  // none moves, no object or component came, went, or was switched on or off.
+  struct Stamps {
+    unsigned long long activity = 0, structure = 0, destroyed = 0, watched = 0;
+    bool operator==(const Stamps&) const = default;
+  };
+  Stamps StampsNow() const;
+  // Whether the canvas's key now equals key, read in place and stopping at the first
+  // difference; while the counters stand at seen, only the plain fields (poses,
+  // rectangles, settings, the order of children) are read. On success seen is
+  // brought up to now.
+  bool KeyHolds(Canvas& canvas, const Key& key, Stamps& seen);
   // What the last layout of one canvas left.
   struct CanvasState {
-    std::vector<uint32_t> key;  // the inputs after it
-    bool settled = false;       // it changed none of them (a fixed point)
-    std::vector<Hit> hits;      // its hit rectangles, paint order
+    Key key;                        // the inputs after it
+    Stamps seen;                    // the counters when key last held
+    bool settled = false;           // it changed none of them (a fixed point), but in pending
+    std::vector<Hit> hits;          // its hit rectangles, paint order
+    std::vector<uint32_t> hitAt;    // per node of key, and one past: its first hit's index in hits
+    std::vector<uint32_t> pending;  // subtrees (their nodes) laid out alone that changed
   };
+  // The nodes whose poses, rectangles or taking of taps differ from key now, given the
+  // counters still stand at seen, and, with activity set, those with a child switched
+  // on or off (allowed when only the activity counter moved, on a canvas without
+  // scroll views); false when anything else differs.
+  bool ChangedNodes(Canvas& canvas, const Key& key, const Stamps& seen, std::vector<uint32_t>& out,
+                    bool& activity);
+  // Takes node i's pose, rectangle and taking of taps into key again; true when they
+  // are as they were.
+  static bool RetakeNode(Key& key, uint32_t i);
+  // Where in hits each node's hits begin (a node gives one at most, in walk order).
+  static void MapHits(CanvasState& state);
+  // Whether a shown subtree holds a scroll view.
+  bool HasScroll(Transform* t);
+  // Lays out again only the subtrees whose widgets changed (see UISystem.cpp); false
+  // when the change may reach further, and the whole canvas is to be laid out.
+  bool LayoutChanged(Canvas& canvas, CanvasState& state);
+  static bool HitsAlive(const std::vector<Hit>& hits);
+  // Canvases() in storage kept from call to call.
+  const std::vector<Canvas*>& SortedCanvases() const;
   void ProcessPointer();
   void CancelPress();
   // The gamepad highlight (see the top of this file).
@@ -170,11 +260,18 @@ class UISystem {
   std::unordered_map<const GameObject*, Parts> parts_;
   std::unordered_map<const std::type_info*, unsigned> kinds_;    // widget kinds per class
   std::unordered_map<const Canvas*, CanvasState> canvasStates_;  // kept like parts_
-  std::vector<uint32_t> keyBefore_, keyAfter_;                   // scratch
-  unsigned long long partsStamp_ = 0;    // the world's structure stamp parts_ is valid for
-  std::vector<Hit> hits_;                // paint order
-  std::vector<UIDrawCommand> drawList_;  // paint order, as of the last BuildDrawList
-  bool drawing_ = false;                 // the layout under way fills drawList_
+  mutable std::vector<Canvas*> rootCanvases_;    // Canvases() before sorting, as of canvasesSeen_
+  mutable std::vector<Canvas*> sortedCanvases_;  // Canvases(), as of the last call
+  mutable Stamps canvasesSeen_;
+  mutable bool canvasesKept_ = false;
+  Key keyBefore_, keyAfter_;               // scratch
+  std::vector<uint32_t> scratch_;          // scratch of KeyHolds
+  std::vector<uint32_t> changed_, roots_;  // scratch of LayoutChanged
+  std::vector<Hit> partHits_;              // scratch of LayoutChanged
+  unsigned long long partsStamp_ = 0;      // the world's structure stamp parts_ is valid for
+  std::vector<Hit> hits_;                  // paint order
+  std::vector<UIDrawCommand> drawList_;    // paint order, as of the last BuildDrawList
+  bool drawing_ = false;                   // the layout under way fills drawList_
   std::shared_ptr<const Catalogue> catalogue_;
   Ref<InputField> focused_;
   Ref<Component> pressTarget_;   // the button, field or toggle pressed
