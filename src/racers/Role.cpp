@@ -70,6 +70,12 @@ void Role::RoleUpdate() {
   GameMgr* mgr = GameMgr::Instance();
   const float dt = Time::deltaTime();
   Transform& t = *transform();
+  // Past the water's extent (a sprint run beyond the last score block, a fall off the
+  // course's edge) nothing catches a falling racer, and the level would wait on it for
+  // ever: far below everything it has gone into the water all the same.
+  if (t.position().y < BelowWorldDepth &&
+      (roleState == RoleState::PLAY || roleState == RoleState::END_SPRINT))
+    FellIntoWater();
   if (mgr && mgr->gameState == GameState::Play) {
     const Vector3 p = t.position();
     // Standing on top, not merely touching: a side wall beside a sinking or falling

@@ -156,6 +156,12 @@ class Role : public Behaviour {
   void UpdateProps(float dt);
   void PaveBrick();
   void Jump();
+  // The racer went into the water: the sprinting player's sprint ends, a finished
+  // player stays finished, any other racer dies.
+  void FellIntoWater();
+  // Deeper than this (metres) a racer is below the water and every ground; beyond
+  // the water's extent nothing else catches it.
+  static constexpr float BelowWorldDepth = -20.0f;
   // Moving up faster than RisingSpeed (just after a jump's push).
   bool Rising() const;
   static constexpr float RisingSpeed = 0.5f;  // metres per second

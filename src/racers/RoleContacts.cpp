@@ -68,15 +68,8 @@ void Role::RoleTriggerEnter(Collider& other) {
       scene::Destroy(go);
     }
   } else if (tag == "Hell") {
-    const bool isPlayer = IsPlayerRole();
-    if (!(isPlayer && roleState == RoleState::END)) RoleFeedback::Splash(*this, other.bounds().max.y);
-    if (isPlayer && roleState == RoleState::END_SPRINT) {
-      GamePlayerEnd();
-    } else if (isPlayer && roleState == RoleState::END) {
-      // A finished player may fall off its stand; it stays finished.
-    } else {
-      OnDie();
-    }
+    if (!(IsPlayerRole() && roleState == RoleState::END)) RoleFeedback::Splash(*this, other.bounds().max.y);
+    FellIntoWater();
   } else if (tag == "EndScore") {
     if (!IsPlayerRole()) return;
     ScoreEnd* sb = go->GetComponent<ScoreEnd>();
@@ -87,6 +80,17 @@ void Role::RoleTriggerEnter(Collider& other) {
     LevelEnd* end = mgr ? mgr->levelEnd.get() : nullptr;
     const int blocks = end ? static_cast<int>(end->scoreEnds.size()) : 0;
     if (ScoreEndReached() + 1 >= blocks) GamePlayerEnd();
+  }
+}
+
+void Role::FellIntoWater() {
+  const bool isPlayer = IsPlayerRole();
+  if (isPlayer && roleState == RoleState::END_SPRINT) {
+    GamePlayerEnd();
+  } else if (isPlayer && roleState == RoleState::END) {
+    // A finished player may fall off its stand; it stays finished.
+  } else {
+    OnDie();
   }
 }
 

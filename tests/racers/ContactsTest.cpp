@@ -101,6 +101,25 @@ TEST(Contacts, WinnersSprintPaysRankCoinsTimesTheHighestBlock) {
   EXPECT_EQ(p->GetComponent<Rigidbody>(), nullptr);
 }
 
+// Beyond the water's extent nothing catches a falling racer: a winner whose sprint
+// runs past it (off the road's end, the water moved far away) must still end its
+// sprint, or the level would wait for it for ever.
+TEST(Contacts, SprintOffTheWorldsEdgeEndsAsInTheWater) {
+  RacerSceneBuilder b;
+  b.Stand(0, 0).Stand(6, 0).Road(-10, 50, 20).End({0, 0, 45}).Podium(-2, 48).Podium(2, 48);
+  b.ScoreBlock(0, 52).ScoreBlock(0, 90);
+  b.objects[3]["pos"] = {0, 0, 5000};  // the water, far from the course
+  RacerFixture f(b.Text());
+  Player* p = f.player();
+  ASSERT_TRUE(p);
+  f.Play();
+  LogCapture log;
+  ASSERT_TRUE(f.RunUntil([&] { return p->roleState == RoleState::END_SPRINT; }, 400));
+  ASSERT_TRUE(f.RunUntil([&] { return p->roleState == RoleState::END; }, 600)) << "still falling";
+  EXPECT_TRUE(log.Has("冲刺调入水中了 ScoreEnd:0"));
+  EXPECT_EQ(p->scoreEndIndex, 0);
+}
+
 TEST(Contacts, SecondPlaceRunsToItsPodium) {
   RacerSceneBuilder b;
   b.Stand(0, 0).Stand(6, 0).Road(-10, 60, 20).End({0, 0, 45}).Podium(-2, 50).Podium(3, 50);
