@@ -95,7 +95,7 @@ class CapsuleCollider : public Collider {
 };
 
 // Convex hull of a point set in the object's frame. With no points, a unit cube
-// (-0.5..0.5 on each axis), the shape of the game's bricks.
+// (-0.5..0.5 on each axis), the shape of the game's bricks, which collides as a box.
 class MeshCollider : public Collider {
  public:
   ISLE_TYPE(MeshCollider)
