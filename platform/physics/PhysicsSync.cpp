@@ -234,8 +234,23 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   if (activityChanged && !s.topo)
     for (Transform* t : m.activityTransforms) m.ReevaluateSubtree(t);
 
-  // Bodies first: which colliders they own decides which colliders stand alone.
-  for (auto& bp : m.bodies) m.SyncBody(*bp, s);
+  // Bodies first: which colliders they own decides which colliders stand alone. A
+  // query's sync passes over the bodies that cannot have changed since the last pass
+  // over all of them: nothing registered, left, was destroyed or switched activity, no
+  // watched field (the bodies' settings, layers, colliders' switches) and not the
+  // gravity changed; of the others only those that moved or whose colliders' sizes
+  // changed are looked at. The step's sync looks at every body.
+  const unsigned long long watchedBefore = WatchedChanges::count;
+  const unsigned long long destroyedBefore = engine_.world().componentDestroyStamp();
+  const bool quickBodies = !checkFields && haveMovedSince && m.bodiesPassed && !s.refilter &&
+                           !m.structureDirty && !activityChanged && watchedBefore == m.bodiesWatched &&
+                           destroyedBefore == m.bodiesDestroyed && gravity_ == m.bodiesGravity;
+  for (auto& bp : m.bodies)
+    if (!quickBodies || !m.BodyUnchanged(*bp)) m.SyncBody(*bp, s);
+  m.bodiesPassed = true;
+  m.bodiesWatched = watchedBefore;
+  m.bodiesDestroyed = destroyedBefore;
+  m.bodiesGravity = gravity_;
 
   // Colliders registered since and those to be placed again (also under the bodies
   // that came, went or changed just now): listed like the moved ones.
@@ -328,6 +343,21 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   m.structureDirty = false;
 }
 
+bool PhysicsWorld::Impl::BodyUnchanged(const PhysicsBody& b) const {
+  if (!b.inWorld || !b.body || b.colliderCompsStale) return false;
+  const GameObject* go = b.rb->gameObject();
+  if (b.componentCount != go->components().size() || go->transform().WorldChangeStamp() != b.stamp)
+    return false;
+  // The colliders' sizes send no notice; the body's scale is the one in their keys
+  // (it has not moved).
+  for (size_t i = 0; i < b.members.size(); ++i) {
+    const Collider* c = b.members[i];
+    const ShapeKey& key = b.memberKeys[i];
+    if (!c || !(KeyOf(c, Vector3(key.f[6], key.f[7], key.f[8])) == key)) return false;
+  }
+  return true;
+}
+
 void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
   Rigidbody* rb = b.rb;
   GameObject* go = rb->gameObject();
@@ -364,7 +394,7 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
     ++n;
   }
   sameMembers = sameMembers && n == b.members.size();
-  float mass = rb->isKinematic ? 0.0f : std::max(rb->mass, 1e-4f);
+  float mass = rb->isKinematic ? 0.0f : std::max(static_cast<float>(rb->mass), 1e-4f);
   // A lone collider is carried as the body's own shape, placed at its centre, when
   // that moves nothing: its centre is the object's origin, or the body cannot turn
   // (then where its centre of mass lies makes no difference).
