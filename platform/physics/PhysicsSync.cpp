@@ -343,6 +343,22 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   m.structureDirty = false;
 }
 
+namespace {
+// Whether a collider's fields still give the shape key it was given, at the scale in
+// that key: KeyOf(c, that scale) == key, read without making the key for boxes and
+// capsules (the kind of a collider never changes).
+bool SameShape(const Collider* c, const ShapeKey& key) {
+  const float* f = key.f;
+  auto same = [](Vector3 v, const float* at) { return v.x == at[0] && v.y == at[1] && v.z == at[2]; };
+  if (key.type == 1) return same(static_cast<const BoxCollider*>(c)->size, f) && same(c->center, f + 3);
+  if (key.type == 2) {
+    const auto* cap = static_cast<const CapsuleCollider*>(c);
+    return cap->radius == f[0] && cap->height == f[1] && same(cap->ResolvedCenter(), f + 3);
+  }
+  return KeyOf(c, Vector3(f[6], f[7], f[8])) == key;
+}
+}  // namespace
+
 bool PhysicsWorld::Impl::BodyUnchanged(const PhysicsBody& b) const {
   if (!b.inWorld || !b.body || b.colliderCompsStale) return false;
   const GameObject* go = b.rb->gameObject();
@@ -350,11 +366,8 @@ bool PhysicsWorld::Impl::BodyUnchanged(const PhysicsBody& b) const {
     return false;
   // The colliders' sizes send no notice; the body's scale is the one in their keys
   // (it has not moved).
-  for (size_t i = 0; i < b.members.size(); ++i) {
-    const Collider* c = b.members[i];
-    const ShapeKey& key = b.memberKeys[i];
-    if (!c || !(KeyOf(c, Vector3(key.f[6], key.f[7], key.f[8])) == key)) return false;
-  }
+  for (size_t i = 0; i < b.members.size(); ++i)
+    if (!b.members[i] || !SameShape(b.members[i], b.memberKeys[i])) return false;
   return true;
 }
 
