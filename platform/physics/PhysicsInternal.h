@@ -268,6 +268,14 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // The sync's phases: a body in step with its component and solid colliders, its
   // Bullet body made anew, the body a collider rides on, a collider that stands alone.
   void SyncBody(PhysicsBody& b, SyncPass& s);
+  // Whether SyncBody would leave b as it is, given that no watched field, activity,
+  // registration, destroy or the gravity changed since the last pass over all bodies.
+  bool BodyUnchanged(const PhysicsBody& b) const;
+  // When the last pass over all bodies began: WatchedChanges::count,
+  // World::componentDestroyStamp() and the world's gravity.
+  bool bodiesPassed = false;
+  unsigned long long bodiesWatched = 0, bodiesDestroyed = 0;
+  Vector3 bodiesGravity;
   void RebuildBody(PhysicsBody& b, float mass, bool plain, Vector3 scale);
   Rigidbody* BodyOf(const GameObject* go, SyncPass& s);
   // A collider of go registered or leaves: the bodies on go list their colliders again.

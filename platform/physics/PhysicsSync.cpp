@@ -234,8 +234,23 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   if (activityChanged && !s.topo)
     for (Transform* t : m.activityTransforms) m.ReevaluateSubtree(t);
 
-  // Bodies first: which colliders they own decides which colliders stand alone.
-  for (auto& bp : m.bodies) m.SyncBody(*bp, s);
+  // Bodies first: which colliders they own decides which colliders stand alone. A
+  // query's sync passes over the bodies that cannot have changed since the last pass
+  // over all of them: nothing registered, left, was destroyed or switched activity, no
+  // watched field (the bodies' settings, layers, colliders' switches) and not the
+  // gravity changed; of the others only those that moved or whose colliders' sizes
+  // changed are looked at. The step's sync looks at every body.
+  const unsigned long long watchedBefore = WatchedChanges::count;
+  const unsigned long long destroyedBefore = engine_.world().componentDestroyStamp();
+  const bool quickBodies = !checkFields && haveMovedSince && m.bodiesPassed && !s.refilter &&
+                           !m.structureDirty && !activityChanged && watchedBefore == m.bodiesWatched &&
+                           destroyedBefore == m.bodiesDestroyed && gravity_ == m.bodiesGravity;
+  for (auto& bp : m.bodies)
+    if (!quickBodies || !m.BodyUnchanged(*bp)) m.SyncBody(*bp, s);
+  m.bodiesPassed = true;
+  m.bodiesWatched = watchedBefore;
+  m.bodiesDestroyed = destroyedBefore;
+  m.bodiesGravity = gravity_;
 
   // Colliders registered since and those to be placed again (also under the bodies
   // that came, went or changed just now): listed like the moved ones.
@@ -328,6 +343,34 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   m.structureDirty = false;
 }
 
+namespace {
+// Whether a collider's fields still give the shape key it was given, at the scale in
+// that key: KeyOf(c, that scale) == key, read without making the key for boxes and
+// capsules (the kind of a collider never changes).
+bool SameShape(const Collider* c, const ShapeKey& key) {
+  const float* f = key.f;
+  auto same = [](Vector3 v, const float* at) { return v.x == at[0] && v.y == at[1] && v.z == at[2]; };
+  if (key.type == 1) return same(static_cast<const BoxCollider*>(c)->size, f) && same(c->center, f + 3);
+  if (key.type == 2) {
+    const auto* cap = static_cast<const CapsuleCollider*>(c);
+    return cap->radius == f[0] && cap->height == f[1] && same(cap->ResolvedCenter(), f + 3);
+  }
+  return KeyOf(c, Vector3(f[6], f[7], f[8])) == key;
+}
+}  // namespace
+
+bool PhysicsWorld::Impl::BodyUnchanged(const PhysicsBody& b) const {
+  if (!b.inWorld || !b.body || b.colliderCompsStale) return false;
+  const GameObject* go = b.rb->gameObject();
+  if (b.componentCount != go->components().size() || go->transform().WorldChangeStamp() != b.stamp)
+    return false;
+  // The colliders' sizes send no notice; the body's scale is the one in their keys
+  // (it has not moved).
+  for (size_t i = 0; i < b.members.size(); ++i)
+    if (!b.members[i] || !SameShape(b.members[i], b.memberKeys[i])) return false;
+  return true;
+}
+
 void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
   Rigidbody* rb = b.rb;
   GameObject* go = rb->gameObject();
@@ -364,7 +407,7 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
     ++n;
   }
   sameMembers = sameMembers && n == b.members.size();
-  float mass = rb->isKinematic ? 0.0f : std::max(rb->mass, 1e-4f);
+  float mass = rb->isKinematic ? 0.0f : std::max(static_cast<float>(rb->mass), 1e-4f);
   // A lone collider is carried as the body's own shape, placed at its centre, when
   // that moves nothing: its centre is the object's origin, or the body cannot turn
   // (then where its centre of mass lies makes no difference).

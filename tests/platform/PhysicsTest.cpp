@@ -322,6 +322,47 @@ TEST(Physics, QueriesBetweenStepsFollowEveryMove) {
   }
 }
 
+// A query between steps sees the edits of a body that did not move: its layer, its
+// collider switched off or made a trigger, its collider grown (each made after an
+// earlier query, while another object moves so that the query syncs).
+TEST(Physics, QueriesBetweenStepsSeeEditsOfBodiesAtRest) {
+  struct Case {
+    const char* name;
+    void (*edit)(GameObject* body);
+    bool foundAtEdge;  // the probe at the edge of the grown box
+    bool foundAtCentre;
+  };
+  const Case cases[] = {
+      {"layer", [](GameObject* g) { g->layer = Layers::Role; }, false, false},
+      {"enabled", [](GameObject* g) { g->GetComponent<BoxCollider>()->enabled = false; }, false, false},
+      {"isTrigger", [](GameObject* g) { g->GetComponent<BoxCollider>()->isTrigger = true; }, false, false},
+      {"size",
+       [](GameObject* g) {
+         g->GetComponent<BoxCollider>()->size = {5, 1, 5};
+       },
+       true, true},
+  };
+  const unsigned mask = 1u << Layers::PaveBrick;
+  for (const Case& c : cases) {
+    test::TestEngine te;
+    te->physics().queriesHitTriggers = false;
+    GameObject* body = Box("Body", {0, -0.5f, 0}, {1, 1, 1}, Layers::PaveBrick);
+    auto* rb = body->AddComponent<Rigidbody>();
+    rb->isKinematic = true;
+    GameObject* mover = Box("Mover", {20, -0.5f, 0}, {1, 1, 1}, Layers::PaveBrick);
+    te->RunFrames(1);
+    auto found = [&](Vector3 p) {
+      return !Physics::OverlapCapsule(p + Vector3{0, 0.3f, 0}, p + Vector3{0, 1.5f, 0}, 0.45f, mask).empty();
+    };
+    EXPECT_TRUE(found({0, 0, 0})) << c.name;
+    EXPECT_FALSE(found({2, 0, 0})) << c.name;
+    mover->transform().setPosition({21, -0.5f, 0});
+    c.edit(body);
+    EXPECT_EQ(found({2, 0, 0}), c.foundAtEdge) << c.name;
+    EXPECT_EQ(found({0, 0, 0}), c.foundAtCentre) << c.name;
+  }
+}
+
 TEST(Physics, RigidbodyAddedAndRemovedAtRunTime) {
   test::TestEngine te;
   GameObject* racer = scene::Create("Racer");

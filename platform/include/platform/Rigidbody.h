@@ -23,14 +23,16 @@ class Rigidbody : public Component {
   ~Rigidbody() override;
   void Reflect(FieldVisitor& v) override;
 
-  float mass = 1.0f;         // kilograms
-  bool useGravity = true;    // gravity on or off for this body
-  bool isKinematic = false;  // moved only through its transform; pushes others
-  bool freezeRotationX = false;
-  bool freezeRotationY = false;
-  bool freezeRotationZ = false;
-  float drag = 0.0f;          // linear damping, 0..1 per second
-  float angularDrag = 0.05f;  // angular damping, 0..1 per second
+  // Watched: the physics world's syncs before queries skip the bodies whose settings
+  // and transform did not change since the last one.
+  Watched<float> mass = 1.0f;         // kilograms
+  Watched<bool> useGravity = true;    // gravity on or off for this body
+  Watched<bool> isKinematic = false;  // moved only through its transform; pushes others
+  Watched<bool> freezeRotationX = false;
+  Watched<bool> freezeRotationY = false;
+  Watched<bool> freezeRotationZ = false;
+  Watched<float> drag = 0.0f;          // linear damping, 0..1 per second
+  Watched<float> angularDrag = 0.05f;  // angular damping, 0..1 per second
 
   void FreezeRotation(bool frozen) { freezeRotationX = freezeRotationY = freezeRotationZ = frozen; }
   // A force (newtons) acting during the next physics step that runs, then gone.
