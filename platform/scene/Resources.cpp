@@ -212,6 +212,35 @@ class JsonReader final : public FieldVisitor {
 // nests a handful of levels, and each level costs the reader stack).
 constexpr int kMaxNodeDepth = 256;
 
+// The entries of an object node that building reads, found in one pass over its
+// keys (a node has a few of the many it may have; a search for each costs more).
+struct NodeKeys {
+  const json *name = nullptr, *tag = nullptr, *layer = nullptr, *pos = nullptr, *rot = nullptr,
+             *scale = nullptr, *id = nullptr, *persistent = nullptr, *components = nullptr,
+             *children = nullptr, *active = nullptr;
+  explicit NodeKeys(const json& node) {
+    for (const auto& [key, value] : node.get_ref<const json::object_t&>()) {
+      const std::string_view k = key;
+      const json*& slot = k == "name"sv         ? name
+                          : k == "pos"sv        ? pos
+                          : k == "components"sv ? components
+                          : k == "children"sv   ? children
+                          : k == "tag"sv        ? tag
+                          : k == "layer"sv      ? layer
+                          : k == "rot"sv        ? rot
+                          : k == "scale"sv      ? scale
+                          : k == "id"sv         ? id
+                          : k == "persistent"sv ? persistent
+                          : k == "active"sv     ? active
+                                                : unused_;
+      slot = &value;
+    }
+  }
+
+ private:
+  const json* unused_ = nullptr;
+};
+
 std::string NodeLabel(const json& node) {
   auto it = node.find("name"sv);
   return it != node.end() && it->is_string() ? "object \"" + it->get<std::string>() + "\""
@@ -312,9 +341,10 @@ struct Resources::Impl {
 
   void ApplyNode(Resources& res, World& world, GameObject* go, const json& node, FileContext& ctx,
                  bool fromTemplate) {
-    if (auto it = node.find("name"sv); it != node.end() && it->is_string()) go->name = it->get<std::string>();
-    if (auto it = node.find("tag"sv); it != node.end() && it->is_string()) go->tag = it->get<std::string>();
-    if (auto it = node.find("layer"sv); it != node.end()) {
+    const NodeKeys keys(node);
+    if (const json* it = keys.name; it && it->is_string()) go->name = it->get<std::string>();
+    if (const json* it = keys.tag; it && it->is_string()) go->tag = it->get<std::string>();
+    if (const json* it = keys.layer) {
       int layer = -1;
       if (it->is_string())
         layer = Layers::NameToLayer(it->get<std::string>());
@@ -326,18 +356,17 @@ struct Resources::Impl {
         go->layer = layer;
     }
     float f[3];
-    if (auto it = node.find("pos"sv); it != node.end() && ReadVec(*it, f, 3))
+    if (const json* it = keys.pos; it && ReadVec(*it, f, 3))
       go->transform().setLocalPosition({f[0], f[1], f[2]});
-    if (auto it = node.find("rot"sv); it != node.end() && ReadVec(*it, f, 3))
+    if (const json* it = keys.rot; it && ReadVec(*it, f, 3))
       go->transform().setLocalRotation(Quaternion::Euler(f[0], f[1], f[2]));
-    if (auto it = node.find("scale"sv); it != node.end() && ReadVec(*it, f, 3))
+    if (const json* it = keys.scale; it && ReadVec(*it, f, 3))
       go->transform().setLocalScale({f[0], f[1], f[2]});
-    if (auto it = node.find("id"sv); it != node.end() && it->is_number_integer())
-      ctx.ids[it->get<int>()] = go;
-    if (auto it = node.find("persistent"sv); it != node.end() && it->is_boolean() && it->get<bool>())
+    if (const json* it = keys.id; it && it->is_number_integer()) ctx.ids[it->get<int>()] = go;
+    if (const json* it = keys.persistent; it && it->is_boolean() && it->get<bool>())
       world.DontDestroyOnLoad(go);
 
-    if (auto it = node.find("components"sv); it != node.end() && it->is_array()) {
+    if (const json* it = keys.components; it && it->is_array()) {
       for (auto& cj : *it) {
         if (!cj.is_object() || !cj.contains("type"sv) || !cj["type"sv].is_string()) {
           ctx.Warn("component without a type on " + go->name);
@@ -365,10 +394,10 @@ struct Resources::Impl {
         target->Reflect(reader);
       }
     }
-    if (auto it = node.find("children"sv); it != node.end() && it->is_array())
+    if (const json* it = keys.children; it && it->is_array())
       for (auto& ch : *it) BuildNode(res, world, &go->transform(), ch, ctx);
     // Active last, so a hidden subtree is still built whole.
-    if (auto it = node.find("active"sv); it != node.end() && it->is_boolean()) go->SetActive(it->get<bool>());
+    if (const json* it = keys.active; it && it->is_boolean()) go->SetActive(it->get<bool>());
   }
 
   GameObject* BuildNode(Resources& res, World& world, Transform* parent, const json& node, FileContext& ctx) {
