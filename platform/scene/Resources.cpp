@@ -187,8 +187,17 @@ class JsonReader final : public FieldVisitor {
 
  private:
   const json* Get(const char* name) const {
-    auto it = data_.find(std::string_view(name));
-    return it == data_.end() ? nullptr : &*it;
+    // A component entry holds a few of the fields its type reads: those are looked
+    // through in turn (lengths first), a larger entry is searched.
+    const std::string_view key(name);
+    const json::object_t& fields = data_.get_ref<const json::object_t&>();
+    if (fields.size() <= 8) {
+      for (const auto& [k, v] : fields)
+        if (k.size() == key.size() && k == key) return &v;
+      return nullptr;
+    }
+    auto it = fields.find(key);
+    return it == fields.end() ? nullptr : &it->second;
   }
   void Bad(const char* name) {
     ctx_.Warn("field " + type_ + "." + name + " has the wrong type; default kept");
