@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "platform/ComponentRegistry.h"
 #include "platform/Layers.h"
@@ -15,6 +16,9 @@
 namespace isle {
 
 using json = nlohmann::json;
+// Keys are looked up as views: a plain text key is measured anew at every comparison
+// of the search.
+using namespace std::string_view_literals;
 
 namespace {
 
@@ -30,6 +34,10 @@ struct PendingRefList {
 // Ids and references of one file (a scene or one template instance).
 struct FileContext {
   std::string label;
+  // The label of a template instance, named only when it has something to say (a
+  // template is built many times, and naming it builds its full path).
+  const Resources* templateOf = nullptr;
+  const std::string* templatePath = nullptr;
   std::map<int, GameObject*> ids;
   std::vector<PendingRef> refs;
   std::vector<PendingRefList> refLists;
@@ -39,6 +47,9 @@ struct FileContext {
 
   void Warn(const std::string& text) {
     if (warned && !warned->insert(text).second) return;
+    if (label.empty() && templateOf)
+      label = "template " + *templatePath + " (" +
+              templateOf->AssetPath("templates/" + *templatePath + ".json") + ")";
     Log::Warning(label + ": " + text);
   }
 
@@ -158,8 +169,8 @@ class JsonReader final : public FieldVisitor {
   void ObjectRef(const char* name, std::function<void(GameObject*)> assign) override {
     if (auto* j = Get(name)) {
       if (j->is_null()) return;
-      if (!j->is_object() || !j->contains("ref") || !(*j)["ref"].is_number_integer()) return Bad(name);
-      ctx_.refs.push_back({(*j)["ref"].get<int>(), std::move(assign)});
+      if (!j->is_object() || !j->contains("ref") || !(*j)["ref"sv].is_number_integer()) return Bad(name);
+      ctx_.refs.push_back({(*j)["ref"sv].get<int>(), std::move(assign)});
     }
   }
   void ObjectRefList(const char* name, std::function<void(const std::vector<GameObject*>&)> assign) override {
@@ -167,8 +178,8 @@ class JsonReader final : public FieldVisitor {
       if (!j->is_array()) return Bad(name);
       PendingRefList list{{}, std::move(assign)};
       for (auto& e : *j) {
-        if (!e.is_object() || !e.contains("ref") || !e["ref"].is_number_integer()) return Bad(name);
-        list.ids.push_back(e["ref"].get<int>());
+        if (!e.is_object() || !e.contains("ref"sv) || !e["ref"sv].is_number_integer()) return Bad(name);
+        list.ids.push_back(e["ref"sv].get<int>());
       }
       ctx_.refLists.push_back(std::move(list));
     }
@@ -176,8 +187,17 @@ class JsonReader final : public FieldVisitor {
 
  private:
   const json* Get(const char* name) const {
-    auto it = data_.find(name);
-    return it == data_.end() ? nullptr : &*it;
+    // A component entry holds a few of the fields its type reads: those are looked
+    // through in turn (lengths first), a larger entry is searched.
+    const std::string_view key(name);
+    const json::object_t& fields = data_.get_ref<const json::object_t&>();
+    if (fields.size() <= 8) {
+      for (const auto& [k, v] : fields)
+        if (k.size() == key.size() && k == key) return &v;
+      return nullptr;
+    }
+    auto it = fields.find(key);
+    return it == fields.end() ? nullptr : &it->second;
   }
   void Bad(const char* name) {
     ctx_.Warn("field " + type_ + "." + name + " has the wrong type; default kept");
@@ -194,15 +214,44 @@ class JsonReader final : public FieldVisitor {
   }
   const json& data_;
   FileContext& ctx_;
-  std::string type_;
+  const std::string& type_;  // outlives the reader: a text of the document read
 };
 
 // Deepest object nesting a file may build; deeper children are left out (a level
 // nests a handful of levels, and each level costs the reader stack).
 constexpr int kMaxNodeDepth = 256;
 
+// The entries of an object node that building reads, found in one pass over its
+// keys (a node has a few of the many it may have; a search for each costs more).
+struct NodeKeys {
+  const json *name = nullptr, *tag = nullptr, *layer = nullptr, *pos = nullptr, *rot = nullptr,
+             *scale = nullptr, *id = nullptr, *persistent = nullptr, *components = nullptr,
+             *children = nullptr, *active = nullptr;
+  explicit NodeKeys(const json& node) {
+    for (const auto& [key, value] : node.get_ref<const json::object_t&>()) {
+      const std::string_view k = key;
+      const json*& slot = k == "name"sv         ? name
+                          : k == "pos"sv        ? pos
+                          : k == "components"sv ? components
+                          : k == "children"sv   ? children
+                          : k == "tag"sv        ? tag
+                          : k == "layer"sv      ? layer
+                          : k == "rot"sv        ? rot
+                          : k == "scale"sv      ? scale
+                          : k == "id"sv         ? id
+                          : k == "persistent"sv ? persistent
+                          : k == "active"sv     ? active
+                                                : unused_;
+      slot = &value;
+    }
+  }
+
+ private:
+  const json* unused_ = nullptr;
+};
+
 std::string NodeLabel(const json& node) {
-  auto it = node.find("name");
+  auto it = node.find("name"sv);
   return it != node.end() && it->is_string() ? "object \"" + it->get<std::string>() + "\""
                                              : "an unnamed object";
 }
@@ -212,18 +261,18 @@ std::string NodeLabel(const json& node) {
 std::string StructureProblem(const json& node, int depth = 0) {
   if (!node.is_object()) return "an object entry is not a JSON object";
   if (depth >= kMaxNodeDepth) return "";  // cut off when built, with a warning
-  if (auto it = node.find("template"); it != node.end() && !it->is_string())
+  if (auto it = node.find("template"sv); it != node.end() && !it->is_string())
     return NodeLabel(node) + ": \"template\" is not a text";
-  if (auto it = node.find("components"); it != node.end()) {
+  if (auto it = node.find("components"sv); it != node.end()) {
     if (!it->is_array()) return NodeLabel(node) + ": \"components\" is not a list";
     for (const json& c : *it) {
-      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+      if (!c.is_object() || !c.contains("type"sv) || !c["type"sv].is_string())
         return NodeLabel(node) + ": a component without a type";
-      const std::string type = c["type"].get<std::string>();
+      const std::string& type = c["type"sv].get_ref<const std::string&>();
       if (!ComponentRegistry::Get().Has(type)) return NodeLabel(node) + ": unknown component type " + type;
     }
   }
-  if (auto it = node.find("children"); it != node.end()) {
+  if (auto it = node.find("children"sv); it != node.end()) {
     if (!it->is_array()) return NodeLabel(node) + ": \"children\" is not a list";
     for (const json& child : *it)
       if (std::string why = StructureProblem(child, depth + 1); !why.empty()) return why;
@@ -233,9 +282,9 @@ std::string StructureProblem(const json& node, int depth = 0) {
 
 // The scene document's problem, "" when it can be built.
 std::string SceneProblem(const json& doc) {
-  if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+  if (!doc.is_object() || !doc.contains("objects"sv) || !doc["objects"sv].is_array())
     return "no \"objects\" array";
-  for (const json& node : doc["objects"])
+  for (const json& node : doc["objects"sv])
     if (std::string why = StructureProblem(node); !why.empty()) return why;
   return "";
 }
@@ -301,9 +350,10 @@ struct Resources::Impl {
 
   void ApplyNode(Resources& res, World& world, GameObject* go, const json& node, FileContext& ctx,
                  bool fromTemplate) {
-    if (auto it = node.find("name"); it != node.end() && it->is_string()) go->name = it->get<std::string>();
-    if (auto it = node.find("tag"); it != node.end() && it->is_string()) go->tag = it->get<std::string>();
-    if (auto it = node.find("layer"); it != node.end()) {
+    const NodeKeys keys(node);
+    if (const json* it = keys.name; it && it->is_string()) go->name = it->get<std::string>();
+    if (const json* it = keys.tag; it && it->is_string()) go->tag = it->get<std::string>();
+    if (const json* it = keys.layer) {
       int layer = -1;
       if (it->is_string())
         layer = Layers::NameToLayer(it->get<std::string>());
@@ -315,23 +365,23 @@ struct Resources::Impl {
         go->layer = layer;
     }
     float f[3];
-    if (auto it = node.find("pos"); it != node.end() && ReadVec(*it, f, 3))
+    if (const json* it = keys.pos; it && ReadVec(*it, f, 3))
       go->transform().setLocalPosition({f[0], f[1], f[2]});
-    if (auto it = node.find("rot"); it != node.end() && ReadVec(*it, f, 3))
+    if (const json* it = keys.rot; it && ReadVec(*it, f, 3))
       go->transform().setLocalRotation(Quaternion::Euler(f[0], f[1], f[2]));
-    if (auto it = node.find("scale"); it != node.end() && ReadVec(*it, f, 3))
+    if (const json* it = keys.scale; it && ReadVec(*it, f, 3))
       go->transform().setLocalScale({f[0], f[1], f[2]});
-    if (auto it = node.find("id"); it != node.end() && it->is_number_integer()) ctx.ids[it->get<int>()] = go;
-    if (auto it = node.find("persistent"); it != node.end() && it->is_boolean() && it->get<bool>())
+    if (const json* it = keys.id; it && it->is_number_integer()) ctx.ids[it->get<int>()] = go;
+    if (const json* it = keys.persistent; it && it->is_boolean() && it->get<bool>())
       world.DontDestroyOnLoad(go);
 
-    if (auto it = node.find("components"); it != node.end() && it->is_array()) {
+    if (const json* it = keys.components; it && it->is_array()) {
       for (auto& cj : *it) {
-        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string()) {
+        if (!cj.is_object() || !cj.contains("type"sv) || !cj["type"sv].is_string()) {
           ctx.Warn("component without a type on " + go->name);
           continue;
         }
-        std::string type = cj["type"].get<std::string>();
+        const std::string& type = cj["type"sv].get_ref<const std::string&>();
         Component* target = nullptr;
         if (fromTemplate) {
           for (auto& c : go->components())
@@ -353,10 +403,10 @@ struct Resources::Impl {
         target->Reflect(reader);
       }
     }
-    if (auto it = node.find("children"); it != node.end() && it->is_array())
+    if (const json* it = keys.children; it && it->is_array())
       for (auto& ch : *it) BuildNode(res, world, &go->transform(), ch, ctx);
     // Active last, so a hidden subtree is still built whole.
-    if (auto it = node.find("active"); it != node.end() && it->is_boolean()) go->SetActive(it->get<bool>());
+    if (const json* it = keys.active; it && it->is_boolean()) go->SetActive(it->get<bool>());
   }
 
   GameObject* BuildNode(Resources& res, World& world, Transform* parent, const json& node, FileContext& ctx) {
@@ -376,7 +426,7 @@ struct Resources::Impl {
     } guard(nodeDepth);
     GameObject* go = nullptr;
     bool fromTemplate = false;
-    if (auto it = node.find("template"); it != node.end() && it->is_string()) {
+    if (auto it = node.find("template"sv); it != node.end() && it->is_string()) {
       go = res.InstantiateRaw(it->get<std::string>(), parent, false);
       if (!go) return nullptr;
       fromTemplate = true;
@@ -419,6 +469,26 @@ bool Resources::ReadText(const std::string& relative, std::string& out, std::str
   if (std::filesystem::is_directory(path, ec)) return fail("a folder, not a file");
   std::ifstream in(path, std::ios::binary);
   if (!in) return fail(std::filesystem::exists(path, ec) ? "file not readable" : "file not found");
+  // Straight into the text by the file's size where it has one (a scene is read
+  // twice per load); through a stream otherwise.
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size >= 0 && in) {
+    out.resize(static_cast<size_t>(size));
+    in.read(out.data(), size);
+    if (in.bad()) return fail("read error");
+    out.resize(static_cast<size_t>(in.gcount()));
+    if (in.gcount() == size && in.peek() == std::char_traits<char>::eof()) return true;
+    in.clear();  // changed while read: the rest as it comes
+    std::ostringstream rest;
+    rest << in.rdbuf();
+    if (in.bad()) return fail("read error");
+    out += rest.str();
+    return true;
+  }
+  in.clear();
+  in.seekg(0, std::ios::beg);
   std::ostringstream ss;
   ss << in.rdbuf();
   if (in.bad()) return fail("read error");
@@ -462,7 +532,7 @@ GameObject* Resources::InstantiateRaw(const std::string& path, Transform* parent
     } else if (++impl_->depth > 16) {
       Fail("Template " + path + " nests too deep (from " + AssetPath("templates/" + path + ".json") + ")");
     } else {
-      FileContext ctx{"template " + path + " (" + AssetPath("templates/" + path + ".json") + ")", {}, {}, {}};
+      FileContext ctx{{}, this, &path, {}, {}, {}};
       ctx.warned = &impl_->templateWarnings[path];
       go = impl_->BuildNode(*this, world, parent, *cached, ctx);
       ctx.Resolve();
@@ -553,8 +623,8 @@ bool Resources::LoadSceneText(const std::string& text, World& world, const std::
 bool Resources::Impl::BuildScene(Resources& r, json& doc, World& world, const std::string& label) {
   std::vector<Component*> local;
   toComplete = &local;
-  FileContext ctx{label, {}, {}, {}};
-  for (auto& node : doc["objects"]) BuildNode(r, world, nullptr, node, ctx);
+  FileContext ctx{label, nullptr, nullptr, {}, {}, {}};
+  for (auto& node : doc["objects"sv]) BuildNode(r, world, nullptr, node, ctx);
   ctx.Resolve();
   toComplete = nullptr;
   for (Component* c : local) world.CompleteCreation(c);

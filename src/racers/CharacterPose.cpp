@@ -22,22 +22,56 @@ bool SameBits(const Quaternion& a, const Quaternion& b) {
   return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
 }
 
+// Rotations formed lately, by the bits of their Euler angles (256 slots, the newest
+// in a slot wins). The game steps one world at a time on one thread; a thread of
+// its own gets its own table.
+struct RecentTurn {
+  bool filled = false;
+  uint32_t x = 0, y = 0, z = 0;
+  Quaternion rotation;  // Quaternion::Euler of the angles, before the transform normalises it
+};
+thread_local RecentTurn g_recentTurns[256];
+
 float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
+
+// Quaternion::AngleAxis about a unit axis, written out: the axis is already of length
+// one, so its normalising (a root and three divisions) changes nothing. The zero
+// components are still products with the sine, so they carry its sign as before.
+enum class Axis { X, Y, Z };
+template <Axis A>
+Quaternion AxisTurn(float degrees) {
+  const float half = degrees * Mathf::Deg2Rad * 0.5f;
+  const float s = std::sin(half), c = std::cos(half);
+  const float zero = 0.0f;
+  if constexpr (A == Axis::X) return {1.0f * s, zero * s, zero * s, c};
+  if constexpr (A == Axis::Y) return {zero * s, 1.0f * s, zero * s, c};
+  return {zero * s, zero * s, 1.0f * s, c};
+}
 }  // namespace
 
 void CharacterPose::Pose(Part& part, float x, float y, float z) {
-  GameObject* obj = part.object.get();
-  if (!obj) return;
-  Transform& t = obj->transform();
-  const bool sameX = part.posed && SameBits(part.angles.x, x);
-  const bool sameY = part.posed && SameBits(part.angles.y, y);
-  const bool sameZ = part.posed && SameBits(part.angles.z, z);
-  if (sameX && sameY && sameZ && SameBits(t.localRotation(), part.written)) return;
-  // The product Quaternion::Euler forms: about y, then x, then z.
-  if (!sameY) part.turnY = Quaternion::AngleAxis(y, Vector3::up());
-  if (!sameX) part.turnX = Quaternion::AngleAxis(x, Vector3::right());
-  if (!sameZ) part.turnZ = Quaternion::AngleAxis(z, Vector3::forward());
-  t.setLocalRotation(part.turnY * part.turnX * part.turnZ);
+  if (!part.transform || part.object.weak().expired() || part.transform->gameObject()->IsDestroyed()) return;
+  Transform& t = *part.transform;
+  if (part.posed && SameBits(part.angles.x, x) && SameBits(part.angles.y, y) && SameBits(part.angles.z, z) &&
+      SameBits(t.localRotation(), part.written))
+    return;
+  // Racers running in step give their limbs the same angles in a frame, and a held
+  // pose repeats: the rotation of angles seen lately is looked up, not formed again.
+  const uint32_t bx = std::bit_cast<uint32_t>(x), by = std::bit_cast<uint32_t>(y),
+                 bz = std::bit_cast<uint32_t>(z);
+  RecentTurn& recent = g_recentTurns[(bx * 0x9E3779B1u ^ by * 0x85EBCA77u ^ bz * 0xC2B2AE3Du) >> 24];
+  if (!(recent.filled && recent.x == bx && recent.y == by && recent.z == bz)) {
+    // The product Quaternion::Euler forms: about y, then x, then z; of the part's
+    // last turns only those whose angle changed are computed anew.
+    const bool turned = part.turned;
+    if (!turned || !SameBits(part.turnAngles.y, y)) part.turnY = AxisTurn<Axis::Y>(y);
+    if (!turned || !SameBits(part.turnAngles.x, x)) part.turnX = AxisTurn<Axis::X>(x);
+    if (!turned || !SameBits(part.turnAngles.z, z)) part.turnZ = AxisTurn<Axis::Z>(z);
+    part.turned = true;
+    part.turnAngles = Vector3(x, y, z);
+    recent = {true, bx, by, bz, part.turnY * part.turnX * part.turnZ};
+  }
+  t.setLocalRotation(recent.rotation);
   part.posed = true;
   part.angles = Vector3(x, y, z);
   part.written = t.localRotation();
@@ -51,20 +85,18 @@ void CharacterPose::Reflect(FieldVisitor& v) {
 void CharacterPose::OnStart() {
   _animator = GetComponent<Animator>();
   Transform* t = transform();
-  auto part = [t](const char* name) -> GameObject* {
+  auto find = [t](Part& part, const char* name) {
+    part = Part();
     Transform* c = t->Find(name);
-    return c ? c->gameObject() : nullptr;
+    if (!c) return;
+    part.object = c->gameObject();
+    part.transform = c;
   };
-  _armL = Part();
-  _armL.object = part("ArmL");
-  _armR = Part();
-  _armR.object = part("ArmR");
-  _legL = Part();
-  _legL.object = part("LegL");
-  _legR = Part();
-  _legR.object = part("LegR");
-  _head = Part();
-  _head.object = part("Head");
+  find(_armL, "ArmL");
+  find(_armR, "ArmR");
+  find(_legL, "LegL");
+  find(_legR, "LegR");
+  find(_head, "Head");
   _basePosition = t->localPosition();
 }
 

@@ -14,9 +14,10 @@
 // object's height. Looks only: nothing in the game reads the pose.
 //
 // A part whose angles did not change since it was last posed (and whose rotation
-// nobody else set since) is left alone; of the three axis turns of a changed part,
-// only those whose angle changed are computed anew. The rotation written is exactly
-// Quaternion::Euler of the angles.
+// nobody else set since) is left alone; a rotation formed lately for the same angles
+// (another racer in step, a held pose) is reused, and of the three axis turns of a
+// changed part only those whose angle changed are computed anew. The rotation
+// written is exactly Quaternion::Euler of the angles.
 #include "platform/ComponentRegistry.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
@@ -42,9 +43,14 @@ class CharacterPose : public Behaviour {
   // One posed part and what it was last given.
   struct Part {
     Ref<GameObject> object;
+    // The part's transform, used while object's target lives (checked without taking
+    // a share of it, as a Ref's get does on every call).
+    Transform* transform = nullptr;
     bool posed = false;
-    Vector3 angles;                  // Euler angles last applied, degrees
-    Quaternion turnY, turnX, turnZ;  // the axis turns of those angles
+    Vector3 angles;  // Euler angles last applied, degrees
+    bool turned = false;
+    Vector3 turnAngles;              // the angles of the axis turns below
+    Quaternion turnY, turnX, turnZ;  // the axis turns of turnAngles
     Quaternion written;              // the local rotation as stored after the last pose
   };
   static void Pose(Part& part, float x, float y, float z);
