@@ -279,7 +279,6 @@ bool UISystem::KeyHolds(Canvas& canvas, const Key& key, Stamps& seen) {
   const bool same = now == seen;
   // In walk order: a node's children are checked (by address) before the node is
   // read, so every transform read is one that is still there.
-  uint64_t pose[5], rect[7];
   for (const Key::Node& n : key.nodes) {
     const Key::Comp* kc = key.comps.data() + n.comps;
     if (same) {
@@ -298,20 +297,7 @@ bool UISystem::KeyHolds(Canvas& canvas, const Key& key, Stamps& seen) {
           return false;
       }
     }
-    PoseWords(*n.t, pose);
-    if (!SameWords(pose, n.pose)) return false;
-    if (n.rt) {
-      RectWords(n.rt, n.rt->written_, n.rt->hasWritten_, rect);
-      if (!SameWords(rect, n.rect)) return false;
-    }
-    if (n.wordCount) {
-      scratch_.clear();
-      bool complete = true;
-      SettingWords(kc, n.compCount, root, scratch_, complete);
-      if (!complete || scratch_.size() != n.wordCount ||
-          !SameWords(scratch_.data(), key.words.data() + n.words, n.wordCount))
-        return false;
-    }
+    if (!SamePlace(n) || !SameSettings(key, n, root)) return false;
     const auto& kids = n.t->children();
     if (kids.size() != n.kidCount) return false;
     const Key::Kid* kk = key.kids.data() + n.kids;
@@ -334,7 +320,6 @@ bool UISystem::ChangedNodes(Canvas& canvas, const Key& key, const Stamps& seen, 
   scratch_.clear();
   HeadWords(canvas, scratch_);
   if (scratch_ != key.head || key.nodes.front().t != &root->transform()) return false;
-  uint64_t pose[5], rect[7];
   for (uint32_t at = 0; at < key.nodes.size(); ++at) {
     const Key::Node& n = key.nodes[at];
     const Key::Comp* kc = key.comps.data() + n.comps;
@@ -343,20 +328,8 @@ bool UISystem::ChangedNodes(Canvas& canvas, const Key& key, const Stamps& seen, 
       if ((kc[i].kinds & (kImageBit | kTextBit)) &&
           static_cast<const Graphic*>(kc[i].c)->raycastTarget != ((kc[i].flags & 4u) != 0))
         changed = true;
-    PoseWords(*n.t, pose);
-    if (!SameWords(pose, n.pose)) changed = true;
-    if (n.rt) {
-      RectWords(n.rt, n.rt->written_, n.rt->hasWritten_, rect);
-      if (!SameWords(rect, n.rect)) changed = true;
-    }
-    if (n.wordCount) {
-      scratch_.clear();
-      bool complete = true;
-      SettingWords(kc, n.compCount, root, scratch_, complete);
-      if (!complete || scratch_.size() != n.wordCount ||
-          !SameWords(scratch_.data(), key.words.data() + n.words, n.wordCount))
-        return false;
-    }
+    if (!SamePlace(n)) changed = true;
+    if (!SameSettings(key, n, root)) return false;
     const auto& kids = n.t->children();
     if (kids.size() != n.kidCount) return false;
     const Key::Kid* kk = key.kids.data() + n.kids;
@@ -367,6 +340,24 @@ bool UISystem::ChangedNodes(Canvas& canvas, const Key& key, const Stamps& seen, 
     if (changed) out.push_back(at);
   }
   return true;
+}
+
+bool UISystem::SamePlace(const Key::Node& n) {
+  uint64_t pose[5], rect[7];
+  PoseWords(*n.t, pose);
+  if (!SameWords(pose, n.pose)) return false;
+  if (!n.rt) return true;
+  RectWords(n.rt, n.rt->written_, n.rt->hasWritten_, rect);
+  return SameWords(rect, n.rect);
+}
+
+bool UISystem::SameSettings(const Key& key, const Key::Node& n, const GameObject* root) {
+  if (!n.wordCount) return true;
+  scratch_.clear();
+  bool complete = true;
+  SettingWords(key.comps.data() + n.comps, n.compCount, root, scratch_, complete);
+  return complete && scratch_.size() == n.wordCount &&
+         SameWords(scratch_.data(), key.words.data() + n.words, n.wordCount);
 }
 
 bool UISystem::RetakeNode(Key& key, uint32_t i) {

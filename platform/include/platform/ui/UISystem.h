@@ -238,6 +238,10 @@ class UISystem {
   // Takes node i's pose, rectangle and taking of taps into key again; true when they
   // are as they were.
   static bool RetakeNode(Key& key, uint32_t i);
+  // Node n's pose and rectangle as the key holds them.
+  static bool SamePlace(const Key::Node& n);
+  // Node n's components' settings as the key holds them (all of them readable).
+  bool SameSettings(const Key& key, const Key::Node& n, const GameObject* root);
   // Where in hits each node's hits begin (a node gives one at most, in walk order).
   static void MapHits(CanvasState& state);
   // Whether a shown subtree holds a scroll view.
