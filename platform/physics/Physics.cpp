@@ -3,6 +3,7 @@
 #include "platform/Physics.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "physics/PhysicsInternal.h"
 #include "platform/Engine.h"
@@ -86,6 +87,25 @@ void PhysicsWorld::Impl::BalanceTrees() {
     tree.optimizeTopDown();
     balancedLeaves[i] = tree.m_leaves;
     ++boxEpoch;  // queries walk the new tree: answers kept from the old one are stale
+  }
+}
+
+void PhysicsWorld::Impl::NoteStatic(const btCollisionObject* o) {
+  btVector3 lo, hi;
+  o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+  lowestStatic = std::min(lowestStatic, static_cast<float>(lo.y()));
+}
+
+void PhysicsWorld::Impl::RestFallen() {
+  if (!std::isfinite(lowestStatic)) return;  // no level: nothing to fall below
+  const float floor = lowestStatic - kFallenDepth;
+  for (auto& b : bodies) {
+    btRigidBody& body = *b->body;
+    if (!b->inWorld || b->kinematic || !body.isActive() || body.getWorldTransform().getOrigin().y() >= floor)
+      continue;
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setActivationState(ISLAND_SLEEPING);
   }
 }
 
@@ -299,8 +319,9 @@ void PhysicsWorld::Step(float dt) {
       b->body->activate();  // a pushed body wakes
     }
     rb->pendingForce_ = {};  // a force lasts one step, also for a body not simulated
-    b->awakeBeforeStep = b->inWorld && b->body->isActive();
   }
+  m.RestFallen();
+  for (auto& b : m.bodies) b->awakeBeforeStep = b->inWorld && b->body->isActive();
   m.triggerTouches.clear();
   m.BalanceTrees();
   m.world->stepSimulation(dt, 0, dt);

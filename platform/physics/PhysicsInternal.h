@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -191,7 +192,22 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     // always runs all ten iterations): racers standing on flat ground and settled
     // bricks converge in one or two.
     world->getSolverInfo().m_leastSquaresResidualThreshold = 1e-7f;
+    // A body at rest sleeps after half a second below Bullet's usual thresholds
+    // (Bullet's default waits two). A moving ball or a passing racer wakes the loose
+    // bricks lying near its path; each wake of a pile costs a stretch of box contacts
+    // at every step until it sleeps again. Bullet keeps this delay for all worlds.
+    gDeactivationTime = kSleepDelay;
   }
+  static constexpr float kSleepDelay = 0.5f;
+  // A body this far below every static collider has nothing left to meet: it stops
+  // (asleep) instead of falling for ever. Bricks dropped into the sea sink out of sight.
+  static constexpr float kFallenDepth = 50.0f;
+  // The lowest bottom of any static collider's box so far (only lowered: a level's
+  // objects going leaves it where it was, which only keeps more bodies falling).
+  float lowestStatic = std::numeric_limits<float>::infinity();
+  void NoteStatic(const btCollisionObject* o);
+  // Stops the awake bodies that fell kFallenDepth below lowestStatic.
+  void RestFallen();
   ~Impl() override {
     for (auto& e : entries)
       if (e->inWorld) world->removeCollisionObject(e->object.get());

@@ -501,8 +501,9 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b, float mass, bool plain, Vec
     b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
   // A body at rest may sleep (then the step leaves it out) unless it is moved by code
   // (kinematic): a body moved, pushed, or whose support goes or moves is woken (see
-  // WakeNear). It sleeps after two seconds below Bullet's usual thresholds (0.8 m/s,
-  // 1 rad/s), so a pile of bricks that only jitters settles instead of staying awake.
+  // WakeNear). It sleeps after half a second (kSleepDelay) below Bullet's usual
+  // thresholds (0.8 m/s, 1 rad/s), so a pile of bricks that only jitters settles instead
+  // of staying awake.
   if (rb->isKinematic || !tuning.sleep) b.body->setActivationState(DISABLE_DEACTIVATION);
   b.body->setLinearVelocity(ToBt(vel));
   b.body->setAngularVelocity(ToBt(ang));
@@ -601,7 +602,10 @@ void PhysicsWorld::Impl::SyncEntry(PhysicsEntry& e, SyncPass& s) {
     // A static that moves (its box still where it was) or appears wakes the bodies
     // sleeping on or in it; followers of bodies move with awake bodies, which Bullet
     // handles.
-    if (!e.dynamicSide) WakeNear(e.object.get());
+    if (!e.dynamicSide) {
+      WakeNear(e.object.get());
+      NoteStatic(e.object.get());
+    }
   }
   if (!e.inWorld) {
     AddToWorld(e.object.get());

@@ -132,6 +132,7 @@ TEST(Autoplay, GoldenLinesBelongToTheSimulationVersion) {
       {1, "fb6ee1028640c31f"},
       {2, "fb6ee1028640c31f"},
       {3, "1a63ce64d877436c"},
+      {4, "1a63ce64d877436c"},
   };
   std::ifstream g(kGolden, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(g)), std::istreambuf_iterator<char>());
