@@ -499,6 +499,10 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b, float mass, bool plain, Vec
   b.body->setWorldTransform(PoseOf(go->transform(), b.center));
   if (rb->isKinematic)
     b.body->setCollisionFlags(b.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+  // No gyroscopic term (Bullet adds an implicit one by default): the racers' rotations
+  // are frozen and a tumbling brick does not show it, but each awake body paid for it
+  // at every step.
+  b.body->setFlags(b.body->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
   // A body at rest may sleep (then the step leaves it out) unless it is moved by code
   // (kinematic): a body moved, pushed, or whose support goes or moves is woken (see
   // WakeNear). It sleeps after half a second (kSleepDelay) below Bullet's usual
