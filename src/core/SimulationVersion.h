@@ -6,7 +6,8 @@
 // in tests/racers/AutoplayTest.cpp) fails until this number is bumped with them; a
 // change the test track does not show (version 2: thrown bricks as boxes, the solver's
 // early stop, sleeping thresholds; version 4: sleeping after half a second, bodies
-// fallen far below everything stopped, no gyroscopic term) is bumped by hand, its row naming the same file.
+// fallen far below everything stopped, no gyroscopic term) is bumped by hand, its row
+// naming the same file.
 #include <cstdint>
 
 namespace isle {
