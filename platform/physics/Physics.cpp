@@ -98,11 +98,11 @@ void PhysicsWorld::Impl::NoteStatic(const btCollisionObject* o) {
 
 void PhysicsWorld::Impl::RestFallen() {
   if (!std::isfinite(lowestStatic)) return;  // no level: nothing to fall below
-  const float floor = lowestStatic - kFallenDepth;
   for (auto& b : bodies) {
     btRigidBody& body = *b->body;
-    if (!b->inWorld || b->kinematic || !body.isActive() || body.getWorldTransform().getOrigin().y() >= floor)
-      continue;
+    if (!b->inWorld || b->kinematic || !body.isActive()) continue;
+    const float floor = lowestStatic - (b->members.empty() ? kShapelessDepth : kFallenDepth);
+    if (body.getWorldTransform().getOrigin().y() >= floor) continue;
     body.setLinearVelocity(btVector3(0, 0, 0));
     body.setAngularVelocity(btVector3(0, 0, 0));
     body.setActivationState(ISLAND_SLEEPING);

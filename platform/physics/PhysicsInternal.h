@@ -202,6 +202,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // A body this far below every static collider has nothing left to meet: it stops
   // (asleep) instead of falling for ever. Bricks dropped into the sea sink out of sight.
   static constexpr float kFallenDepth = 50.0f;
+  // A body without solid colliders meets nothing anywhere; it stops sooner, once it has
+  // sunk this far below every static collider (the bricks thrown off at the finish).
+  static constexpr float kShapelessDepth = 5.0f;
   // The lowest bottom of any static collider's box so far (only lowered: a level's
   // objects going leaves it where it was, which only keeps more bodies falling).
   float lowestStatic = std::numeric_limits<float>::infinity();

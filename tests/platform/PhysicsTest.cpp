@@ -127,21 +127,29 @@ TEST(Physics, BodyAtRestSleepsAndWakesWhenItsSupportChanges) {
 }
 
 // A body that misses everything (a brick dropped beside the course) stops once it is
-// far below the lowest static collider, instead of falling, awake, for ever; one on
-// the floor is not touched by that.
+// far below the lowest static collider, instead of falling, awake, for ever; one whose
+// collider is switched off (it meets nothing) stops sooner; one on the floor is not
+// touched by that.
 TEST(Physics, BodyFallenFarBelowEverythingStops) {
   test::TestEngine te;
-  Box("Floor", {0, -0.5f, 0}, {6, 1, 6}, Layers::Road);
+  Box("Floor", {0, -0.5f, 0}, {6, 1, 6}, Layers::Road);  // its bottom is at -1
   GameObject* lost = Box("Lost", {20, 5, 0}, {1, 0.16f, 1}, Layers::PaveBrick);
   auto* lostBody = lost->AddComponent<Rigidbody>();
+  GameObject* ghost = Box("Ghost", {0, 3, 0}, {1, 0.16f, 1}, Layers::PaveBrick);
+  ghost->GetComponent<BoxCollider>()->enabled = false;
+  auto* ghostBody = ghost->AddComponent<Rigidbody>();
   GameObject* kept = Box("Kept", {0, 1, 0}, {1, 0.16f, 1}, Layers::PaveBrick);
   kept->AddComponent<Rigidbody>();
-  ASSERT_TRUE(te.RunUntil([&] { return lostBody->IsSleeping(); }, 600));
+  ASSERT_TRUE(te.RunUntil([&] { return lostBody->IsSleeping() && ghostBody->IsSleeping(); }, 600));
   const float y = lost->transform().position().y;
-  EXPECT_LT(y, -51.0f);  // the floor's bottom is at -1
+  EXPECT_LT(y, -51.0f);
   EXPECT_GT(y, -54.0f);  // stopped within a step or two of the depth
+  const float ghostY = ghost->transform().position().y;
+  EXPECT_LT(ghostY, -6.0f);  // it fell through the floor
+  EXPECT_GT(ghostY, -7.0f);
   te->RunFrames(30);
   EXPECT_FLOAT_EQ(lost->transform().position().y, y);
+  EXPECT_FLOAT_EQ(ghost->transform().position().y, ghostY);
   EXPECT_NEAR(kept->transform().position().y, 0.08f, 0.03f);
 }
 
