@@ -22,7 +22,10 @@ inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 
 // What a Bullet object stands for: userIndex says which, userPointer points to it.
+// userIndex2 holds its layer; userIndex3 the bits of its shape's contact threshold once
+// a query has needed it (kNoThreshold, Bullet's initial value, before).
 enum PhysicsOwnerKind { kEntry = 1, kBody = 2 };
+inline constexpr int kNoThreshold = -1;
 
 // The fields of a collider that shape its Bullet shape and place it; a change means
 // a rebuild.
@@ -429,6 +432,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   struct QueryShape {
     float radius = 0, height = 0;
     std::unique_ptr<btCapsuleShape> shape;
+    // Its contact threshold for Bullet's default threshold thresholdFor.
+    float threshold = 0, thresholdFor = std::numeric_limits<float>::quiet_NaN();
   };
   std::vector<QueryShape> queryShapes;
   static constexpr size_t kQueryShapes = 8;
@@ -458,9 +463,16 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   };
   Counters CurrentCounters() const;
   Counters cacheCounters;
+  // The first overlapUsed entries are the cache (the rest keep their storage for reuse).
   std::vector<CachedOverlap> overlapCache;
+  size_t overlapUsed = 0;
   size_t overlapNext = 0;  // the entry a full cache replaces next
   static constexpr size_t kOverlapCacheSize = 64;
+  // The cached answer for key while the counters are as they were, or null.
+  const CachedOverlap* CachedAnswer(const OverlapKey& key) const;
+  // Stores an answer just found (emptying the cache first when the counters moved) and
+  // returns its slot.
+  size_t StoreAnswer(const OverlapKey& key, const std::vector<Collider*>& found);
 };
 
 }  // namespace isle
