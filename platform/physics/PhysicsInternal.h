@@ -426,6 +426,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   btVector3 candidateMin, candidateMax;
   unsigned long long candidateEpoch = 0;
   std::vector<const btBroadphaseProxy*> candidates;
+  std::vector<const btDbvtNode*> treeStack;  // scratch of the walk over the broadphase trees
   // The capsule overlap's Bullet object (outside the world) and its shapes for the
   // last few sizes asked for (newest first).
   btCollisionObject queryObject;

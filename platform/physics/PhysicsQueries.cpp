@@ -9,6 +9,7 @@
 // its own closed-form test in Bullet) still go through Bullet's pair query. Before the
 // distance test, a cheap check settles the common case of a probe clearly resting on a
 // box or a brick (see SurelyTouches).
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
@@ -166,7 +167,33 @@ btScalar ShapeThreshold(btCollisionObject* o) {
   return std::bit_cast<btScalar>(o->getUserIndex3());
 }
 
-struct OverlapSearch : btBroadphaseAabbCallback {
+// The proxies whose broadphase boxes touch [lo, hi], each passed to visit, as
+// btDbvtBroadphase::aabbTest finds them: the same walk of its two trees in the same
+// order, without a virtual call per leaf. stack is scratch.
+template <class Visit>
+void BoxLeaves(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi,
+               std::vector<const btDbvtNode*>& stack, Visit visit) {
+  const ATTRIBUTE_ALIGNED16(btDbvtVolume) box = btDbvtVolume::FromMM(lo, hi);
+  for (const btDbvt& tree : broadphase.m_sets) {
+    if (!tree.m_root) continue;
+    stack.clear();
+    stack.push_back(tree.m_root);
+    do {
+      const btDbvtNode* n = stack.back();
+      stack.pop_back();
+      if (Intersect(n->volume, box)) {
+        if (n->isinternal()) {
+          stack.push_back(n->childs[0]);
+          stack.push_back(n->childs[1]);
+        } else {
+          visit(static_cast<const btBroadphaseProxy*>(static_cast<const btDbvtProxy*>(n->data)));
+        }
+      }
+    } while (!stack.empty());
+  }
+}
+
+struct OverlapSearch final : btBroadphaseAabbCallback {
   QueryFilter filter;
   btCollisionObject* query = nullptr;  // the capsule, not in the world
   const btConvexShape* queryShape = nullptr;
@@ -421,18 +448,11 @@ void PhysicsWorld::FindOverlaps(Vector3 p0, Vector3 p1, float radius, unsigned m
     // No box changed since the broadphase answered this box: the same candidates.
     for (const btBroadphaseProxy* p : m.candidates) search.process(p);
   } else {
-    struct Recorder : btBroadphaseAabbCallback {
-      OverlapSearch* search = nullptr;
-      std::vector<const btBroadphaseProxy*>* out = nullptr;
-      bool process(const btBroadphaseProxy* p) override {
-        out->push_back(p);
-        return search->process(p);
-      }
-    } recorder;
-    recorder.search = &search;
-    recorder.out = &m.candidates;
     m.candidates.clear();
-    m.broadphase.aabbTest(search.queryMin, search.queryMax, recorder);
+    BoxLeaves(m.broadphase, search.queryMin, search.queryMax, m.treeStack, [&](const btBroadphaseProxy* p) {
+      m.candidates.push_back(p);
+      search.process(p);
+    });
     m.candidateMin = search.queryMin;
     m.candidateMax = search.queryMax;
     m.candidateEpoch = m.boxEpoch;

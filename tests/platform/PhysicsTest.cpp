@@ -3,6 +3,7 @@
 // removed at run time, forces and the layer matrix.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,78 @@ TEST(Physics, ColliderBoundsAreWhereTheShapeIs) {
   EXPECT_FALSE(Physics::Raycast({3.05f, 5, 3.5f}, down, 10, Physics::AllLayers));
   EXPECT_TRUE(Physics::Raycast({1, 5, 3.95f}, down, 10, Physics::AllLayers));
   EXPECT_FALSE(Physics::Raycast({1, 5, 4.05f}, down, 10, Physics::AllLayers));
+}
+
+// The box follows every edit after a first read: a parent moved or scaled, the size,
+// the centre, a new parent, a turn, a capsule's height (each read twice).
+TEST(Physics, ColliderBoundsFollowEditsAfterARead) {
+  test::TestEngine te;
+  GameObject* parent = scene::Create("Parent");
+  GameObject* g = scene::Create("Child", &parent->transform());
+  g->transform().setLocalPosition({1, 0, 0});
+  auto* box = g->AddComponent<BoxCollider>();
+  GameObject* c = scene::Create("Capsule");
+  auto* cap = c->AddComponent<CapsuleCollider>();
+  cap->radius = 0.4f;
+  cap->height = 1.8f;
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+    Collider* collider;
+    Vector3 min, max;
+  } cases[] = {
+      {"first", [] {}, box, {0.5f, -0.5f, -0.5f}, {1.5f, 0.5f, 0.5f}},
+      {"parent moved",
+       [&] {
+         parent->transform().setPosition({0, 2, 0});
+       },
+       box,
+       {0.5f, 1.5f, -0.5f},
+       {1.5f, 2.5f, 0.5f}},
+      {"size",
+       [&] {
+         box->size = {3, 1, 1};
+       },
+       box,
+       {-0.5f, 1.5f, -0.5f},
+       {2.5f, 2.5f, 0.5f}},
+      {"centre",
+       [&] {
+         box->center = {0, 1, 0};
+       },
+       box,
+       {-0.5f, 2.5f, -0.5f},
+       {2.5f, 3.5f, 0.5f}},
+      {"parent scaled",
+       [&] {
+         parent->transform().setLocalScale({1, 2, 1});
+       },
+       box,
+       {-0.5f, 3, -0.5f},
+       {2.5f, 5, 0.5f}},
+      {"new parent",
+       [&] { g->transform().SetParent(nullptr, false); },
+       box,
+       {-0.5f, 0.5f, -0.5f},
+       {2.5f, 1.5f, 0.5f}},
+      {"turned",
+       [&] {
+         g->transform().setEulerAngles({0, 90, 0});
+       },
+       box,
+       {0.5f, 0.5f, -1.5f},
+       {1.5f, 1.5f, 1.5f}},
+      {"capsule", [] {}, cap, {-0.4f, 0, -0.4f}, {0.4f, 1.8f, 0.4f}},
+      {"capsule height", [&] { cap->height = 3; }, cap, {-0.4f, 0, -0.4f}, {0.4f, 3, 0.4f}},
+  };
+  for (const Case& k : cases) {
+    k.edit();
+    for (int read = 0; read < 2; ++read) {
+      const Bounds b = k.collider->bounds();
+      EXPECT_LT(Vector3::Distance(b.min, k.min), 1e-4f) << k.name << " " << b.min.ToString();
+      EXPECT_LT(Vector3::Distance(b.max, k.max), 1e-4f) << k.name << " " << b.max.ToString();
+    }
+  }
 }
 
 TEST(Physics, TriggerEnterAndExitReachBothSidesOnce) {
