@@ -438,6 +438,16 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   };
   std::vector<QueryShape> queryShapes;
   static constexpr size_t kQueryShapes = 8;
+  // The last capsule overlap's ends and radius, and what they gave: the capsule's pose,
+  // its box and the ends of its inner segment (a function of those three alone).
+  struct QueryPlace {
+    bool valid = false;
+    Vector3 p0, p1;
+    float radius = 0;
+    btTransform pose;
+    btVector3 boxMin, boxMax, segA, segB;
+  };
+  QueryPlace lastPlace;
 
   // Advances on every step and every collider or body registered or unregistered.
   unsigned long long changes = 1;

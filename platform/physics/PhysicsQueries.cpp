@@ -417,27 +417,41 @@ void PhysicsWorld::FindOverlaps(Vector3 p0, Vector3 p1, float radius, unsigned m
     sized->threshold = shape.getContactBreakingThreshold(gContactBreakingThreshold);
     sized->thresholdFor = gContactBreakingThreshold;
   }
-  btQuaternion rot = btQuaternion::getIdentity();
-  if (len > 1e-6f) {
-    btVector3 from(0, 1, 0), to = ToBt(axis / len);
-    btVector3 c = from.cross(to);
-    float d = from.dot(to);
-    if (d < -0.9999f)
-      rot = btQuaternion(btVector3(1, 0, 0), SIMD_PI);
-    else
-      rot = btQuaternion(c.x(), c.y(), c.z(), 1.0f + d).normalized();
+  // Where the capsule lies: the same as the last query's for the same ends and radius
+  // (a racer's probes of one spot).
+  Impl::QueryPlace& place = m.lastPlace;
+  if (!place.valid || !SameBits(place.p0, p0) || !SameBits(place.p1, p1) || !SameBits(place.radius, radius)) {
+    btQuaternion rot = btQuaternion::getIdentity();
+    if (len > 1e-6f) {
+      btVector3 from(0, 1, 0), to = ToBt(axis / len);
+      btVector3 c = from.cross(to);
+      float d = from.dot(to);
+      if (d < -0.9999f)
+        rot = btQuaternion(btVector3(1, 0, 0), SIMD_PI);
+      else
+        rot = btQuaternion(c.x(), c.y(), c.z(), 1.0f + d).normalized();
+    }
+    place.pose = btTransform(rot, ToBt((p0 + p1) * 0.5f));
+    shape.getAabb(place.pose, place.boxMin, place.boxMax);
+    place.segA = place.pose * btVector3(0, shape.getHalfHeight(), 0);
+    place.segB = place.pose * btVector3(0, -shape.getHalfHeight(), 0);
+    place.p0 = p0;
+    place.p1 = p1;
+    place.radius = radius;
+    place.valid = true;
   }
   btCollisionObject& q = m.queryObject;
   q.setCollisionShape(&shape);
-  q.setWorldTransform(btTransform(rot, ToBt((p0 + p1) * 0.5f)));
+  q.setWorldTransform(place.pose);
   static btGjkEpaPenetrationDepthSolver depthSolver;  // holds no state
   OverlapSearch search;
   search.filter = {maskA | maskB, queriesHitTriggers};
   search.query = &q;
   search.queryShape = &shape;
-  shape.getAabb(q.getWorldTransform(), search.queryMin, search.queryMax);
-  search.segA = q.getWorldTransform() * btVector3(0, shape.getHalfHeight(), 0);
-  search.segB = q.getWorldTransform() * btVector3(0, -shape.getHalfHeight(), 0);
+  search.queryMin = place.boxMin;
+  search.queryMax = place.boxMax;
+  search.segA = place.segA;
+  search.segB = place.segB;
   search.world = impl_->world.get();
   search.dispatcher = impl_->dispatcher.get();
   search.depthSolver = &depthSolver;

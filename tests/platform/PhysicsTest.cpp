@@ -357,6 +357,30 @@ TEST(Physics, CapsuleOverlapFindsOnlyMaskedLayers) {
   (void)hell;
 }
 
+// Capsules asked one after the other that share an end or their ends each lie where
+// they are asked for (upright, lying, thinner, elsewhere, the same again).
+TEST(Physics, ConsecutiveCapsuleOverlapsSharingEndsEachLieWhereAsked) {
+  test::TestEngine te;
+  Box("Near", {0, -0.5f, 0}, {1, 1, 1}, Layers::Road);
+  Box("Far", {3, -0.5f, 0}, {1, 1, 1}, Layers::Road);
+  te->RunFrames(1);
+  struct Case {
+    Vector3 p0, p1;
+    float radius;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {{0, 0.3f, 0}, {0, 1.5f, 0}, 0.45f, {"Near"}}, {{0, 0.3f, 0}, {3, 0.3f, 0}, 0.45f, {"Near", "Far"}},
+      {{0, 0.3f, 0}, {3, 0.3f, 0}, 0.2f, {}},        {{3, 0.3f, 0}, {3, 1.5f, 0}, 0.45f, {"Far"}},
+      {{3, 0.3f, 0}, {3, 1.5f, 0}, 0.45f, {"Far"}},  {{0, 0.3f, 0}, {0, 1.5f, 0}, 0.45f, {"Near"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names;
+    for (Collider* hit : Physics::OverlapCapsule(c.p0, c.p1, c.radius, 1u << Layers::Road))
+      names.push_back(hit->gameObject()->name);
+    EXPECT_EQ(names, c.expected) << c.p0.ToString() << " " << c.p1.ToString() << " " << c.radius;
+  }
+}
+
 TEST(Physics, OverlapSeesObjectsMovedThisFrame) {
   test::TestEngine te;
   GameObject* brick = Box("Brick", {10, 0, 0}, {1, 1, 1}, Layers::PaveBrick);
