@@ -8,7 +8,8 @@
 // boxes touch the capsule's. Pairs of another kind (a capsule against a capsule has
 // its own closed-form test in Bullet) still go through Bullet's pair query. Before the
 // distance test, a cheap check settles the common case of a probe clearly resting on a
-// box or a brick (see SurelyTouches).
+// box or a brick (see SurelyTouches). A query for two layer masks at once tests each
+// candidate once and puts it in the list of each mask that holds its layer.
 #include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
