@@ -22,7 +22,10 @@ inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 
 // What a Bullet object stands for: userIndex says which, userPointer points to it.
+// userIndex2 holds its layer; userIndex3 the bits of its shape's contact threshold once
+// a query has needed it (kNoThreshold, Bullet's initial value, before).
 enum PhysicsOwnerKind { kEntry = 1, kBody = 2 };
+inline constexpr int kNoThreshold = -1;
 
 // The fields of a collider that shape its Bullet shape and place it; a change means
 // a rebuild.
@@ -426,15 +429,28 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   btVector3 candidateMin, candidateMax;
   unsigned long long candidateEpoch = 0;
   std::vector<const btBroadphaseProxy*> candidates;
+  std::vector<const btDbvtNode*> treeStack;  // scratch of the walk over the broadphase trees
   // The capsule overlap's Bullet object (outside the world) and its shapes for the
   // last few sizes asked for (newest first).
   btCollisionObject queryObject;
   struct QueryShape {
     float radius = 0, height = 0;
     std::unique_ptr<btCapsuleShape> shape;
+    // Its contact threshold for Bullet's default threshold thresholdFor.
+    float threshold = 0, thresholdFor = std::numeric_limits<float>::quiet_NaN();
   };
   std::vector<QueryShape> queryShapes;
   static constexpr size_t kQueryShapes = 8;
+  // The last capsule overlap's ends and radius, and what they gave: the capsule's pose,
+  // its box and the ends of its inner segment (a function of those three alone).
+  struct QueryPlace {
+    bool valid = false;
+    Vector3 p0, p1;
+    float radius = 0;
+    btTransform pose;
+    btVector3 boxMin, boxMax, segA, segB;
+  };
+  QueryPlace lastPlace;
 
   // Advances on every step and every collider or body registered or unregistered.
   unsigned long long changes = 1;
@@ -461,9 +477,16 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   };
   Counters CurrentCounters() const;
   Counters cacheCounters;
+  // The first overlapUsed entries are the cache (the rest keep their storage for reuse).
   std::vector<CachedOverlap> overlapCache;
+  size_t overlapUsed = 0;
   size_t overlapNext = 0;  // the entry a full cache replaces next
   static constexpr size_t kOverlapCacheSize = 64;
+  // The cached answer for key while the counters are as they were, or null.
+  const CachedOverlap* CachedAnswer(const OverlapKey& key) const;
+  // Stores an answer just found (emptying the cache first when the counters moved) and
+  // returns its slot.
+  size_t StoreAnswer(const OverlapKey& key, const std::vector<Collider*>& found);
 };
 
 }  // namespace isle

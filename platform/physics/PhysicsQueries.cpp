@@ -8,7 +8,9 @@
 // boxes touch the capsule's. Pairs of another kind (a capsule against a capsule has
 // its own closed-form test in Bullet) still go through Bullet's pair query. Before the
 // distance test, a cheap check settles the common case of a probe clearly resting on a
-// box or a brick (see SurelyTouches).
+// box or a brick (see SurelyTouches). A query for two layer masks at once tests each
+// candidate once and puts it in the list of each mask that holds its layer.
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
@@ -56,6 +58,12 @@ btScalar PointBoxDistance(const btVector3& p, const btVector3& half) {
 
 namespace {
 
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+bool SameBits(const btVector3& a, const btVector3& b) {
+  return SameBits(a.x(), b.x()) && SameBits(a.y(), b.y()) && SameBits(a.z(), b.z());
+}
+
 struct QueryFilter {
   unsigned mask;
   bool triggers;
@@ -73,16 +81,29 @@ struct QueryFilter {
   }
 };
 
+// The colliders a capsule touches, for one or two layer masks at once: a collider goes
+// into the list of each mask that holds its object's layer.
+struct FoundLists {
+  unsigned maskA = 0, maskB = 0;
+  std::vector<Collider*>* a = nullptr;
+  std::vector<Collider*>* b = nullptr;
+  void Add(Collider* c, int layer) const {
+    if ((maskA >> layer) & 1u) a->push_back(c);
+    if ((maskB >> layer) & 1u) b->push_back(c);
+  }
+};
+
 // Bullet's pair query for the pairs the direct test does not cover: every contact it
 // reports names a collider.
 struct PairCallback : btCollisionWorld::ContactResultCallback {
   const btCollisionObject* self = nullptr;
-  std::vector<Collider*>* found = nullptr;
+  const FoundLists* found = nullptr;
+  int layer = 0;  // the other object's
   btScalar addSingleResult(btManifoldPoint&, const btCollisionObjectWrapper* w0, int, int i0,
                            const btCollisionObjectWrapper* w1, int, int i1) override {
     bool selfIs0 = w0->getCollisionObject() == self;
     const btCollisionObject* other = selfIs0 ? w1->getCollisionObject() : w0->getCollisionObject();
-    if (Collider* c = ColliderOf(other, selfIs0 ? i1 : i0)) found->push_back(c);
+    if (Collider* c = ColliderOf(other, selfIs0 ? i1 : i0)) found->Add(c, layer);
     return 0;
   }
 };
@@ -133,7 +154,47 @@ bool SurelyTouches(const btVector3& segA, const btVector3& segB, const btConvexS
   return best <= reach - kSure;
 }
 
-struct OverlapSearch : btBroadphaseAabbCallback {
+// The contact threshold of o's shape for Bullet's default threshold (relative to the
+// shape's size). An object keeps its shape for life, so the answer is kept in the
+// object (user index 3) for the default it was found for.
+btScalar ShapeThreshold(btCollisionObject* o) {
+  static const btScalar keptFor = gContactBreakingThreshold;
+  if (!SameBits(gContactBreakingThreshold, keptFor))
+    return o->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold);
+  if (o->getUserIndex3() == kNoThreshold) {
+    const btScalar t = o->getCollisionShape()->getContactBreakingThreshold(keptFor);
+    o->setUserIndex3(std::bit_cast<int>(t));
+  }
+  return std::bit_cast<btScalar>(o->getUserIndex3());
+}
+
+// The proxies whose broadphase boxes touch [lo, hi], each passed to visit, as
+// btDbvtBroadphase::aabbTest finds them: the same walk of its two trees in the same
+// order, without a virtual call per leaf. stack is scratch.
+template <class Visit>
+void BoxLeaves(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi,
+               std::vector<const btDbvtNode*>& stack, Visit visit) {
+  const ATTRIBUTE_ALIGNED16(btDbvtVolume) box = btDbvtVolume::FromMM(lo, hi);
+  for (const btDbvt& tree : broadphase.m_sets) {
+    if (!tree.m_root) continue;
+    stack.clear();
+    stack.push_back(tree.m_root);
+    do {
+      const btDbvtNode* n = stack.back();
+      stack.pop_back();
+      if (Intersect(n->volume, box)) {
+        if (n->isinternal()) {
+          stack.push_back(n->childs[0]);
+          stack.push_back(n->childs[1]);
+        } else {
+          visit(static_cast<const btBroadphaseProxy*>(static_cast<const btDbvtProxy*>(n->data)));
+        }
+      }
+    } while (!stack.empty());
+  }
+}
+
+struct OverlapSearch final : btBroadphaseAabbCallback {
   QueryFilter filter;
   btCollisionObject* query = nullptr;  // the capsule, not in the world
   const btConvexShape* queryShape = nullptr;
@@ -142,13 +203,14 @@ struct OverlapSearch : btBroadphaseAabbCallback {
   btCollisionWorld* world = nullptr;
   const btCollisionDispatcher* dispatcher = nullptr;
   btConvexPenetrationDepthSolver* depthSolver = nullptr;
-  std::vector<Collider*>* found = nullptr;
+  FoundLists found;
+
+  btScalar queryThreshold = 0;  // the capsule's own contact threshold (see Threshold)
 
   // The contact threshold of the manifold Bullet would make for the capsule and o.
-  btScalar Threshold(const btCollisionObject* o) const {
+  btScalar Threshold(btCollisionObject* o) const {
     if (dispatcher->getDispatcherFlags() & btCollisionDispatcher::CD_USE_RELATIVE_CONTACT_BREAKING_THRESHOLD)
-      return btMin(query->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold),
-                   o->getCollisionShape()->getContactBreakingThreshold(gContactBreakingThreshold));
+      return btMin(queryThreshold, ShapeThreshold(o));
     return gContactBreakingThreshold;
   }
 
@@ -184,12 +246,13 @@ struct OverlapSearch : btBroadphaseAabbCallback {
   bool process(const btBroadphaseProxy* proxy) override {
     auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
     if (o == query || !filter.Accept(o)) return true;
+    const int layer = o->getUserIndex2();  // 0-31 (the filter accepted it)
     const btCollisionShape* shape = o->getCollisionShape();
     if (DirectKind(shape->getShapeType())) {
       // The capsule is the first side, as in Bullet's query.
       if (Touch(queryShape, query->getWorldTransform(), static_cast<const btConvexShape*>(shape),
                 o->getWorldTransform(), Threshold(o)))
-        if (Collider* c = ColliderOf(o, -1)) found->push_back(c);
+        if (Collider* c = ColliderOf(o, -1)) found.Add(c, layer);
       return true;
     }
     if (shape->getShapeType() == COMPOUND_SHAPE_PROXYTYPE) {
@@ -208,14 +271,15 @@ struct OverlapSearch : btBroadphaseAabbCallback {
           child->getAabb(childPose, lo, hi);
           if (!TestAabbAgainstAabb2(lo, hi, queryMin, queryMax)) continue;
           if (Touch(child, childPose, queryShape, query->getWorldTransform(), threshold))
-            if (Collider* c = ColliderOf(o, i)) found->push_back(c);
+            if (Collider* c = ColliderOf(o, i)) found.Add(c, layer);
         }
         return true;
       }
     }
     PairCallback cb;
     cb.self = query;
-    cb.found = found;
+    cb.found = &found;
+    cb.layer = layer;
     world->contactPairTest(query, o, cb);
     return true;
   }
@@ -224,17 +288,16 @@ struct OverlapSearch : btBroadphaseAabbCallback {
 }  // namespace
 
 namespace {
-bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
-bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
-bool SameBits(const btVector3& a, const btVector3& b) {
-  return SameBits(a.x(), b.x()) && SameBits(a.y(), b.y()) && SameBits(a.z(), b.z());
-}
 
 // A collider destroyed or switched off this frame is gone for queries at once.
-std::vector<Collider*> DropGone(std::vector<Collider*> f) {
+void DropGone(std::vector<Collider*>& f) {
   f.erase(std::remove_if(f.begin(), f.end(), [](Collider* c) { return !c->enabled || !AliveAndActive(c); }),
           f.end());
-  return f;
+}
+
+void SortById(std::vector<Collider*>& f) {
+  std::sort(f.begin(), f.end(), [](Collider* a, Collider* b) { return a->id() < b->id(); });
+  f.erase(std::unique(f.begin(), f.end()), f.end());
 }
 }  // namespace
 
@@ -249,34 +312,94 @@ PhysicsWorld::Impl::Counters PhysicsWorld::Impl::CurrentCounters() const {
           w.activityStamp(),          w.destroyStamp(),         changes};
 }
 
-std::vector<Collider*> PhysicsWorld::OverlapCapsule(Vector3 p0, Vector3 p1, float radius,
-                                                    unsigned layerMask) {
-  if (!impl_->tuning.queryCache) return DropGone(FindOverlaps(p0, p1, radius, layerMask));
-  Impl& m = *impl_;
-  const Impl::OverlapKey key{p0, p1, radius, layerMask, queriesHitTriggers};
-  if (m.CurrentCounters() == m.cacheCounters) {
-    for (const Impl::CachedOverlap& e : m.overlapCache)
-      if (e.key == key) return DropGone(e.found);
-  }
-  std::vector<Collider*> f = FindOverlaps(p0, p1, radius, layerMask);
-  // Read after the query: its sync may have brought the world up to date.
-  const Impl::Counters now = m.CurrentCounters();
-  if (now != m.cacheCounters) {
-    m.overlapCache.clear();
-    m.overlapNext = 0;
-    m.cacheCounters = now;
-  }
-  if (m.overlapCache.size() < Impl::kOverlapCacheSize) {
-    m.overlapCache.push_back({key, f});
-  } else {
-    m.overlapCache[m.overlapNext] = {key, f};
-    m.overlapNext = (m.overlapNext + 1) % Impl::kOverlapCacheSize;
-  }
-  return DropGone(std::move(f));
+const PhysicsWorld::Impl::CachedOverlap* PhysicsWorld::Impl::CachedAnswer(const OverlapKey& key) const {
+  if (CurrentCounters() != cacheCounters) return nullptr;
+  for (size_t i = 0; i < overlapUsed; ++i)
+    if (overlapCache[i].key == key) return &overlapCache[i];
+  return nullptr;
 }
 
-std::vector<Collider*> PhysicsWorld::FindOverlaps(Vector3 p0, Vector3 p1, float radius, unsigned layerMask) {
-  SyncIfChanged(layerMask);
+size_t PhysicsWorld::Impl::StoreAnswer(const OverlapKey& key, const std::vector<Collider*>& found) {
+  // Read after the query: its sync may have brought the world up to date.
+  const Counters now = CurrentCounters();
+  if (now != cacheCounters) {
+    overlapUsed = 0;
+    overlapNext = 0;
+    cacheCounters = now;
+  }
+  size_t slot = overlapNext;
+  if (overlapUsed < kOverlapCacheSize) {
+    slot = overlapUsed++;
+    if (overlapCache.size() < overlapUsed) overlapCache.emplace_back();
+  } else {
+    overlapNext = (overlapNext + 1) % kOverlapCacheSize;
+  }
+  overlapCache[slot].key = key;
+  overlapCache[slot].found.assign(found.begin(), found.end());
+  return slot;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapCapsule(Vector3 p0, Vector3 p1, float radius,
+                                                    unsigned layerMask) {
+  std::vector<Collider*> hits;
+  OverlapCapsule(p0, p1, radius, layerMask, hits);
+  return hits;
+}
+
+void PhysicsWorld::OverlapCapsule(Vector3 p0, Vector3 p1, float radius, unsigned layerMask,
+                                  std::vector<Collider*>& hits, unsigned maskB,
+                                  std::vector<Collider*>* hitsB) {
+  Impl& m = *impl_;
+  hits.clear();
+  if (hitsB) hitsB->clear();
+  if (!m.tuning.queryCache) {
+    // Each query's sync in the order of two queries asked one after the other; the
+    // search between them changes nothing the second one sees.
+    SyncIfChanged(layerMask);
+    if (hitsB) SyncIfChanged(maskB);
+    FindOverlaps(p0, p1, radius, layerMask, hits, hitsB ? maskB : 0, hitsB);
+    DropGone(hits);
+    if (hitsB) DropGone(*hitsB);
+    return;
+  }
+  // The cache and the syncs go as for two queries one after the other: the first one's
+  // answer is stored (its slot filled once the shared search has run) before the second
+  // one looks for its own.
+  const Impl::OverlapKey keyA{p0, p1, radius, layerMask, queriesHitTriggers};
+  bool needA = true;
+  if (const Impl::CachedOverlap* e = m.CachedAnswer(keyA)) {
+    hits = e->found;
+    needA = false;
+  } else {
+    SyncIfChanged(layerMask);
+  }
+  bool needB = false, sameAsA = false;
+  size_t slotA = Impl::kOverlapCacheSize;
+  if (hitsB) {
+    if (needA) slotA = m.StoreAnswer(keyA, hits);
+    const Impl::OverlapKey keyB{p0, p1, radius, maskB, queriesHitTriggers};
+    if (needA && keyB == keyA) {
+      sameAsA = true;  // the second query finds the first one's answer
+    } else if (const Impl::CachedOverlap* e = m.CachedAnswer(keyB)) {
+      *hitsB = e->found;
+    } else {
+      SyncIfChanged(maskB);
+      needB = true;
+    }
+    if (needA || needB) FindOverlaps(p0, p1, radius, needA ? layerMask : 0, hits, needB ? maskB : 0, hitsB);
+    if (needA) m.overlapCache[slotA].found.assign(hits.begin(), hits.end());
+    if (sameAsA) *hitsB = hits;
+    if (needB) m.StoreAnswer(keyB, *hitsB);
+    DropGone(*hitsB);
+  } else if (needA) {
+    FindOverlaps(p0, p1, radius, layerMask, hits, 0, nullptr);
+    m.StoreAnswer(keyA, hits);
+  }
+  DropGone(hits);
+}
+
+void PhysicsWorld::FindOverlaps(Vector3 p0, Vector3 p1, float radius, unsigned maskA,
+                                std::vector<Collider*>& a, unsigned maskB, std::vector<Collider*>* b) {
   Vector3 axis = p1 - p0;
   float len = axis.magnitude();
   float r = std::max(radius, 1e-3f);
@@ -291,56 +414,66 @@ std::vector<Collider*> PhysicsWorld::FindOverlaps(Vector3 p0, Vector3 p1, float 
     sized = m.queryShapes.begin();
   }
   btCapsuleShape& shape = *sized->shape;
-  btQuaternion rot = btQuaternion::getIdentity();
-  if (len > 1e-6f) {
-    btVector3 from(0, 1, 0), to = ToBt(axis / len);
-    btVector3 c = from.cross(to);
-    float d = from.dot(to);
-    if (d < -0.9999f)
-      rot = btQuaternion(btVector3(1, 0, 0), SIMD_PI);
-    else
-      rot = btQuaternion(c.x(), c.y(), c.z(), 1.0f + d).normalized();
+  if (!SameBits(sized->thresholdFor, gContactBreakingThreshold)) {
+    sized->threshold = shape.getContactBreakingThreshold(gContactBreakingThreshold);
+    sized->thresholdFor = gContactBreakingThreshold;
+  }
+  // Where the capsule lies: the same as the last query's for the same ends and radius
+  // (a racer's probes of one spot).
+  Impl::QueryPlace& place = m.lastPlace;
+  if (!place.valid || !SameBits(place.p0, p0) || !SameBits(place.p1, p1) || !SameBits(place.radius, radius)) {
+    btQuaternion rot = btQuaternion::getIdentity();
+    if (len > 1e-6f) {
+      btVector3 from(0, 1, 0), to = ToBt(axis / len);
+      btVector3 c = from.cross(to);
+      float d = from.dot(to);
+      if (d < -0.9999f)
+        rot = btQuaternion(btVector3(1, 0, 0), SIMD_PI);
+      else
+        rot = btQuaternion(c.x(), c.y(), c.z(), 1.0f + d).normalized();
+    }
+    place.pose = btTransform(rot, ToBt((p0 + p1) * 0.5f));
+    shape.getAabb(place.pose, place.boxMin, place.boxMax);
+    place.segA = place.pose * btVector3(0, shape.getHalfHeight(), 0);
+    place.segB = place.pose * btVector3(0, -shape.getHalfHeight(), 0);
+    place.p0 = p0;
+    place.p1 = p1;
+    place.radius = radius;
+    place.valid = true;
   }
   btCollisionObject& q = m.queryObject;
   q.setCollisionShape(&shape);
-  q.setWorldTransform(btTransform(rot, ToBt((p0 + p1) * 0.5f)));
+  q.setWorldTransform(place.pose);
   static btGjkEpaPenetrationDepthSolver depthSolver;  // holds no state
   OverlapSearch search;
-  search.filter = {layerMask, queriesHitTriggers};
+  search.filter = {maskA | maskB, queriesHitTriggers};
   search.query = &q;
   search.queryShape = &shape;
-  shape.getAabb(q.getWorldTransform(), search.queryMin, search.queryMax);
-  search.segA = q.getWorldTransform() * btVector3(0, shape.getHalfHeight(), 0);
-  search.segB = q.getWorldTransform() * btVector3(0, -shape.getHalfHeight(), 0);
+  search.queryMin = place.boxMin;
+  search.queryMax = place.boxMax;
+  search.segA = place.segA;
+  search.segB = place.segB;
   search.world = impl_->world.get();
   search.dispatcher = impl_->dispatcher.get();
   search.depthSolver = &depthSolver;
-  std::vector<Collider*> f;
-  search.found = &f;
+  search.queryThreshold = sized->threshold;
+  search.found = {maskA, b ? maskB : 0, &a, b};
   if (m.tuning.queryCache && m.candidateEpoch == m.boxEpoch && SameBits(m.candidateMin, search.queryMin) &&
       SameBits(m.candidateMax, search.queryMax)) {
     // No box changed since the broadphase answered this box: the same candidates.
     for (const btBroadphaseProxy* p : m.candidates) search.process(p);
   } else {
-    struct Recorder : btBroadphaseAabbCallback {
-      OverlapSearch* search = nullptr;
-      std::vector<const btBroadphaseProxy*>* out = nullptr;
-      bool process(const btBroadphaseProxy* p) override {
-        out->push_back(p);
-        return search->process(p);
-      }
-    } recorder;
-    recorder.search = &search;
-    recorder.out = &m.candidates;
     m.candidates.clear();
-    m.broadphase.aabbTest(search.queryMin, search.queryMax, recorder);
+    BoxLeaves(m.broadphase, search.queryMin, search.queryMax, m.treeStack, [&](const btBroadphaseProxy* p) {
+      m.candidates.push_back(p);
+      search.process(p);
+    });
     m.candidateMin = search.queryMin;
     m.candidateMax = search.queryMax;
     m.candidateEpoch = m.boxEpoch;
   }
-  std::sort(f.begin(), f.end(), [](Collider* a, Collider* b) { return a->id() < b->id(); });
-  f.erase(std::unique(f.begin(), f.end()), f.end());
-  return f;
+  if (maskA) SortById(a);
+  if (b && maskB) SortById(*b);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // shape itself, and where it sits in the world.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "physics/PhysicsInternal.h"
 
@@ -61,10 +62,29 @@ Bounds Collider::bounds() const {
   Bounds b;
   const Transform* t = gameObject() ? &gameObject()->transform() : nullptr;
   if (!t) return b;
+  // What the box is made from besides the transforms: the centre as placed and the
+  // shape's size fields, compared bit for bit.
+  float fields[8] = {};
+  const int kind = shapeKind();
+  const Vector3 center = CenterOf(this);
+  fields[0] = center.x, fields[1] = center.y, fields[2] = center.z;
+  if (kind == 1) {
+    const Vector3 size = static_cast<const BoxCollider*>(this)->size;
+    fields[3] = size.x, fields[4] = size.y, fields[5] = size.z;
+  } else if (kind == 2) {
+    fields[3] = static_cast<const CapsuleCollider*>(this)->radius;
+    fields[4] = static_cast<const CapsuleCollider*>(this)->height;
+  }
+  fields[7] = static_cast<float>(kind);
+  const bool keep = kind == 1 || kind == 2;
+  const unsigned long long stamp = keep ? t->WorldChangeStamp() : 0;
+  if (keep && boundsMemo_.kept && boundsMemo_.stamp == stamp &&
+      std::memcmp(boundsMemo_.fields, fields, sizeof fields) == 0)
+    return boundsMemo_.box;
   const Vector3 scale = t->lossyScale();
   const Vector3 s{std::fabs(scale.x), std::fabs(scale.y), std::fabs(scale.z)};
   const Quaternion r = t->rotation();
-  const Vector3 c = t->position() + r * Vector3::Scale(CenterOf(this), scale);
+  const Vector3 c = t->position() + r * Vector3::Scale(center, scale);
   bool first = true;
   auto add = [&](Vector3 local) {
     const Vector3 w = c + r * local;
@@ -79,9 +99,9 @@ Bounds Collider::bounds() const {
   auto addBox = [&](Vector3 h) {
     for (int i = 0; i < 8; ++i) add(Vector3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z));
   };
-  if (shapeKind() == 1) {
+  if (kind == 1) {
     addBox(Vector3::Scale(static_cast<const BoxCollider*>(this)->size, s) * 0.5f);
-  } else if (shapeKind() == 2) {
+  } else if (kind == 2) {
     auto* cap = static_cast<const CapsuleCollider*>(this);
     const float radius = std::fabs(cap->radius) * std::max(s.x, s.z);
     addBox(Vector3(radius, std::max(std::fabs(cap->height) * s.y * 0.5f, radius), radius));
@@ -89,6 +109,12 @@ Bounds Collider::bounds() const {
     auto* m = static_cast<const MeshCollider*>(this);
     if (m->vertices.empty()) addBox(s * 0.5f);
     for (const Vector3& v : m->vertices) add(Vector3::Scale(v, s));
+  }
+  if (keep) {
+    boundsMemo_.kept = true;
+    boundsMemo_.stamp = stamp;
+    std::memcpy(boundsMemo_.fields, fields, sizeof fields);
+    boundsMemo_.box = b;
   }
   return b;
 }

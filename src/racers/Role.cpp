@@ -81,8 +81,8 @@ void Role::RoleUpdate() {
     // Standing on top, not merely touching: a side wall beside a sinking or falling
     // racer is neither road to run on, a place to land, nor a revive point.
     float roadTop = 0;
-    const bool onRoad = IsOnTopOf(p, GroundType::Road, &roadTop);
-    const bool onPave = IsOnTopOf(p, GroundType::PaveBrick);
+    bool onRoad = false, onPave = false;
+    StandingOn(p, &onRoad, &roadTop, &onPave);
     isOnRoad = onRoad;
     isOnPaveBrick = onPave;
 
@@ -151,37 +151,43 @@ namespace {
 // The probe's layer mask and tag of a ground type; mask 0 for none of the three.
 unsigned GroundMask(GroundType groundType, const char** tag) {
   // The layer table is fixed, so the masks are looked up by name once.
-  static const unsigned kRoadMask =
-      ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "PaveBrick", "UI"});
-  static const unsigned kPaveMask = ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "Road", "UI"});
-  static const unsigned kShortCutMask =
-      ~Layers::GetMask({"Default", "Role", "Hell", "PaveBrick", "Road", "UI"});
+  struct Masks {
+    unsigned road = ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "PaveBrick", "UI"});
+    unsigned pave = ~Layers::GetMask({"Default", "Role", "ShortCut", "Hell", "Road", "UI"});
+    unsigned shortCut = ~Layers::GetMask({"Default", "Role", "Hell", "PaveBrick", "Road", "UI"});
+  };
+  static const Masks masks;
   switch (groundType) {
     case GroundType::Road:
       *tag = "Road";
-      return kRoadMask;
+      return masks.road;
     case GroundType::PaveBrick:
       *tag = "PaveBrick";
-      return kPaveMask;
+      return masks.pave;
     case GroundType::ShortCut:
       *tag = "ShortCut";
-      return kShortCutMask;
+      return masks.shortCut;
   }
   *tag = "";
   return 0;
 }
 }  // namespace
 
+void Role::ProbeEnds(Vector3 q, Vector3* bottom, Vector3* top) {
+  const Vector3 up = transform()->up();
+  const float height = _capsuleCollider ? _capsuleCollider->height : 2.0f;
+  *bottom = q + up * _capsuleRadius - up * _overLapCapsuleOffset;
+  *top = q + up * height - up * _capsuleRadius;
+  Debug::DrawLine(*bottom, *top, Color(1, 0, 0, 1));
+}
+
 bool Role::ProbeAt(Vector3 q, GroundType groundType, std::vector<Collider*>& hits) {
   const char* tag = "";
   const unsigned mask = GroundMask(groundType, &tag);
   if (mask == 0) return false;
-  const Vector3 up = transform()->up();
-  const float height = _capsuleCollider ? _capsuleCollider->height : 2.0f;
-  Vector3 bottom = q + up * _capsuleRadius - up * _overLapCapsuleOffset;
-  Vector3 top = q + up * height - up * _capsuleRadius;
-  Debug::DrawLine(bottom, top, Color(1, 0, 0, 1));
-  hits = physics().OverlapCapsule(bottom, top, _capsuleRadius, mask);
+  Vector3 bottom, top;
+  ProbeEnds(q, &bottom, &top);
+  physics().OverlapCapsule(bottom, top, _capsuleRadius, mask, hits);
   return true;
 }
 
@@ -199,7 +205,7 @@ bool Role::IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vecto
   const char* tag = "";
   if (GroundMask(groundType, &tag) == 0) return false;
   size_t found = 0;
-  std::vector<Collider*> hits;
+  std::vector<Collider*>& hits = _probeHits;
   for (int i = 0; i < count; ++i) {
     if (!ProbeAt(points[i], groundType, hits)) return false;
     found += hits.size();
@@ -211,9 +217,7 @@ bool Role::IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vecto
   return found > 0;
 }
 
-bool Role::IsOnTopOf(Vector3 p, GroundType groundType, float* top) {
-  std::vector<Collider*> hits;
-  if (!ProbeAt(p, groundType, hits)) return false;
+bool Role::OnTop(Vector3 p, const std::vector<Collider*>& hits, float* top) {
   bool on = false;
   for (Collider* c : hits) {
     const float y = c->bounds().max.y;
@@ -223,6 +227,22 @@ bool Role::IsOnTopOf(Vector3 p, GroundType groundType, float* top) {
     on = true;
   }
   return on;
+}
+
+bool Role::IsOnTopOf(Vector3 p, GroundType groundType, float* top) {
+  if (!ProbeAt(p, groundType, _probeHits)) return false;
+  return OnTop(p, _probeHits, top);
+}
+
+void Role::StandingOn(Vector3 p, bool* onRoad, float* roadTop, bool* onPave) {
+  const char* tag = "";
+  const unsigned road = GroundMask(GroundType::Road, &tag);
+  const unsigned pave = GroundMask(GroundType::PaveBrick, &tag);
+  Vector3 bottom, top;
+  ProbeEnds(p, &bottom, &top);
+  physics().OverlapCapsule(bottom, top, _capsuleRadius, road, _probeHits, pave, &_paveHits);
+  *onRoad = OnTop(p, _probeHits, roadTop);
+  *onPave = OnTop(p, _paveHits, nullptr);
 }
 
 // ---------------------------------------------------------------- speed, bricks

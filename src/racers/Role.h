@@ -180,6 +180,15 @@ class Role : public Behaviour {
   // without a mask. A repeated probe within a frame (the robots' shortcut check, the
   // player's steering) is answered by the physics world's own query cache.
   bool ProbeAt(Vector3 q, GroundType groundType, std::vector<Collider*>& hits);
+  // The ends of the probe capsule at q (the centres of its caps).
+  void ProbeEnds(Vector3 q, Vector3* bottom, Vector3* top);
+  // Whether one of hits (the probe's at p) has its top at most OnTopTolerance above p;
+  // top, when given, receives the highest such top.
+  static bool OnTop(Vector3 p, const std::vector<Collider*>& hits, float* top);
+  // IsOnTopOf for the road (with its top) and for bricks at p, from one probe.
+  void StandingOn(Vector3 p, bool* onRoad, float* roadTop, bool* onPave);
+  // The probes' lists, kept to reuse their storage.
+  std::vector<Collider*> _probeHits, _paveHits;
 };
 
 }  // namespace isle

@@ -279,5 +279,51 @@ TEST(PhysicsShortcuts, RepeatedOverlapInAFrameSeesEveryChange) {
   }
 }
 
+// A probe with two masks answers each as the probe with that mask alone: after the
+// racer moved (the probe syncs), asked again unmoved (from the cache), for every pair
+// of masks including the same one twice and none, and with a collider switched off
+// since (gone from both answers at once).
+TEST(PhysicsShortcuts, ProbeWithTwoMasksAnswersAsEachMaskAlone) {
+  const unsigned road = 1u << Layers::Road, pave = 1u << Layers::PaveBrick, role = 1u << Layers::Role;
+  const unsigned masks[] = {road, pave, road | pave, role, 0u};
+  for (const std::string& off : kVariants) {
+    SCOPED_TRACE("off: " + off);
+    PhysicsOff env(off);
+    test::TestEngine te;
+    Box("Road", {0, -0.5f, 0}, {40, 1, 4}, Layers::Road);
+    GameObject* brick = Box("Brick", {3, -0.5f, 0}, {1, 1, 1}, Layers::PaveBrick);
+    GameObject* racer = Racer("Racer", {0, 0, 0});
+    racer->GetComponent<Rigidbody>()->useGravity = false;
+    te->RunFrames(2);
+    auto expected = [&](float x, unsigned mask) {
+      std::vector<std::string> out;
+      if (mask & road) out.push_back("Road");
+      if ((mask & pave) && x == 3 && brick->GetComponent<BoxCollider>()->enabled) out.push_back("Brick");
+      if (mask & role) out = {"Racer", "RacerVolume"};
+      return out;
+    };
+    std::vector<Collider*> a, b{nullptr};
+    for (float x : {3.0f, 0.0f, 3.0f}) {
+      racer->transform().setPosition({x, 0, 0});
+      const Vector3 p0{x, 0.3f, 0}, p1{x, 1.5f, 0};
+      for (int pass = 0; pass < 2; ++pass) {
+        for (unsigned ma : masks)
+          for (unsigned mb : masks) {
+            te->physics().OverlapCapsule(p0, p1, 0.45f, ma, a, mb, &b);
+            EXPECT_EQ(Names(a), expected(x, ma)) << x << " pass " << pass << " masks " << ma << " " << mb;
+            EXPECT_EQ(Names(b), expected(x, mb)) << x << " pass " << pass << " masks " << ma << " " << mb;
+          }
+        te->physics().OverlapCapsule(p0, p1, 0.45f, pave, a);
+        EXPECT_EQ(Names(a), expected(x, pave)) << x << " pass " << pass;
+      }
+      te->RunFrames(1);
+    }
+    brick->GetComponent<BoxCollider>()->enabled = false;
+    te->physics().OverlapCapsule({3, 0.3f, 0}, {3, 1.5f, 0}, 0.45f, road, a, pave, &b);
+    EXPECT_EQ(Names(a), expected(3, road));
+    EXPECT_TRUE(b.empty());
+  }
+}
+
 }  // namespace
 }  // namespace isle

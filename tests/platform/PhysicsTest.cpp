@@ -3,6 +3,7 @@
 // removed at run time, forces and the layer matrix.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,6 +199,78 @@ TEST(Physics, ColliderBoundsAreWhereTheShapeIs) {
   EXPECT_FALSE(Physics::Raycast({1, 5, 4.05f}, down, 10, Physics::AllLayers));
 }
 
+// The box follows every edit after a first read: a parent moved or scaled, the size,
+// the centre, a new parent, a turn, a capsule's height (each read twice).
+TEST(Physics, ColliderBoundsFollowEditsAfterARead) {
+  test::TestEngine te;
+  GameObject* parent = scene::Create("Parent");
+  GameObject* g = scene::Create("Child", &parent->transform());
+  g->transform().setLocalPosition({1, 0, 0});
+  auto* box = g->AddComponent<BoxCollider>();
+  GameObject* c = scene::Create("Capsule");
+  auto* cap = c->AddComponent<CapsuleCollider>();
+  cap->radius = 0.4f;
+  cap->height = 1.8f;
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+    Collider* collider;
+    Vector3 min, max;
+  } cases[] = {
+      {"first", [] {}, box, {0.5f, -0.5f, -0.5f}, {1.5f, 0.5f, 0.5f}},
+      {"parent moved",
+       [&] {
+         parent->transform().setPosition({0, 2, 0});
+       },
+       box,
+       {0.5f, 1.5f, -0.5f},
+       {1.5f, 2.5f, 0.5f}},
+      {"size",
+       [&] {
+         box->size = {3, 1, 1};
+       },
+       box,
+       {-0.5f, 1.5f, -0.5f},
+       {2.5f, 2.5f, 0.5f}},
+      {"centre",
+       [&] {
+         box->center = {0, 1, 0};
+       },
+       box,
+       {-0.5f, 2.5f, -0.5f},
+       {2.5f, 3.5f, 0.5f}},
+      {"parent scaled",
+       [&] {
+         parent->transform().setLocalScale({1, 2, 1});
+       },
+       box,
+       {-0.5f, 3, -0.5f},
+       {2.5f, 5, 0.5f}},
+      {"new parent",
+       [&] { g->transform().SetParent(nullptr, false); },
+       box,
+       {-0.5f, 0.5f, -0.5f},
+       {2.5f, 1.5f, 0.5f}},
+      {"turned",
+       [&] {
+         g->transform().setEulerAngles({0, 90, 0});
+       },
+       box,
+       {0.5f, 0.5f, -1.5f},
+       {1.5f, 1.5f, 1.5f}},
+      {"capsule", [] {}, cap, {-0.4f, 0, -0.4f}, {0.4f, 1.8f, 0.4f}},
+      {"capsule height", [&] { cap->height = 3; }, cap, {-0.4f, 0, -0.4f}, {0.4f, 3, 0.4f}},
+  };
+  for (const Case& k : cases) {
+    k.edit();
+    for (int read = 0; read < 2; ++read) {
+      const Bounds b = k.collider->bounds();
+      EXPECT_LT(Vector3::Distance(b.min, k.min), 1e-4f) << k.name << " " << b.min.ToString();
+      EXPECT_LT(Vector3::Distance(b.max, k.max), 1e-4f) << k.name << " " << b.max.ToString();
+    }
+  }
+}
+
 TEST(Physics, TriggerEnterAndExitReachBothSidesOnce) {
   test::TestEngine te;
   GameObject* zone = Box("Zone", {3, 1, 0}, {1, 2, 1}, 0, true);
@@ -290,6 +363,30 @@ TEST(Physics, CapsuleOverlapFindsOnlyMaskedLayers) {
   scene::Destroy(role);
   EXPECT_TRUE(Physics::OverlapCapsule(p0, p1, 0.45f, Physics::AllLayers).empty());
   (void)hell;
+}
+
+// Capsules asked one after the other that share an end or their ends each lie where
+// they are asked for (upright, lying, thinner, elsewhere, the same again).
+TEST(Physics, ConsecutiveCapsuleOverlapsSharingEndsEachLieWhereAsked) {
+  test::TestEngine te;
+  Box("Near", {0, -0.5f, 0}, {1, 1, 1}, Layers::Road);
+  Box("Far", {3, -0.5f, 0}, {1, 1, 1}, Layers::Road);
+  te->RunFrames(1);
+  struct Case {
+    Vector3 p0, p1;
+    float radius;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {{0, 0.3f, 0}, {0, 1.5f, 0}, 0.45f, {"Near"}}, {{0, 0.3f, 0}, {3, 0.3f, 0}, 0.45f, {"Near", "Far"}},
+      {{0, 0.3f, 0}, {3, 0.3f, 0}, 0.2f, {}},        {{3, 0.3f, 0}, {3, 1.5f, 0}, 0.45f, {"Far"}},
+      {{3, 0.3f, 0}, {3, 1.5f, 0}, 0.45f, {"Far"}},  {{0, 0.3f, 0}, {0, 1.5f, 0}, 0.45f, {"Near"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> names;
+    for (Collider* hit : Physics::OverlapCapsule(c.p0, c.p1, c.radius, 1u << Layers::Road))
+      names.push_back(hit->gameObject()->name);
+    EXPECT_EQ(names, c.expected) << c.p0.ToString() << " " << c.p1.ToString() << " " << c.radius;
+  }
 }
 
 TEST(Physics, OverlapSeesObjectsMovedThisFrame) {

@@ -50,7 +50,8 @@ class Collider : public Component {
   // The world box around the shape as the physics world places it: the shape sized
   // by the object's lossy scale, turned by its rotation, at its scaled centre. Read
   // from the fields and the transform now (no physics step needed); collision margins
-  // not included. A collider without an object has an empty box at the origin.
+  // not included. A collider without an object has an empty box at the origin. The box
+  // is kept while the transforms up the chain and the shape's fields stay as they were.
   Bounds bounds() const;
   // Creation order, used to order query results and contact pairs deterministically.
   unsigned long long id() const { return id_; }
@@ -66,6 +67,22 @@ class Collider : public Component {
   PhysicsWorld* physics_ = nullptr;
   PhysicsEntry* entry_ = nullptr;  // owned by the physics world
   unsigned long long id_ = 0;
+  // The last box bounds() made (box and capsule shapes), and what it was made from: the
+  // transform's WorldChangeStamp() and the fields that size and place the shape.
+  struct BoundsMemo {
+    BoundsMemo() = default;
+    // A copied collider finds its own box.
+    BoundsMemo(const BoundsMemo&) {}
+    BoundsMemo& operator=(const BoundsMemo&) {
+      kept = false;
+      return *this;
+    }
+    bool kept = false;
+    unsigned long long stamp = 0;
+    float fields[8] = {};
+    Bounds box;
+  };
+  mutable BoundsMemo boundsMemo_;
 };
 
 // Axis-aligned (in the object's frame) box.

@@ -90,6 +90,12 @@ class PhysicsWorld {
   // caps) with the given radius, on the layers of layerMask (bit i for layer i).
   // Ordered by collider creation. Trigger colliders count when queriesHitTriggers.
   std::vector<Collider*> OverlapCapsule(Vector3 point0, Vector3 point1, float radius, unsigned layerMask);
+  // The same into hits (cleared first; its storage is reused). With hitsB, hitsB also
+  // gets what the query with maskB would give asked right after this one, from one pass
+  // over the colliders near the capsule (each of them is tested once).
+  void OverlapCapsule(Vector3 point0, Vector3 point1, float radius, unsigned layerMask,
+                      std::vector<Collider*>& hits, unsigned maskB = 0,
+                      std::vector<Collider*>* hitsB = nullptr);
   // Nearest collider hit by the ray within maxDistance on the masked layers.
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, unsigned layerMask,
                RaycastHit* hit = nullptr);
@@ -128,9 +134,12 @@ class PhysicsWorld {
   void SyncIfChanged(unsigned boxMask = 0xFFFFFFFFu);
   // After a step: the step's contacts against the last step's, then the hooks.
   void ScanContacts();
-  // The colliders a capsule overlaps, sorted, before dropping those switched off or
-  // destroyed since the last sync (OverlapCapsule answers through a cache of these).
-  std::vector<Collider*> FindOverlaps(Vector3 p0, Vector3 p1, float radius, unsigned layerMask);
+  // The colliders a capsule overlaps on the layers of maskA into a and, when b is given,
+  // on those of maskB into b (a mask of 0 leaves its list as it is), sorted, before
+  // dropping those switched off or destroyed since the last sync (OverlapCapsule answers
+  // through a cache of these). The caller syncs first.
+  void FindOverlaps(Vector3 p0, Vector3 p1, float radius, unsigned maskA, std::vector<Collider*>& a,
+                    unsigned maskB, std::vector<Collider*>* b);
 
   Engine& engine_;
   std::unique_ptr<Impl> impl_;
