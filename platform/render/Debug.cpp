@@ -12,6 +12,7 @@ std::vector<DebugLine>& Store() {
   static std::vector<DebugLine> lines;
   return lines;
 }
+bool recording = false;
 void Prune() {
   auto& lines = Store();
   if (!Engine::HasCurrent()) return;
@@ -23,6 +24,7 @@ void Prune() {
 }  // namespace
 
 void DrawLine(Vector3 from, Vector3 to, Color color, float seconds) {
+  if (!recording) return;
   auto& lines = Store();
   double now = Engine::HasCurrent() ? Engine::Current().time() : 0;
   long long frame = Engine::HasCurrent() ? Engine::Current().frameCount() : 0;
@@ -51,6 +53,13 @@ const std::vector<DebugLine>& Lines() {
 }
 
 void ClearLines() { Store().clear(); }
+
+void SetRecording(bool on) {
+  if (recording && !on) Store().clear();
+  recording = on;
+}
+
+bool Recording() { return recording; }
 }  // namespace Debug
 
 }  // namespace isle

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Camera.h"
+#include "platform/Debug.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Replay.h"
@@ -479,6 +480,8 @@ void GameWindow::Render(Engine& engine) {
   const int sh = std::max(1, static_cast<int>(std::lround(dh * s)));
   m.inWindow = sw < dw || sh < dh;
   m.frameW = dw, m.frameH = dh;
+  // Lines are kept only while they are shown: from this frame's game code on.
+  Debug::SetRecording(debugLines);
   if (m.inWindow) {
     m.EnsureSceneFramebuffer(sw, sh);
     glBindFramebuffer(GL_FRAMEBUFFER, m.sceneFbo);

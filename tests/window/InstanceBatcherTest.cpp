@@ -254,6 +254,9 @@ TEST(RenderData, FieldsFromSceneText) {
 TEST(RenderData, DebugLinesLiveTheirTimeAndAreBounded) {
   test::TestEngine te;
   Debug::ClearLines();
+  Debug::DrawLine({0, 0, 0}, {1, 0, 0}, Color::white(), 10);
+  EXPECT_TRUE(Debug::Lines().empty()) << "nothing is kept while no debug view shows lines";
+  Debug::SetRecording(true);
   Debug::DrawLine({0, 0, 0}, {1, 0, 0}, Color::white(), 0);
   Debug::DrawLine({0, 0, 0}, {0, 1, 0}, Color::white(), 0.5f);
   EXPECT_EQ(Debug::Lines().size(), 2u);
@@ -263,7 +266,8 @@ TEST(RenderData, DebugLinesLiveTheirTimeAndAreBounded) {
   EXPECT_EQ(Debug::Lines().size(), 0u);
   for (size_t i = 0; i < Debug::MaxLines + 100; ++i) Debug::DrawLine({}, {1, 1, 1}, Color::white(), 100);
   EXPECT_LE(Debug::Lines().size(), Debug::MaxLines);
-  Debug::ClearLines();
+  Debug::SetRecording(false);
+  EXPECT_TRUE(Debug::Lines().empty());
 }
 
 TEST(RenderData, CameraProjectionRoundTrip) {

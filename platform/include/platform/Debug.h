@@ -1,7 +1,8 @@
 #pragma once
 // Debug lines: game code draws them (the ground probes, robots' search sectors); the
 // window shows them while the debug view is on (F1). A line lasts `seconds` of game
-// time, or one frame when seconds is 0.
+// time, or one frame when seconds is 0. Lines are kept only while recording is on (the
+// window turns it on with the debug view); otherwise drawing one costs nothing.
 #include <vector>
 
 #include "platform/Math.h"
@@ -21,6 +22,9 @@ void DrawRay(Vector3 from, Vector3 direction, Color color = Color::white(), floa
 // Lines still alive at the current frame (expired ones are dropped first).
 const std::vector<DebugLine>& Lines();
 void ClearLines();
+// Off by default: a run without a window, or with the debug view off, keeps no lines.
+void SetRecording(bool on);
+bool Recording();
 // At most this many lines are kept; the oldest go first.
 inline constexpr size_t MaxLines = 20000;
 }  // namespace Debug
