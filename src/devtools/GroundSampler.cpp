@@ -17,10 +17,10 @@ constexpr float kRayBottom = kRayTop - kRayLength;
 // Clearance from a broadphase box's faces within which the broadphase's own test is
 // left to decide (its slab test of a ray along an axis is not exact at a face).
 constexpr float kBoxClear = 1e-3f;
-// Clearance from a shape's faces within which a real ray decides: wider than the
-// distance at which Bullet's ray cast reports a touch (1e-3) and the rounding of the
-// turn into the shape's frame.
-constexpr float kShapeClear = 0.02f;
+// Clearance from a shape's faces within which a real ray decides: well past the
+// distance within which Bullet's ray cast counts a touch (its subsimplex cast stops at
+// 0.01) and the rounding of the turn into the shape's frame.
+constexpr float kShapeClear = 0.05f;
 // Cells of the grid over the ground plane at most (in all and along a side), and their
 // least size (world units).
 constexpr float kMaxCells = 4096.0f;
