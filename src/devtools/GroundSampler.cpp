@@ -68,14 +68,18 @@ GroundSampler::Touch GroundSampler::Shape::RayTouch(float x, float z) const {
 
 void GroundSampler::Clear() {
   road_.listed = pave_.listed = false;
-  road_.shapes.clear();
-  pave_.shapes.clear();
+  road_.built = pave_.built = false;
   state_ = State{};
 }
 
 void GroundSampler::Layer::List() {
-  Engine::Current().physics().QueryTargets(mask, targets);
+  Engine::Current().physics().QueryTargets(mask, fresh);
   listed = true;
+  // Most of the time the targets are those of the last listing (the road stays as it
+  // is, bricks are paved now and then): the shapes and the grid made of them hold.
+  if (built && fresh == targets) return;
+  targets.swap(fresh);
+  built = true;
   shapes.clear();
   for (const QueryTarget& t : targets) {
     // A target whose box the ray's height span stays clear of is never tested.

@@ -50,8 +50,9 @@ class GroundSampler {
   // broadphase boxes reach each cell.
   struct Layer {
     unsigned mask = 0;
-    bool listed = false;
-    std::vector<QueryTarget> targets;
+    bool listed = false;  // listed in the current state of the world
+    bool built = false;   // shapes and grid made of targets
+    std::vector<QueryTarget> targets, fresh;
     std::vector<Shape> shapes;
     float minX = 0, minZ = 0, cell = 1;
     int nx = 0, nz = 0;

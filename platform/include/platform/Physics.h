@@ -92,6 +92,7 @@ struct QueryTarget {
   Quaternion rotation;
   Vector3 innerHalf;
   float margin = 0;
+  bool operator==(const QueryTarget&) const = default;
 };
 
 class PhysicsWorld {
