@@ -56,6 +56,19 @@ GroundSampler::Touch GroundSampler::Shape::RayTouch(float x, float z) const {
   const Shape& s = *this;
   const float* m = s.toLocal;
   const float wx = x - s.center.x, wy = kRayTop - s.center.y, wz = z - s.center.z;
+  if (s.upright) {
+    // Turned about the vertical only (the road, paved bricks): the ray runs down the
+    // shape's own vertical, as the general clip below would find.
+    const float ox = m[0] * wx + m[2] * wz, oz = m[6] * wx + m[8] * wz;
+    if (std::fabs(ox) > s.outer.x || std::fabs(oz) > s.outer.z || wy < -s.outer.y ||
+        wy - kRayLength > s.outer.y)
+      return Touch::Misses;
+    if (s.innerEmpty || wy <= s.outer.y) return Touch::Unsure;
+    return std::fabs(ox) <= s.inner.x && std::fabs(oz) <= s.inner.z &&
+                   wy - s.inner.y <= kRayLength - kShapeClear
+               ? Touch::Hits
+               : Touch::Unsure;
+  }
   const Vector3 o{m[0] * wx + m[1] * wy + m[2] * wz, m[3] * wx + m[4] * wy + m[5] * wz,
                   m[6] * wx + m[7] * wy + m[8] * wz};
   float t0 = 0, t1 = 0;
@@ -101,6 +114,8 @@ void GroundSampler::Layer::List() {
     for (int i = 0; i < 3; ++i)
       for (int j = 0; j < 3; ++j) s.toLocal[i * 3 + j] = r[j * 3 + i];
     s.down = Vector3(-s.toLocal[1], -s.toLocal[4], -s.toLocal[7]);
+    s.upright =
+        s.toLocal[1] == 0 && s.toLocal[3] == 0 && s.toLocal[5] == 0 && s.toLocal[7] == 0 && s.toLocal[4] == 1;
     const float grow = t.margin + kShapeClear;
     s.outer = t.innerHalf + Vector3(grow, grow, grow);
     s.inner = t.innerHalf - Vector3(kShapeClear, kShapeClear, kShapeClear);

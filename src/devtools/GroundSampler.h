@@ -39,6 +39,7 @@ class GroundSampler {
     bool reports = false;  // a hit on it names a collider
     bool boxLike = false;
     bool innerEmpty = false;
+    bool upright = false;  // its vertical is the world's
     Vector3 center;
     float toLocal[9] = {};  // world to the shape's frame, by rows
     Vector3 down;           // the ray's direction in the shape's frame
