@@ -132,10 +132,13 @@ void GroundSampler::Layer::List() {
     maxZ = std::max(maxZ, s.boxMax.z + kBoxClear);
   }
   auto column = [&](float v, float lo) { return static_cast<int>((v - lo) / cell); };
-  if (!(maxX - minX < 1e7f && maxZ - minZ < 1e7f)) {
+  bool finite = true;
+  for (const Shape& s : shapes)
+    finite = finite && std::isfinite(s.boxMin.x) && std::isfinite(s.boxMin.z) && std::isfinite(s.boxMax.x) &&
+             std::isfinite(s.boxMax.z);
+  whole = !finite || !(maxX - minX < 1e7f && maxZ - minZ < 1e7f);
+  if (whole) {
     // Boxes out of all measure (far away or not finite): one cell holds them all.
-    minX = minZ = -1e30f;
-    cell = 1e31f;
     nx = nz = 1;
   } else {
     // Square cells, at most kMaxCells of them and at most kMaxSide along a side.
@@ -146,6 +149,7 @@ void GroundSampler::Layer::List() {
   }
   cellStart.assign(static_cast<size_t>(nx) * nz + 1, 0);
   auto forCells = [&](const Shape& s, auto fn) {
+    if (whole) return fn(0);
     const int x0 = std::clamp(column(s.boxMin.x - kBoxClear, minX), 0, nx - 1);
     const int x1 = std::clamp(column(s.boxMax.x + kBoxClear, minX), 0, nx - 1);
     const int z0 = std::clamp(column(s.boxMin.z - kBoxClear, minZ), 0, nz - 1);
@@ -163,9 +167,15 @@ void GroundSampler::Layer::List() {
 
 GroundSampler::Answer GroundSampler::Layer::Settle(float x, float z) const {
   if (nx == 0) return Answer::No;
-  const float fx = (x - minX) / cell, fz = (z - minZ) / cell;
-  if (!(fx >= 0 && fz >= 0 && fx < static_cast<float>(nx) && fz < static_cast<float>(nz))) return Answer::No;
-  const size_t c = static_cast<size_t>(static_cast<int>(fz)) * nx + static_cast<size_t>(static_cast<int>(fx));
+  if (!std::isfinite(x) || !std::isfinite(z)) return Answer::Ask;
+  size_t c = 0;
+  if (!whole) {
+    // Outside the grid lies outside every box.
+    const float fx = (x - minX) / cell, fz = (z - minZ) / cell;
+    if (!(fx >= 0 && fz >= 0 && fx < static_cast<float>(nx) && fz < static_cast<float>(nz)))
+      return Answer::No;
+    c = static_cast<size_t>(static_cast<int>(fz)) * nx + static_cast<size_t>(static_cast<int>(fx));
+  }
   bool hit = false, unsure = false;
   for (uint32_t k = cellStart[c]; k < cellStart[c + 1]; ++k) {
     const Shape& s = shapes[cellShapes[k]];

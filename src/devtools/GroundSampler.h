@@ -56,7 +56,8 @@ class GroundSampler {
     std::vector<QueryTarget> targets, fresh;
     std::vector<Shape> shapes;
     float minX = 0, minZ = 0, cell = 1;
-    int nx = 0, nz = 0;
+    int nx = 0, nz = 0;  // 0: no shapes
+    bool whole = false;  // one cell for all (boxes out of all measure)
     std::vector<uint32_t> cellStart, cellShapes, fill;
     void List();
     Answer Settle(float x, float z) const;

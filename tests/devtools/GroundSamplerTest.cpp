@@ -119,6 +119,8 @@ TEST(GroundSampler, AgreesWithOneRayUnderRoadAndPavedBricksThroughChanges) {
   agree("body");
   cart->transform().setPosition({0.7f, -0.4f, 8.3f});
   agree("body moved");
+  Box(te, "Road", {3e7f, 0, 0}, {1, 1, 1});  // a road out of all measure
+  agree("far road");
   te->world().Destroy(a->gameObject());
   agree("destroyed");
   Box(te, "Road", {0, 0, -4}, {8, 1, 2});  // a new road
