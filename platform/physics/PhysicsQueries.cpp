@@ -514,4 +514,31 @@ bool PhysicsWorld::Raycast(Vector3 origin, Vector3 direction, float maxDistance,
   return true;
 }
 
+void PhysicsWorld::QueryTargets(unsigned layerMask, std::vector<QueryTarget>& out) {
+  SyncIfChanged(layerMask);
+  out.clear();
+  const QueryFilter filter{layerMask, queriesHitTriggers};
+  for (btCollisionObject* o : impl_->order) {
+    if (!filter.Accept(o)) continue;
+    // The broadphase culls by its tree's leaf box (the object's box, or a grown one).
+    const auto* proxy = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle());
+    if (!proxy || !proxy->leaf) continue;
+    QueryTarget& t = out.emplace_back();
+    t.collider = ColliderOf(o, -1);
+    t.layer = o->getUserIndex2();
+    t.boxMin = FromBt(proxy->leaf->volume.Mins());
+    t.boxMax = FromBt(proxy->leaf->volume.Maxs());
+    const btCollisionShape* shape = o->getCollisionShape();
+    btVector3 half;
+    if (shape && shape->isConvex() && InnerBox(static_cast<const btConvexShape*>(shape), half)) {
+      t.boxLike = true;
+      const btTransform& pose = o->getWorldTransform();
+      t.center = FromBt(pose.getOrigin());
+      t.rotation = FromBt(pose.getRotation());
+      t.innerHalf = FromBt(half);
+      t.margin = shape->getMargin();
+    }
+  }
+}
+
 }  // namespace isle

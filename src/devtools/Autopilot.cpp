@@ -53,6 +53,8 @@ constexpr float kLapseSeconds = 0.7f;
 constexpr float kMisjudge = 0.6f;
 // Simulated seconds without a race in the scene before the autopilot gives up.
 constexpr float kNoRaceSeconds = 30.0f;
+// The result screen, looked for every racing frame.
+const std::string kResultScreen = "BalanceUI";
 
 float Yaw(Vector3 v) { return std::atan2(v.x, v.z) * Mathf::Rad2Deg; }
 float Flat(Vector3 a, Vector3 b) {
@@ -230,7 +232,7 @@ void Autopilot::Tick(Engine& engine) {
     current_.secondsAfterRevive = engine.time() - reviveAt_;
   if ((ranked &&
        (player->roleState == RoleState::END || player->roleState == RoleState::DIE || mgr->isOver)) ||
-      (ui && ui->HasUI("BalanceUI"))) {
+      (ui && ui->HasUI(kResultScreen))) {
     current_.frames = engine.frameCount() - levelStartFrame_;
     current_.seconds = elapsed;
     current_.coinsAfter = PlayerSaver::GetCoin();

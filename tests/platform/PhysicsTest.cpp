@@ -3,6 +3,7 @@
 // removed at run time, forces and the layer matrix.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -387,6 +388,69 @@ TEST(Physics, ConsecutiveCapsuleOverlapsSharingEndsEachLieWhereAsked) {
       names.push_back(hit->gameObject()->name);
     EXPECT_EQ(names, c.expected) << c.p0.ToString() << " " << c.p1.ToString() << " " << c.radius;
   }
+}
+
+// The query targets are what a query on the masked layers tests, where the physics
+// world holds them: each shape inside its broadphase box, a box or brick hull given by
+// its pose, inner box and margin, triggers by the project setting, and colliders
+// switched off, hidden, destroyed or on other layers left out.
+TEST(Physics, QueryTargetsAreWhatAQueryOnTheLayersTests) {
+  test::TestEngine te;
+  GameObject* turned = Box("Turned", {1, 0.5f, 3}, {1, 1, 4}, Layers::Road);
+  turned->transform().setEulerAngles({0, 90, 0});
+  turned->transform().setLocalScale({2, 1, 1});
+  GameObject* hull = scene::Create("Hull");
+  hull->layer = Layers::Road;
+  hull->transform().setPosition({5, 0, 0});
+  auto* corners = hull->AddComponent<MeshCollider>();  // a hull of the unit cube's corners
+  for (int i = 0; i < 8; ++i)
+    corners->vertices.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
+  GameObject* cap = scene::Create("Capsule");
+  cap->layer = Layers::Road;
+  cap->transform().setPosition({10, 0, 0});
+  cap->AddComponent<CapsuleCollider>();
+  Box("Trigger", {0, 0, -5}, {1, 1, 1}, Layers::Road, true);
+  Box("Off", {0, 0, -8}, {1, 1, 1}, Layers::Road)->GetComponent<BoxCollider>()->enabled = false;
+  Box("Hidden", {0, 0, -11}, {1, 1, 1}, Layers::Road)->SetActive(false);
+  Box("Pave", {0, 0, 8}, {1, 1, 1}, Layers::PaveBrick);
+  te->RunFrames(1);
+  turned->transform().setPosition({1, 0.5f, 4});  // moved since the step
+
+  std::vector<QueryTarget> targets;
+  auto names = [&](unsigned mask) {
+    te->physics().QueryTargets(mask, targets);
+    std::vector<std::string> out;
+    for (const QueryTarget& t : targets) out.push_back(t.collider ? t.collider->gameObject()->name : "?");
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  EXPECT_EQ(names(1u << Layers::Road), (std::vector<std::string>{"Capsule", "Hull", "Trigger", "Turned"}));
+  for (const QueryTarget& t : targets) {
+    const std::string& name = t.collider->gameObject()->name;
+    SCOPED_TRACE(name);
+    EXPECT_EQ(t.layer, Layers::Road);
+    const Bounds b = t.collider->bounds();
+    for (float v : {b.min.x - t.boxMin.x, b.min.y - t.boxMin.y, b.min.z - t.boxMin.z, t.boxMax.x - b.max.x,
+                    t.boxMax.y - b.max.y, t.boxMax.z - b.max.z})
+      EXPECT_GE(v, -1e-4f);  // the shape lies inside its broadphase box
+    EXPECT_EQ(t.boxLike, name != "Capsule");
+    if (name == "Turned") {
+      EXPECT_LT(Vector3::Distance(t.center, {1, 0.5f, 4}), 1e-4f) << t.center.ToString();
+      EXPECT_LT(Vector3::Distance(t.rotation * Vector3(1, 0, 0), {0, 0, -1}), 1e-4f);
+      const Vector3 half = t.innerHalf + Vector3(t.margin, t.margin, t.margin);
+      EXPECT_LT(Vector3::Distance(half, {1, 0.5f, 2}), 1e-4f) << half.ToString();
+    } else if (name == "Hull") {
+      EXPECT_LT(Vector3::Distance(t.innerHalf, {0.5f, 0.5f, 0.5f}), 1e-4f) << t.innerHalf.ToString();
+      EXPECT_GT(t.margin, 0.0f);  // a hull is its points grown by the margin
+    }
+  }
+  te->physics().queriesHitTriggers = false;
+  EXPECT_EQ(names(1u << Layers::Road), (std::vector<std::string>{"Capsule", "Hull", "Turned"}));
+  EXPECT_EQ(names(1u << Layers::PaveBrick), std::vector<std::string>{"Pave"});
+  EXPECT_TRUE(names(0).empty());
+  scene::Destroy(turned);
+  hull->GetComponent<MeshCollider>()->enabled = false;
+  EXPECT_EQ(names(1u << Layers::Road), std::vector<std::string>{"Capsule"});
 }
 
 TEST(Physics, OverlapSeesObjectsMovedThisFrame) {

@@ -76,6 +76,25 @@ struct RaycastHit {
   float distance = 0;  // metres from the ray's origin
 };
 
+// One object of the physics world as a query on its layer finds it (see
+// PhysicsWorld::QueryTargets).
+struct QueryTarget {
+  // A collider a hit on it reports (one of a body's several); null: a hit reports none.
+  Collider* collider = nullptr;
+  int layer = 0;
+  // The box the broadphase culls it by: a ray or overlap outside it does not test it.
+  Vector3 boxMin, boxMax;
+  // A box-like shape (a box, or a hull of a box's eight corners): it holds the box of
+  // half extents innerHalf about center, turned by rotation, and lies inside that box
+  // grown by margin on every side.
+  bool boxLike = false;
+  Vector3 center;
+  Quaternion rotation;
+  Vector3 innerHalf;
+  float margin = 0;
+  bool operator==(const QueryTarget&) const = default;
+};
+
 class PhysicsWorld {
  public:
   explicit PhysicsWorld(Engine& engine);
@@ -99,6 +118,12 @@ class PhysicsWorld {
   // Nearest collider hit by the ray within maxDistance on the masked layers.
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, unsigned layerMask,
                RaycastHit* hit = nullptr);
+  // The objects a query on the layers of layerMask would test, after bringing the world
+  // up to date for those layers as such a query does (triggers only when
+  // queriesHitTriggers; colliders switched off or destroyed since the last sync left
+  // out). They hold until the next step or the next change a query would sync, so a
+  // caller asking many queries at once can settle most of them from these itself.
+  void QueryTargets(unsigned layerMask, std::vector<QueryTarget>& out);
 
   // Layer collision matrix: which layers (0-31) touch each other. Default: all.
   void SetLayerCollision(int layerA, int layerB, bool collide);
