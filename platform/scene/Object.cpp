@@ -24,6 +24,7 @@ Transform::~Transform() {
 
 void Transform::Touch() {
   stamp_ = NextStamp();
+  if (readByLayout_) LayoutChanges::Note();
   if (movedIndex_ < 0 && owner_ && owner_->world_) owner_->world_->NoteMoved(this);
 }
 
@@ -132,8 +133,10 @@ int Transform::GetSiblingIndex() const {
 void Transform::SetAsLastSibling() {
   if (!parent_) return;
   auto& s = parent_->children_;
+  if (s.back() == this) return;
   s.erase(std::remove(s.begin(), s.end(), this), s.end());
   s.push_back(this);
+  LayoutChanges::Note();  // the widget layout reads the order of children
 }
 
 // ---- Component / Behaviour ----

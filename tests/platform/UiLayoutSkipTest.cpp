@@ -65,8 +65,8 @@ struct SkipScene : UiTest {
     for (RectTransform* r : all) {
       const Rect sr = r->screenRect();
       const Vector3 lp = r->transform()->localPosition();
-      for (float v : {sr.x, sr.y, sr.width, sr.height, lp.x, lp.y, r->anchoredPosition.x,
-                      r->anchoredPosition.y, r->sizeDelta.x, r->sizeDelta.y})
+      const Vector2 at = r->anchoredPosition, size = r->sizeDelta;
+      for (float v : {sr.x, sr.y, sr.width, sr.height, lp.x, lp.y, at.x, at.y, size.x, size.y})
         s.values.push_back(v);
       s.hits.push_back(ui().Raycast(sr.center()));
     }
