@@ -169,7 +169,7 @@ std::vector<Canvas*> UISystem::Canvases() const { return SortedCanvases(); }
 const std::vector<Canvas*>& UISystem::SortedCanvases() const {
   // Which canvases are live, active, enabled and roots changes only with the world's
   // counters; their sorting orders are read every time.
-  if (const Stamps now = StampsNow(); !(now == canvasesSeen_) || !canvasesKept_) {
+  if (const Stamps now = StampsNow(); !now.SameObjects(canvasesSeen_) || !canvasesKept_) {
     rootCanvases_.clear();
     for (Canvas* c : engine_.world().FindObjectsOfType<Canvas>())
       if (c->isRootCanvas()) rootCanvases_.push_back(c);

@@ -189,6 +189,7 @@ void UISystem::TakeKey(Canvas& canvas, Key& key) {
   key.comps.clear();
   key.kids.clear();
   key.words.clear();
+  key.withSettings.clear();
   key.complete = true;
   HeadWords(canvas, key.head);
   key.destroyedKid = false;
@@ -198,6 +199,8 @@ void UISystem::TakeKey(Canvas& canvas, Key& key) {
   // The parts of scroll views: what a subtree laid out alone must not hold. The walk
   // only clips with the views of an active canvas.
   const bool active = root->activeInHierarchy();
+  for (uint32_t i = 0; i < key.nodes.size(); ++i)
+    if (key.nodes[i].wordCount) key.withSettings.push_back(i);
   for (Key::Node& n : key.nodes) {
     for (uint32_t i = n.comps; i < n.comps + n.compCount; ++i) {
       const Key::Comp& kc = key.comps[i];
@@ -223,6 +226,7 @@ void UISystem::TakeTreeKey(Transform* t, const GameObject* root, Key& key, uint3
   Key::Node n;
   n.t = t;
   n.go = go;
+  t->MarkReadByLayout();
   PoseWords(*t, n.pose);
   for (RectTransform* r : parts.rects)
     if (!r->IsDestroyed()) {
@@ -263,7 +267,8 @@ void UISystem::TakeTreeKey(Transform* t, const GameObject* root, Key& key, uint3
 
 UISystem::Stamps UISystem::StampsNow() const {
   const World& w = engine_.world();
-  return Stamps{w.activityStamp(), w.structureStamp(), w.destroyStamp(), WatchedChanges::count};
+  return Stamps{w.activityStamp(), w.structureStamp(), w.destroyStamp(), WatchedChanges::count,
+                LayoutChanges::count};
 }
 
 bool UISystem::KeyHolds(Canvas& canvas, const Key& key, Stamps& seen) {
@@ -274,9 +279,16 @@ bool UISystem::KeyHolds(Canvas& canvas, const Key& key, Stamps& seen) {
   if (scratch_ != key.head) return false;
   if (key.nodes.front().t != &root->transform()) return false;
   const Stamps now = StampsNow();
+  if (now == seen) {
+    // Nothing came, went or switched, no widget moved or was set: only the settings
+    // of containers and scroll views are plain fields that may differ.
+    for (uint32_t i : key.withSettings)
+      if (!SameSettings(key, key.nodes[i], root)) return false;
+    return true;
+  }
   // With the counters where they were, every object and component is still there,
   // with the same activity and enabled flags: the plain fields are what may differ.
-  const bool same = now == seen;
+  const bool same = now.SameObjects(seen);
   // In walk order: a node's children are checked (by address) before the node is
   // read, so every transform read is one that is still there.
   for (const Key::Node& n : key.nodes) {

@@ -89,6 +89,9 @@ TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
        [](SkipScene& t) {
          t.free->anchoredPosition = {70, 90};
        }},
+      {"one coordinate of a size", [](SkipScene& t) { t.tag->sizeDelta.y = 75; }},
+      {"container's child brought to the end",
+       [](SkipScene& t) { t.items[0]->transform()->SetAsLastSibling(); }},
       {"turned parent",
        [](SkipScene& t) {
          t.panel->transform()->setLocalEulerAngles({0, 0, 15});

@@ -195,6 +195,7 @@ class UISystem {
     std::vector<Comp> comps;
     std::vector<Kid> kids;
     std::vector<uint32_t> words;
+    std::vector<uint32_t> withSettings;  // the nodes with settings (words), in walk order
     // False when the canvas reads something outside its own tree (a scroll view whose
     // content or viewport lies elsewhere), which the key cannot cover.
     bool complete = true;
@@ -209,16 +210,23 @@ class UISystem {
   void TakeKey(Canvas& canvas, Key& key);
   void TakeTreeKey(Transform* t, const GameObject* root, Key& key, uint32_t parent);
   // The world's counters of activity, structure, destruction and enabled flags: while
-  // none moves, no object or component came, went, or was switched on or off.
+  // none moves, no object or component came, went, or was switched on or off. With the
+  // count of layout changes (LayoutChanges) standing too, no widget's pose, rectangle
+  // or taking of taps changed, nor any order of children, either.
   struct Stamps {
-    unsigned long long activity = 0, structure = 0, destroyed = 0, watched = 0;
+    unsigned long long activity = 0, structure = 0, destroyed = 0, watched = 0, layout = 0;
     bool operator==(const Stamps&) const = default;
+    bool SameObjects(const Stamps& o) const {
+      return activity == o.activity && structure == o.structure && destroyed == o.destroyed &&
+             watched == o.watched;
+    }
   };
   Stamps StampsNow() const;
   // Whether the canvas's key now equals key, read in place and stopping at the first
-  // difference; while the counters stand at seen, only the plain fields (poses,
-  // rectangles, settings, the order of children) are read. On success seen is
-  // brought up to now.
+  // difference; while the counters of objects stand at seen, only the plain fields
+  // (poses, rectangles, settings, the order of children) are read, and while the count
+  // of layout changes stands too, only the screen, the canvas and the settings. On
+  // success seen is brought up to now.
   bool KeyHolds(Canvas& canvas, const Key& key, Stamps& seen);
   // What the last layout of one canvas left.
   struct CanvasState {
