@@ -228,13 +228,16 @@ void UISystem::LayoutAll(bool drawing) {
       hits_.insert(hits_.end(), state.hits.begin(), state.hits.end());
       continue;
     }
-    TakeKey(*c, keyBefore_);
+    // The walk marks every transform it reads before it writes any, so the counters
+    // standing still across it mean it changed nothing it reads: laid out again, the
+    // canvas would come out the same.
+    const Stamps before = StampsNow();
     const size_t firstHit = hits_.size();
     Walk walk;
     LayoutCanvas(*c, walk);
     TakeKey(*c, keyAfter_);
     state.seen = StampsNow();
-    state.settled = keyBefore_.complete && keyAfter_.complete && keyAfter_ == keyBefore_;
+    state.settled = keyAfter_.complete && state.seen == before;
     std::swap(state.key, keyAfter_);
     state.hits.assign(hits_.begin() + static_cast<std::ptrdiff_t>(firstHit), hits_.end());
     state.pending.clear();
@@ -297,9 +300,8 @@ bool UISystem::LayoutChanged(Canvas& canvas, CanvasState& state) {
     // anywhere); the key has none, so one in view now is new.
     if (activity && HasScroll(nodes[r].t)) return false;
   }
-  // With widgets switched on or off the key is taken again, before and after, as for
-  // a whole layout.
-  if (activity) TakeKey(canvas, keyBefore_);
+  // With widgets switched on or off the key is taken again after, as for a whole layout.
+  const Stamps before = StampsNow();
 
   std::vector<uint32_t> pending;
   std::vector<uint32_t> above;
@@ -349,7 +351,7 @@ bool UISystem::LayoutChanged(Canvas& canvas, CanvasState& state) {
     TakeKey(canvas, keyAfter_);
     state.seen = StampsNow();
     // Unsettled, it is the subtrees laid out now that are laid out again.
-    if (!(keyAfter_ == keyBefore_)) pending = roots_;
+    if (!(state.seen == before)) pending = roots_;
     std::swap(state.key, keyAfter_);
     MapHits(state);
   }
@@ -369,6 +371,7 @@ bool UISystem::HitsAlive(const std::vector<Hit>& hits) {
 void UISystem::LayoutCanvas(Canvas& canvas, Walk& walk) {
   GameObject* root = canvas.gameObject();
   Transform& t = root->transform();
+  t.MarkReadByLayout();
   // The canvas spans the screen: its centre at the screen centre, one reference
   // pixel = scaleFactor screen pixels, so world space is screen pixels.
   Vector2 screen = canvas.screenSize();
@@ -390,6 +393,7 @@ void UISystem::LayoutCanvas(Canvas& canvas, Walk& walk) {
 }
 
 void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip, const Rect* given) {
+  t->MarkReadByLayout();
   GameObject* go = t->gameObject();
   const Parts& parts = ui.PartsOf(go);
   RectTransform* rt = FirstAlive(parts.rects);

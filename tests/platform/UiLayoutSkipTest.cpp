@@ -125,6 +125,18 @@ TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
          t.free->anchoredPosition = {10, 10};
          t.tag->sizeDelta = {20, 90};
        }},
+      // The container fits itself to a child that stretches with it: the first layout
+      // after is not where it comes to rest (laid out alone, or, with the spacing
+      // changed too, as a whole).
+      {"container's child stretched across it",
+       [](SkipScene& t) {
+         t.items[1]->SetAnchors({0, 0}, {1, 1});
+       }},
+      {"container's child stretched across it, spacing changed",
+       [](SkipScene& t) {
+         t.items[1]->SetAnchors({0, 0}, {1, 1});
+         t.group->spacing = 30;
+       }},
       {"container spacing", [](SkipScene& t) { t.group->spacing = 40; }},
       {"container padding", [](SkipScene& t) { t.group->paddingTop = 25; }},
       {"container switched off", [](SkipScene& t) { t.group->enabled = false; }},

@@ -276,7 +276,7 @@ class UISystem {
   mutable std::vector<Canvas*> sortedCanvases_;  // Canvases(), as of the last call
   mutable Stamps canvasesSeen_;
   mutable bool canvasesKept_ = false;
-  Key keyBefore_, keyAfter_;               // scratch
+  Key keyAfter_;                           // scratch
   std::vector<uint32_t> scratch_;          // scratch of KeyHolds
   std::vector<uint32_t> changed_, roots_;  // scratch of LayoutChanged
   std::vector<Hit> partHits_;              // scratch of LayoutChanged
