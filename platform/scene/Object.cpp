@@ -81,6 +81,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   for (const Transform* p = parent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
+  NoteForLayout();
   Vector3 wp = position();
   Quaternion wr = rotation();
   Vector3 ws = lossyScale();
@@ -95,6 +96,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  NoteForLayout();
   if (worldPositionStays) {
     setPosition(wp);
     setRotation(wr);
@@ -178,6 +180,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::SetActive(bool active) {
   if (active_ == active) return;
   active_ = active;
+  transform_.NoteForLayout();
   if (world_) world_->NoteActivityChange(this);
 }
 

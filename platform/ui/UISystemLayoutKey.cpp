@@ -190,6 +190,7 @@ void UISystem::TakeKey(Canvas& canvas, Key& key) {
   key.kids.clear();
   key.words.clear();
   key.withSettings.clear();
+  key.switches.clear();
   key.complete = true;
   HeadWords(canvas, key.head);
   key.destroyedKid = false;
@@ -201,6 +202,9 @@ void UISystem::TakeKey(Canvas& canvas, Key& key) {
   const bool active = root->activeInHierarchy();
   for (uint32_t i = 0; i < key.nodes.size(); ++i)
     if (key.nodes[i].wordCount) key.withSettings.push_back(i);
+  for (const Key::Comp& kc : key.comps)
+    if (kc.kinds) key.switches.push_back(&kc.c->enabled);
+  std::sort(key.switches.begin(), key.switches.end());
   for (Key::Node& n : key.nodes) {
     for (uint32_t i = n.comps; i < n.comps + n.compCount; ++i) {
       const Key::Comp& kc = key.comps[i];
@@ -279,11 +283,20 @@ bool UISystem::KeyHolds(Canvas& canvas, const Key& key, Stamps& seen) {
   if (scratch_ != key.head) return false;
   if (key.nodes.front().t != &root->transform()) return false;
   const Stamps now = StampsNow();
-  if (now == seen) {
-    // Nothing came, went or switched, no widget moved or was set: only the settings
-    // of containers and scroll views are plain fields that may differ.
+  // The enabled flags changed since seen: none of them is one of the key's.
+  auto switchesHeld = [&] {
+    bool held = true;
+    const bool known = WatchedChanges::Since(seen.watched, [&](const void* field) {
+      held = held && !std::binary_search(key.switches.begin(), key.switches.end(), field);
+    });
+    return known && held;
+  };
+  if (now.layout == seen.layout && (now.watched == seen.watched || switchesHeld())) {
+    // Nothing of the canvas came, went or switched, no widget moved or was set: only
+    // the settings of containers and scroll views are plain fields that may differ.
     for (uint32_t i : key.withSettings)
       if (!SameSettings(key, key.nodes[i], root)) return false;
+    seen = now;
     return true;
   }
   // With the counters where they were, every object and component is still there,

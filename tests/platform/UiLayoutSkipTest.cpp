@@ -141,6 +141,12 @@ TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
       {"container padding", [](SkipScene& t) { t.group->paddingTop = 25; }},
       {"container switched off", [](SkipScene& t) { t.group->enabled = false; }},
       {"child hidden", [](SkipScene& t) { t.items[0]->gameObject()->SetActive(false); }},
+      {"widget made elsewhere put into the container",
+       [](SkipScene& t) {
+         RectTransform* extra = t.Widget(t.holder, "Extra", {0, 1}, {0.5f, 0.5f}, {0, 0}, {400, 80});
+         t.engine().Frame();
+         extra->transform()->SetParent(t.panel->transform(), false);
+       }},
       {"child destroyed", [](SkipScene& t) { scene::Destroy(t.items[2]->gameObject()); }},
       {"picture swapped for a button",
        [](SkipScene& t) {
@@ -158,6 +164,12 @@ TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
          std::replace(t.all.begin(), t.all.end(), t.free, again);
          t.free = again;
        }},
+      {"picture removed",
+       [](SkipScene& t) {
+         GameObject* g = t.items[1]->gameObject();
+         g->RemoveComponent(g->GetComponent<Image>());
+       }},
+      {"picture added to the canvas", [](SkipScene& t) { t.canvas->AddComponent<Image>(); }},
       {"picture no longer takes taps",
        [](SkipScene& t) { t.items[1]->GetComponent<Image>()->raycastTarget = false; }},
       {"picture switched off", [](SkipScene& t) { t.items[1]->GetComponent<Image>()->enabled = false; }},

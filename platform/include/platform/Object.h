@@ -143,7 +143,9 @@ class Transform {
   // How many colliders the physics world holds on this object and its descendants
   // (objects in a world): its walks over moved subtrees skip the parts without any.
   int colliderCount() const { return colliderCount_; }
-  // From now on every change of this transform's local pose advances LayoutChanges.
+  // From now on every change of this transform's local pose advances LayoutChanges,
+  // and so does every change to its object (its components, being switched on or off,
+  // destroyed or released) or to its children, or their objects.
   void MarkReadByLayout() { readByLayout_ = true; }
 
  private:
@@ -151,6 +153,10 @@ class Transform {
   friend class World;
   friend class PhysicsWorld;
   void Touch();
+  // A change to this object (or its place among its parent's children).
+  void NoteForLayout() const {
+    if (readByLayout_ || (parent_ && parent_->readByLayout_)) LayoutChanges::Note();
+  }
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;

@@ -196,6 +196,7 @@ class UISystem {
     std::vector<Kid> kids;
     std::vector<uint32_t> words;
     std::vector<uint32_t> withSettings;  // the nodes with settings (words), in walk order
+    std::vector<const void*> switches;   // the enabled flags of its widget components, sorted
     // False when the canvas reads something outside its own tree (a scroll view whose
     // content or viewport lies elsewhere), which the key cannot cover.
     bool complete = true;
@@ -224,9 +225,11 @@ class UISystem {
   Stamps StampsNow() const;
   // Whether the canvas's key now equals key, read in place and stopping at the first
   // difference; while the counters of objects stand at seen, only the plain fields
-  // (poses, rectangles, settings, the order of children) are read, and while the count
-  // of layout changes stands too, only the screen, the canvas and the settings. On
-  // success seen is brought up to now.
+  // (poses, rectangles, settings, the order of children) are read. While the count of
+  // layout changes stands, and none of the widgets' enabled flags changed, only the
+  // screen, the canvas and the settings are: every transform of the key is marked as
+  // read by the layout, so a change to any of its objects, components or children
+  // would have moved that count. On success seen is brought up to now.
   bool KeyHolds(Canvas& canvas, const Key& key, Stamps& seen);
   // What the last layout of one canvas left.
   struct CanvasState {
