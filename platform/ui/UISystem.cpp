@@ -116,6 +116,15 @@ const UISystem::Parts& UISystem::PartsOf(const GameObject* go) {
   Parts& p = it->second;
   if (!added && p.stamp == partsStamp_) return p;
   p.stamp = partsStamp_;
+  const auto& comps = go->components();
+  if (!added && comps.size() == p.all.size()) {
+    bool same = true;
+    for (size_t i = 0; i < comps.size() && same; ++i)
+      same = comps[i].get() == p.all[i].first && &typeid(*comps[i]) == p.all[i].second;
+    if (same) return p;
+  }
+  p.all.clear();
+  for (const auto& comp : comps) p.all.emplace_back(comp.get(), &typeid(*comp));
   p.rects.clear();
   p.groups.clear();
   p.scrolls.clear();

@@ -219,5 +219,28 @@ TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
     }
 }
 
+// The widget lists of an object are kept while it holds the same components: one that
+// had its picture taken away and a caption put in its place (as many components as
+// before) is painted and hit as it is now.
+TEST(UiLayoutSkip, ComponentsSwappedBetweenLayoutsAreSeen) {
+  SkipScene t(false);
+  for (int i = 0; i < 4; ++i) t.engine().Frame();
+  GameObject* item = t.items[1]->gameObject();
+  const Vector2 centre = t.items[1]->screenRect().center();
+  ASSERT_EQ(t.ui().Raycast(centre), item);
+  item->RemoveComponent(item->GetComponent<Image>());
+  t.engine().Frame();  // the picture is released
+  item->AddComponent<Text>()->text = "Swapped";
+  t.ui().Layout();
+  EXPECT_NE(t.ui().Raycast(centre), item);  // a caption does not take taps
+  int captions = 0, pictures = 0;
+  for (const UIDrawCommand& c : t.ui().BuildDrawList()) {
+    if (c.source != item) continue;
+    ++(c.kind == UIDrawCommand::Kind::Text ? captions : pictures);
+  }
+  EXPECT_EQ(captions, 1);
+  EXPECT_EQ(pictures, 0);
+}
+
 }  // namespace
 }  // namespace isle::test

@@ -137,7 +137,8 @@ class UISystem {
   // The widget components of one object, in component order, destroyed or not (the
   // walk skips destroyed ones as it goes). Components only come and go when the
   // world's structure stamp moves, so the lists are kept until it does (then they are
-  // gathered again, into the same storage).
+  // gathered again, into the same storage, unless the object holds the same
+  // components as before).
   struct Parts {
     unsigned long long stamp = 0;  // partsStamp_ when gathered
     enum Kind { kImage, kText, kField, kTappable };
@@ -149,6 +150,9 @@ class UISystem {
     std::vector<Component*> keyed;     // all of the above and canvases: what the key reads
     std::vector<unsigned> keyedKinds;  // the widget classes of each of keyed, as bits
     std::vector<std::pair<Kind, Component*>> widgets;
+    // Every component of the object when gathered, and its class: while the object
+    // holds the same ones, the lists above stand.
+    std::vector<std::pair<const Component*, const std::type_info*>> all;
   };
   const Parts& PartsOf(const GameObject* go);
   void FitTree(Transform* t);
