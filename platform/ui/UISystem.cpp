@@ -228,7 +228,7 @@ void UISystem::LayoutAll(bool drawing) {
       LayoutCanvas(*c, walk);
       continue;
     }
-    if (state.settled && state.pending.empty() && KeyHolds(*c, state.key, state.seen) &&
+    if (state.settled && state.pending.empty() && KeyHolds(*c, state.key, state.seen, !state.hitAt.empty()) &&
         HitsAlive(state.hits)) {
       hits_.insert(hits_.end(), state.hits.begin(), state.hits.end());
       continue;
@@ -295,7 +295,11 @@ bool UISystem::LayoutChanged(Canvas& canvas, CanvasState& state) {
   };
   for (uint32_t i : changed_) add(i);
   for (uint32_t i : state.pending) add(i);
-  if (roots_.empty()) return false;
+  if (roots_.empty()) {
+    // Nothing differs (and nothing is pending): the key holds.
+    state.seen = StampsNow();
+    return true;
+  }
   std::sort(roots_.begin(), roots_.end());
   size_t kept = 0;
   for (uint32_t r : roots_)
@@ -363,6 +367,10 @@ bool UISystem::LayoutChanged(Canvas& canvas, CanvasState& state) {
     if (!(state.seen == before)) pending = roots_;
     std::swap(state.key, keyAfter_);
     MapHits(state);
+  } else {
+    // The key holds: the nodes that differed were taken again after their layout, and
+    // nothing else came, went or changed.
+    state.seen = StampsNow();
   }
   state.pending = std::move(pending);
   if (state.hitAt.empty()) state.settled = false;

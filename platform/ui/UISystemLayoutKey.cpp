@@ -275,7 +275,7 @@ UISystem::Stamps UISystem::StampsNow() const {
                 LayoutChanges::count};
 }
 
-bool UISystem::KeyHolds(Canvas& canvas, const Key& key, Stamps& seen) {
+bool UISystem::KeyHolds(Canvas& canvas, const Key& key, Stamps& seen, bool scanLater) {
   if (!key.complete || key.nodes.empty()) return false;
   GameObject* root = canvas.gameObject();
   scratch_.clear();
@@ -300,8 +300,10 @@ bool UISystem::KeyHolds(Canvas& canvas, const Key& key, Stamps& seen) {
     return true;
   }
   // With the counters where they were, every object and component is still there,
-  // with the same activity and enabled flags: the plain fields are what may differ.
+  // with the same activity and enabled flags: the plain fields are what may differ,
+  // and the walk that looks for the widgets that changed (ChangedNodes) reads them.
   const bool same = now.SameObjects(seen);
+  if (same && scanLater) return false;
   // In walk order: a node's children are checked (by address) before the node is
   // read, so every transform read is one that is still there.
   for (const Key::Node& n : key.nodes) {

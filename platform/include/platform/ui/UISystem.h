@@ -233,8 +233,10 @@ class UISystem {
   // layout changes stands, and none of the widgets' enabled flags changed, only the
   // screen, the canvas and the settings are: every transform of the key is marked as
   // read by the layout, so a change to any of its objects, components or children
-  // would have moved that count. On success seen is brought up to now.
-  bool KeyHolds(Canvas& canvas, const Key& key, Stamps& seen);
+  // would have moved that count. With scanLater, a key that may differ only in those
+  // plain fields is not read here: the caller looks for the widgets that changed
+  // (LayoutChanged). On success seen is brought up to now.
+  bool KeyHolds(Canvas& canvas, const Key& key, Stamps& seen, bool scanLater);
   // What the last layout of one canvas left.
   struct CanvasState {
     Key key;                        // the inputs after it
