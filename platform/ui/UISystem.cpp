@@ -519,9 +519,12 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip, 
     if (Component* h = ui.highlighted(); h && h->gameObject() == go) ui.AppendHighlight(*rt, clipped, clip);
   }
 
-  std::vector<Transform*> children = t->children();  // copy: layout never re-parents, but be safe
-  for (Transform* ch : children)
-    if (Visible(ch->gameObject())) Visit(ui, ch, clipped, clip, rt ? &own : given);
+  // By index, not copied: the layout never re-parents, and a list that changed anyway
+  // is not read past its end.
+  const std::vector<Transform*>& children = t->children();
+  for (size_t i = 0; i < children.size(); ++i)
+    if (Transform* ch = children[i]; Visible(ch->gameObject()))
+      Visit(ui, ch, clipped, clip, rt ? &own : given);
 }
 
 std::vector<UIDrawCommand> UISystem::BuildDrawList() {

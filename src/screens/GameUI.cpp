@@ -113,10 +113,11 @@ void GameUI::OnUpdate() {
 
 void GameUI::ShowRankRows() {
   GameMgr* mgr = GameMgr::Instance();
-  const auto& list = mgr->roleRanks;
+  // The racers as the sort just left them (it runs right before).
+  const std::vector<const Role*>& list = _sorting;
   const Role* player = mgr->player.get();
   for (size_t i = 0; i < 3; ++i) {
-    const Role* r = i < list.size() ? list[i].get() : nullptr;
+    const Role* r = i < list.size() ? list[i] : nullptr;
     // With fewer than three racers the spare rows stay empty.
     bool mine = r && r == player;
     SetShown(At(myRankBgs, i), mine);
@@ -126,7 +127,7 @@ void GameUI::ShowRankRows() {
   }
   int p = -1;
   for (size_t i = 0; i < list.size(); ++i)
-    if (player && list[i].get() == player) {
+    if (player && list[i] == player) {
       p = static_cast<int>(i);
       break;
     }
