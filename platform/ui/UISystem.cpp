@@ -244,12 +244,19 @@ void UISystem::LayoutAll(bool drawing) {
     const size_t firstHit = hits_.size();
     Walk walk;
     LayoutCanvas(*c, walk);
-    TakeKey(*c, keyAfter_);
     state.seen = StampsNow();
-    state.settled = keyAfter_.complete && state.seen == before;
-    std::swap(state.key, keyAfter_);
     state.hits.assign(hits_.begin() + static_cast<std::ptrdiff_t>(firstHit), hits_.end());
     state.pending.clear();
+    if (!(state.seen == before)) {
+      // Not a fixed point: laid out whole again next time, which reads no key, so none
+      // is taken now.
+      state.settled = false;
+      state.hitAt.clear();
+      continue;
+    }
+    TakeKey(*c, keyAfter_);
+    state.settled = keyAfter_.complete;
+    std::swap(state.key, keyAfter_);
     MapHits(state);
   }
 }
