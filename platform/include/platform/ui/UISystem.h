@@ -24,9 +24,13 @@
 // destroyed states, and layout settings). The layout is a function of those, so when
 // the key equals the one left by a layout that was a fixed point, laying out again
 // would write the same values and give the same hit rectangles, which are kept from
-// then (while none of their objects has been released). The key is checked in place,
-// widget by widget; while the world's counters of activity, structure, destruction
-// and enabled flags stand still, only the plain fields are read.
+// then (while none of their objects has been released). Every transform the layout
+// reads is marked, and the widgets' own values are layout values (Object.h), so one
+// count (LayoutChanges) moves with any change of a pose, rectangle, taking of taps,
+// order of children, or of an object, component or child of a marked transform:
+// while it stands still and none of the widgets' enabled flags changed, only the
+// screen, the canvas and the settings of containers and scroll views are read.
+// Otherwise the key is checked in place, widget by widget.
 //
 // When the key differs only in some widgets' poses, rectangles or taking of taps (or,
 // on a canvas without scroll views, in some widgets switched on or off), only their
