@@ -24,6 +24,7 @@ Transform::~Transform() {
 
 void Transform::Touch() {
   stamp_ = NextStamp();
+  if (readByLayout_) LayoutChanges::Note();
   if (movedIndex_ < 0 && owner_ && owner_->world_) owner_->world_->NoteMoved(this);
 }
 
@@ -80,6 +81,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_) return;
   for (const Transform* p = parent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
+  NoteForLayout();
   Vector3 wp = position();
   Quaternion wr = rotation();
   Vector3 ws = lossyScale();
@@ -94,6 +96,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   }
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  NoteForLayout();
   if (worldPositionStays) {
     setPosition(wp);
     setRotation(wr);
@@ -132,8 +135,10 @@ int Transform::GetSiblingIndex() const {
 void Transform::SetAsLastSibling() {
   if (!parent_) return;
   auto& s = parent_->children_;
+  if (s.back() == this) return;
   s.erase(std::remove(s.begin(), s.end(), this), s.end());
   s.push_back(this);
+  LayoutChanges::Note();  // the widget layout reads the order of children
 }
 
 // ---- Component / Behaviour ----
@@ -175,6 +180,7 @@ bool GameObject::activeInHierarchy() const {
 void GameObject::SetActive(bool active) {
   if (active_ == active) return;
   active_ = active;
+  transform_.NoteForLayout();
   if (world_) world_->NoteActivityChange(this);
 }
 

@@ -104,6 +104,7 @@ bool World::CacheStillHolds(const TypeCache& cache) const {
 
 void World::RegisterComponent(Component* c, bool callCreate) {
   ++structureStamp_;
+  if (c->gameObject()) c->gameObject()->transform().NoteForLayout();
   LogStructure(&typeid(*c));
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
     b->order_ = nextOrder_++;
@@ -121,6 +122,7 @@ void World::CompleteCreation(Component* c) {
 void World::MarkDestroyed(GameObject* obj) {
   if (obj->destroyed_) return;
   obj->destroyed_ = true;
+  obj->transform().NoteForLayout();
   for (auto& c : obj->components_) c->destroyed_ = true;
   for (Transform* ch : obj->transform().children()) MarkDestroyed(ch->gameObject());
 }
@@ -136,6 +138,7 @@ void World::Destroy(GameObject* obj) {
 void World::Destroy(Component* c) {
   if (!c || c->destroyed_) return;
   c->destroyed_ = true;
+  if (c->gameObject()) c->gameObject()->transform().NoteForLayout();
   pendingComponents_.push_back(c);
   ++destroyStamp_;
   ++componentDestroyStamp_;
@@ -257,6 +260,7 @@ void World::ForEachBehaviour(GameObject* obj, const std::function<void(Behaviour
 }
 
 void World::Release(GameObject* obj) {
+  obj->transform().NoteForLayout();
   // Children first, so a parent's OnDestroyed still sees a consistent subtree above.
   auto kids = obj->transform().children();
   for (Transform* ch : kids) Release(ch->gameObject());
@@ -291,6 +295,7 @@ void World::FlushDestroyed() {
       if (auto* b = dynamic_cast<Behaviour*>(c)) b->OnDestroyed();
       c->OnDetached();
       behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), c), behaviours_.end());
+      o->transform().NoteForLayout();
       auto& v = o->components_;
       const std::type_info* type = &typeid(*c);
       v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());

@@ -113,14 +113,25 @@ Rect RectTransform::ComputeScreenRect() const { return ScreenRectOf(rect()); }
 
 Rect RectTransform::ScreenRectOf(const Rect& r) const {
   const Transform* t = transform();
-  Vector3 corners[4] = {
-      {r.xMin(), r.yMin(), 0}, {r.xMax(), r.yMin(), 0}, {r.xMin(), r.yMax(), 0}, {r.xMax(), r.yMax(), 0}};
   // The four corners climb the ancestors together, one step per transform, with the
   // arithmetic of TransformPoint; an unrotated step leaves the rotation out (widgets
-  // are seldom turned). A corner that is not finite is done the long way, so even a
-  // broken rectangle comes out as TransformPoint gives it.
+  // are seldom turned). Up to the first turned step the corners' xs and ys do not mix,
+  // so two xs, two ys and the one z they share climb alone, with the same arithmetic.
+  // A corner that is not finite is done the long way, so even a broken rectangle
+  // comes out as TransformPoint gives it.
+  float left = r.xMin(), right = r.xMax(), bottom = r.yMin(), top = r.yMax(), z = 0;
+  const Transform* a = t;
+  for (; a && a->localRotation() == Quaternion::identity(); a = a->parent()) {
+    const Vector3 s = a->localScale(), p = a->localPosition();
+    left = left * s.x + p.x;
+    right = right * s.x + p.x;
+    bottom = bottom * s.y + p.y;
+    top = top * s.y + p.y;
+    z = z * s.z + p.z;
+  }
+  Vector3 corners[4] = {{left, bottom, z}, {right, bottom, z}, {left, top, z}, {right, top, z}};
   bool finite = true;
-  for (const Transform* a = t; a; a = a->parent()) {
+  for (; a; a = a->parent()) {
     const Quaternion q = a->localRotation();
     const Vector3 s = a->localScale(), p = a->localPosition();
     const bool turned = !(q == Quaternion::identity());

@@ -116,6 +116,15 @@ const UISystem::Parts& UISystem::PartsOf(const GameObject* go) {
   Parts& p = it->second;
   if (!added && p.stamp == partsStamp_) return p;
   p.stamp = partsStamp_;
+  const auto& comps = go->components();
+  if (!added && comps.size() == p.all.size()) {
+    bool same = true;
+    for (size_t i = 0; i < comps.size() && same; ++i)
+      same = comps[i].get() == p.all[i].first && &typeid(*comps[i]) == p.all[i].second;
+    if (same) return p;
+  }
+  p.all.clear();
+  for (const auto& comp : comps) p.all.emplace_back(comp.get(), &typeid(*comp));
   p.rects.clear();
   p.groups.clear();
   p.scrolls.clear();
@@ -169,7 +178,7 @@ std::vector<Canvas*> UISystem::Canvases() const { return SortedCanvases(); }
 const std::vector<Canvas*>& UISystem::SortedCanvases() const {
   // Which canvases are live, active, enabled and roots changes only with the world's
   // counters; their sorting orders are read every time.
-  if (const Stamps now = StampsNow(); !(now == canvasesSeen_) || !canvasesKept_) {
+  if (const Stamps now = StampsNow(); !now.SameObjects(canvasesSeen_) || !canvasesKept_) {
     rootCanvases_.clear();
     for (Canvas* c : engine_.world().FindObjectsOfType<Canvas>())
       if (c->isRootCanvas()) rootCanvases_.push_back(c);
@@ -219,7 +228,7 @@ void UISystem::LayoutAll(bool drawing) {
       LayoutCanvas(*c, walk);
       continue;
     }
-    if (state.settled && state.pending.empty() && KeyHolds(*c, state.key, state.seen) &&
+    if (state.settled && state.pending.empty() && KeyHolds(*c, state.key, state.seen, !state.hitAt.empty()) &&
         HitsAlive(state.hits)) {
       hits_.insert(hits_.end(), state.hits.begin(), state.hits.end());
       continue;
@@ -228,16 +237,26 @@ void UISystem::LayoutAll(bool drawing) {
       hits_.insert(hits_.end(), state.hits.begin(), state.hits.end());
       continue;
     }
-    TakeKey(*c, keyBefore_);
+    // The walk marks every transform it reads before it writes any, so the counters
+    // standing still across it mean it changed nothing it reads: laid out again, the
+    // canvas would come out the same.
+    const Stamps before = StampsNow();
     const size_t firstHit = hits_.size();
     Walk walk;
     LayoutCanvas(*c, walk);
-    TakeKey(*c, keyAfter_);
     state.seen = StampsNow();
-    state.settled = keyBefore_.complete && keyAfter_.complete && keyAfter_ == keyBefore_;
-    std::swap(state.key, keyAfter_);
     state.hits.assign(hits_.begin() + static_cast<std::ptrdiff_t>(firstHit), hits_.end());
     state.pending.clear();
+    if (!(state.seen == before)) {
+      // Not a fixed point: laid out whole again next time, which reads no key, so none
+      // is taken now.
+      state.settled = false;
+      state.hitAt.clear();
+      continue;
+    }
+    TakeKey(*c, keyAfter_);
+    state.settled = keyAfter_.complete;
+    std::swap(state.key, keyAfter_);
     MapHits(state);
   }
 }
@@ -283,7 +302,11 @@ bool UISystem::LayoutChanged(Canvas& canvas, CanvasState& state) {
   };
   for (uint32_t i : changed_) add(i);
   for (uint32_t i : state.pending) add(i);
-  if (roots_.empty()) return false;
+  if (roots_.empty()) {
+    // Nothing differs (and nothing is pending): the key holds.
+    state.seen = StampsNow();
+    return true;
+  }
   std::sort(roots_.begin(), roots_.end());
   size_t kept = 0;
   for (uint32_t r : roots_)
@@ -297,9 +320,8 @@ bool UISystem::LayoutChanged(Canvas& canvas, CanvasState& state) {
     // anywhere); the key has none, so one in view now is new.
     if (activity && HasScroll(nodes[r].t)) return false;
   }
-  // With widgets switched on or off the key is taken again, before and after, as for
-  // a whole layout.
-  if (activity) TakeKey(canvas, keyBefore_);
+  // With widgets switched on or off the key is taken again after, as for a whole layout.
+  const Stamps before = StampsNow();
 
   std::vector<uint32_t> pending;
   std::vector<uint32_t> above;
@@ -349,9 +371,13 @@ bool UISystem::LayoutChanged(Canvas& canvas, CanvasState& state) {
     TakeKey(canvas, keyAfter_);
     state.seen = StampsNow();
     // Unsettled, it is the subtrees laid out now that are laid out again.
-    if (!(keyAfter_ == keyBefore_)) pending = roots_;
+    if (!(state.seen == before)) pending = roots_;
     std::swap(state.key, keyAfter_);
     MapHits(state);
+  } else {
+    // The key holds: the nodes that differed were taken again after their layout, and
+    // nothing else came, went or changed.
+    state.seen = StampsNow();
   }
   state.pending = std::move(pending);
   if (state.hitAt.empty()) state.settled = false;
@@ -369,6 +395,7 @@ bool UISystem::HitsAlive(const std::vector<Hit>& hits) {
 void UISystem::LayoutCanvas(Canvas& canvas, Walk& walk) {
   GameObject* root = canvas.gameObject();
   Transform& t = root->transform();
+  t.MarkReadByLayout();
   // The canvas spans the screen: its centre at the screen centre, one reference
   // pixel = scaleFactor screen pixels, so world space is screen pixels.
   Vector2 screen = canvas.screenSize();
@@ -390,6 +417,7 @@ void UISystem::LayoutCanvas(Canvas& canvas, Walk& walk) {
 }
 
 void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip, const Rect* given) {
+  t->MarkReadByLayout();
   GameObject* go = t->gameObject();
   const Parts& parts = ui.PartsOf(go);
   RectTransform* rt = FirstAlive(parts.rects);
@@ -498,9 +526,12 @@ void UISystem::Walk::Visit(UISystem& ui, Transform* t, bool clipped, Rect clip, 
     if (Component* h = ui.highlighted(); h && h->gameObject() == go) ui.AppendHighlight(*rt, clipped, clip);
   }
 
-  std::vector<Transform*> children = t->children();  // copy: layout never re-parents, but be safe
-  for (Transform* ch : children)
-    if (Visible(ch->gameObject())) Visit(ui, ch, clipped, clip, rt ? &own : given);
+  // By index, not copied: the layout never re-parents, and a list that changed anyway
+  // is not read past its end.
+  const std::vector<Transform*>& children = t->children();
+  for (size_t i = 0; i < children.size(); ++i)
+    if (Transform* ch = children[i]; Visible(ch->gameObject()))
+      Visit(ui, ch, clipped, clip, rt ? &own : given);
 }
 
 std::vector<UIDrawCommand> UISystem::BuildDrawList() {

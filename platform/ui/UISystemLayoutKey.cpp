@@ -189,6 +189,8 @@ void UISystem::TakeKey(Canvas& canvas, Key& key) {
   key.comps.clear();
   key.kids.clear();
   key.words.clear();
+  key.withSettings.clear();
+  key.switches.clear();
   key.complete = true;
   HeadWords(canvas, key.head);
   key.destroyedKid = false;
@@ -198,6 +200,11 @@ void UISystem::TakeKey(Canvas& canvas, Key& key) {
   // The parts of scroll views: what a subtree laid out alone must not hold. The walk
   // only clips with the views of an active canvas.
   const bool active = root->activeInHierarchy();
+  for (uint32_t i = 0; i < key.nodes.size(); ++i)
+    if (key.nodes[i].wordCount) key.withSettings.push_back(i);
+  for (const Key::Comp& kc : key.comps)
+    if (kc.kinds) key.switches.push_back(&kc.c->enabled);
+  std::sort(key.switches.begin(), key.switches.end());
   for (Key::Node& n : key.nodes) {
     for (uint32_t i = n.comps; i < n.comps + n.compCount; ++i) {
       const Key::Comp& kc = key.comps[i];
@@ -223,6 +230,7 @@ void UISystem::TakeTreeKey(Transform* t, const GameObject* root, Key& key, uint3
   Key::Node n;
   n.t = t;
   n.go = go;
+  t->MarkReadByLayout();
   PoseWords(*t, n.pose);
   for (RectTransform* r : parts.rects)
     if (!r->IsDestroyed()) {
@@ -263,10 +271,11 @@ void UISystem::TakeTreeKey(Transform* t, const GameObject* root, Key& key, uint3
 
 UISystem::Stamps UISystem::StampsNow() const {
   const World& w = engine_.world();
-  return Stamps{w.activityStamp(), w.structureStamp(), w.destroyStamp(), WatchedChanges::count};
+  return Stamps{w.activityStamp(), w.structureStamp(), w.destroyStamp(), WatchedChanges::count,
+                LayoutChanges::count};
 }
 
-bool UISystem::KeyHolds(Canvas& canvas, const Key& key, Stamps& seen) {
+bool UISystem::KeyHolds(Canvas& canvas, const Key& key, Stamps& seen, bool scanLater) {
   if (!key.complete || key.nodes.empty()) return false;
   GameObject* root = canvas.gameObject();
   scratch_.clear();
@@ -274,9 +283,27 @@ bool UISystem::KeyHolds(Canvas& canvas, const Key& key, Stamps& seen) {
   if (scratch_ != key.head) return false;
   if (key.nodes.front().t != &root->transform()) return false;
   const Stamps now = StampsNow();
+  // The enabled flags changed since seen: none of them is one of the key's.
+  auto switchesHeld = [&] {
+    bool held = true;
+    const bool known = WatchedChanges::Since(seen.watched, [&](const void* field) {
+      held = held && !std::binary_search(key.switches.begin(), key.switches.end(), field);
+    });
+    return known && held;
+  };
+  if (now.layout == seen.layout && (now.watched == seen.watched || switchesHeld())) {
+    // Nothing of the canvas came, went or switched, no widget moved or was set: only
+    // the settings of containers and scroll views are plain fields that may differ.
+    for (uint32_t i : key.withSettings)
+      if (!SameSettings(key, key.nodes[i], root)) return false;
+    seen = now;
+    return true;
+  }
   // With the counters where they were, every object and component is still there,
-  // with the same activity and enabled flags: the plain fields are what may differ.
-  const bool same = now == seen;
+  // with the same activity and enabled flags: the plain fields are what may differ,
+  // and the walk that looks for the widgets that changed (ChangedNodes) reads them.
+  const bool same = now.SameObjects(seen);
+  if (same && scanLater) return false;
   // In walk order: a node's children are checked (by address) before the node is
   // read, so every transform read is one that is still there.
   for (const Key::Node& n : key.nodes) {

@@ -8,6 +8,7 @@
 #include "core/PlayerSaver.h"
 #include "core/SaturatingAdd.h"
 #include "platform/Reflect.h"
+#include "platform/World.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
@@ -23,15 +24,19 @@ using GameSaveData::PlayerSaver;
 ISLE_COMPONENT(GameUI)
 
 namespace {
+const std::string kNoText;
+
+// Most frames show what the last one did: a text is only written when it changes.
 void SetText(const Ref<Text>& t, const std::string& s) {
-  if (t) t->text = s;
+  if (Text* txt = t.get(); txt && txt->text != s) txt->text = s;
 }
 void SetShown(const Ref<Image>& img, bool shown) {
-  if (img) img->gameObject()->SetActive(shown);
+  if (Image* i = img.get()) i->gameObject()->SetActive(shown);
 }
 template <class T>
-Ref<T> At(const std::vector<Ref<T>>& v, size_t i) {
-  return i < v.size() ? v[i] : Ref<T>();
+const Ref<T>& At(const std::vector<Ref<T>>& v, size_t i) {
+  static const Ref<T> none;
+  return i < v.size() ? v[i] : none;
 }
 }  // namespace
 
@@ -66,14 +71,27 @@ float GameUI::ReadableScale(float canvasScale, float smallestFont) {
 }
 
 void GameUI::KeepReadable() {
-  Transform* parent = transform()->parent();
-  Canvas* canvas = parent ? parent->gameObject()->GetComponentInParent<Canvas>() : nullptr;
+  // The canvas above and the own rectangle are looked up again only when objects or
+  // components came, went, were destroyed or were moved to another parent.
+  const World* w = gameObject()->world();
+  const unsigned long long structure = w ? w->structureStamp() : 0, activity = w ? w->activityStamp() : 0,
+                           destroyed = w ? w->destroyStamp() : 0;
+  if (!w || structure != _linksStructure || activity != _linksActivity || destroyed != _linksDestroyed) {
+    Transform* parent = transform()->parent();
+    _canvas = parent ? parent->gameObject()->GetComponentInParent<Canvas>() : nullptr;
+    _rect = GetComponent<RectTransform>();
+    _linksStructure = structure;
+    _linksActivity = activity;
+    _linksDestroyed = destroyed;
+  }
+  Canvas* canvas = _canvas;
   if (!canvas) return;
   const float k = ReadableScale(canvas->scaleFactor(), _smallestFont);
-  RectTransform* rt = GetComponent<RectTransform>();
+  RectTransform* rt = _rect;
   if (!rt) {
     if (k == 1.0f) return;
-    rt = gameObject()->AddComponent<RectTransform>();
+    rt = _rect = gameObject()->AddComponent<RectTransform>();
+    _linksStructure = w ? w->structureStamp() : 0;
   }
   // Spans the canvas at the larger scale: the anchors' span shrunk by 1/k.
   const Vector2 span = canvas->rect().size();
@@ -95,26 +113,27 @@ void GameUI::OnUpdate() {
 
 void GameUI::ShowRankRows() {
   GameMgr* mgr = GameMgr::Instance();
-  const auto& list = mgr->roleRanks;
+  // The racers as the sort just left them (it runs right before).
+  const std::vector<const Role*>& list = _sorting;
   const Role* player = mgr->player.get();
   for (size_t i = 0; i < 3; ++i) {
-    const Role* r = i < list.size() ? list[i].get() : nullptr;
+    const Role* r = i < list.size() ? list[i] : nullptr;
     // With fewer than three racers the spare rows stay empty.
     bool mine = r && r == player;
     SetShown(At(myRankBgs, i), mine);
     SetShown(At(otherRankBgs, i), r && !mine);
-    SetText(At(rankNames, i), r ? r->roleName : std::string());
-    SetText(At(rankCoins, i), "");
+    SetText(At(rankNames, i), r ? r->roleName : kNoText);
+    SetText(At(rankCoins, i), kNoText);
   }
   int p = -1;
   for (size_t i = 0; i < list.size(); ++i)
-    if (player && list[i].get() == player) {
+    if (player && list[i] == player) {
       p = static_cast<int>(i);
       break;
     }
   SetText(myRankTxt, std::string(p <= 2 ? "#" : "").append(std::to_string(p + 1)));
-  SetText(At(rankNames, 3), player ? player->roleName : std::string());
-  SetText(At(rankCoins, 3), "");
+  SetText(At(rankNames, 3), player ? player->roleName : kNoText);
+  SetText(At(rankCoins, 3), kNoText);
 }
 
 void GameUI::ShowPeople() {
@@ -150,9 +169,16 @@ void GameUI::SortRank() {
   GameMgr* mgr = GameMgr::Instance();
   if (!mgr) return;
   auto& list = mgr->roleRanks;
+  // The racers as they stand, read once (the sort changes none of them), swapped along.
+  std::vector<const Role*>& roles = _sorting;
+  roles.clear();
+  for (const Ref<Role>& r : list) roles.push_back(r.get());
   for (size_t i = 0; i < list.size(); ++i)
     for (size_t j = i + 1; j < list.size(); ++j)
-      if (Compare(list[j].get(), list[i].get())) std::swap(list[i], list[j]);
+      if (Compare(roles[j], roles[i])) {
+        std::swap(list[i], list[j]);
+        std::swap(roles[i], roles[j]);
+      }
 }
 
 bool GameUI::Compare(const Role* a, const Role* b) {

@@ -16,7 +16,9 @@
 
 namespace isle {
 
+class Canvas;
 class Image;
+class RectTransform;
 class Role;
 class Text;
 
@@ -69,6 +71,11 @@ class GameUI : public Behaviour {
 
   int _coinCount = 0;       // coins currently displayed
   float _smallestFont = 0;  // reference px, the smallest text of the HUD (at set-up)
+  // KeepReadable's canvas and own rectangle, as of the world's stamps below.
+  Canvas* _canvas = nullptr;
+  RectTransform* _rect = nullptr;
+  unsigned long long _linksStructure = 0, _linksActivity = 0, _linksDestroyed = 0;
+  std::vector<const Role*> _sorting;  // the racers in the order SortRank last left them
 };
 
 }  // namespace isle

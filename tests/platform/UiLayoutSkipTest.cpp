@@ -65,8 +65,8 @@ struct SkipScene : UiTest {
     for (RectTransform* r : all) {
       const Rect sr = r->screenRect();
       const Vector3 lp = r->transform()->localPosition();
-      for (float v : {sr.x, sr.y, sr.width, sr.height, lp.x, lp.y, r->anchoredPosition.x,
-                      r->anchoredPosition.y, r->sizeDelta.x, r->sizeDelta.y})
+      const Vector2 at = r->anchoredPosition, size = r->sizeDelta;
+      for (float v : {sr.x, sr.y, sr.width, sr.height, lp.x, lp.y, at.x, at.y, size.x, size.y})
         s.values.push_back(v);
       s.hits.push_back(ui().Raycast(sr.center()));
     }
@@ -89,6 +89,9 @@ TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
        [](SkipScene& t) {
          t.free->anchoredPosition = {70, 90};
        }},
+      {"one coordinate of a size", [](SkipScene& t) { t.tag->sizeDelta.y = 75; }},
+      {"container's child brought to the end",
+       [](SkipScene& t) { t.items[0]->transform()->SetAsLastSibling(); }},
       {"turned parent",
        [](SkipScene& t) {
          t.panel->transform()->setLocalEulerAngles({0, 0, 15});
@@ -122,10 +125,28 @@ TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
          t.free->anchoredPosition = {10, 10};
          t.tag->sizeDelta = {20, 90};
        }},
+      // The container fits itself to a child that stretches with it: the first layout
+      // after is not where it comes to rest (laid out alone, or, with the spacing
+      // changed too, as a whole).
+      {"container's child stretched across it",
+       [](SkipScene& t) {
+         t.items[1]->SetAnchors({0, 0}, {1, 1});
+       }},
+      {"container's child stretched across it, spacing changed",
+       [](SkipScene& t) {
+         t.items[1]->SetAnchors({0, 0}, {1, 1});
+         t.group->spacing = 30;
+       }},
       {"container spacing", [](SkipScene& t) { t.group->spacing = 40; }},
       {"container padding", [](SkipScene& t) { t.group->paddingTop = 25; }},
       {"container switched off", [](SkipScene& t) { t.group->enabled = false; }},
       {"child hidden", [](SkipScene& t) { t.items[0]->gameObject()->SetActive(false); }},
+      {"widget made elsewhere put into the container",
+       [](SkipScene& t) {
+         RectTransform* extra = t.Widget(t.holder, "Extra", {0, 1}, {0.5f, 0.5f}, {0, 0}, {400, 80});
+         t.engine().Frame();
+         extra->transform()->SetParent(t.panel->transform(), false);
+       }},
       {"child destroyed", [](SkipScene& t) { scene::Destroy(t.items[2]->gameObject()); }},
       {"picture swapped for a button",
        [](SkipScene& t) {
@@ -143,6 +164,12 @@ TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
          std::replace(t.all.begin(), t.all.end(), t.free, again);
          t.free = again;
        }},
+      {"picture removed",
+       [](SkipScene& t) {
+         GameObject* g = t.items[1]->gameObject();
+         g->RemoveComponent(g->GetComponent<Image>());
+       }},
+      {"picture added to the canvas", [](SkipScene& t) { t.canvas->AddComponent<Image>(); }},
       {"picture no longer takes taps",
        [](SkipScene& t) { t.items[1]->GetComponent<Image>()->raycastTarget = false; }},
       {"picture switched off", [](SkipScene& t) { t.items[1]->GetComponent<Image>()->enabled = false; }},
@@ -190,6 +217,29 @@ TEST(UiLayoutSkip, EveryChangedInputIsLaidOutAtTheNextLayout) {
       t.ui().BuildDrawList();  // a full walk
       EXPECT_EQ(t.Look(), laidOut);
     }
+}
+
+// The widget lists of an object are kept while it holds the same components: one that
+// had its picture taken away and a caption put in its place (as many components as
+// before) is painted and hit as it is now.
+TEST(UiLayoutSkip, ComponentsSwappedBetweenLayoutsAreSeen) {
+  SkipScene t(false);
+  for (int i = 0; i < 4; ++i) t.engine().Frame();
+  GameObject* item = t.items[1]->gameObject();
+  const Vector2 centre = t.items[1]->screenRect().center();
+  ASSERT_EQ(t.ui().Raycast(centre), item);
+  item->RemoveComponent(item->GetComponent<Image>());
+  t.engine().Frame();  // the picture is released
+  item->AddComponent<Text>()->text = "Swapped";
+  t.ui().Layout();
+  EXPECT_NE(t.ui().Raycast(centre), item);  // a caption does not take taps
+  int captions = 0, pictures = 0;
+  for (const UIDrawCommand& c : t.ui().BuildDrawList()) {
+    if (c.source != item) continue;
+    ++(c.kind == UIDrawCommand::Kind::Text ? captions : pictures);
+  }
+  EXPECT_EQ(captions, 1);
+  EXPECT_EQ(pictures, 0);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Layout of widget rectangles: anchors, pivot, stretching, the canvas scaling rule,
 // and the hand-over between transform moves and anchored positions.
 #include <algorithm>
+#include <cmath>
 
 #include "UiFixture.h"
 #include "platform/Tween.h"
@@ -154,6 +155,45 @@ TEST_F(UiLayout, CanvasFieldChangesRescaleAtTheNextLayout) {
   EXPECT_NEAR(c->scaleFactor(), 2, 1e-5f);
   ExpectRectNear(w->screenRect(), {0, 0, 200, 200});
   EXPECT_NEAR(canvas->GetComponent<RectTransform>()->rect().width, 540, 1e-3f);
+}
+
+// The screen rectangle bounds the widget's corners as TransformPoint puts them, to the
+// bit, whichever of the widget and its ancestors are turned or scaled.
+TEST_F(UiLayout, ScreenRectBoundsTheCornersExactly) {
+  struct Case {
+    const char* name;
+    Vector3 outerTurn, innerTurn, innerScale;
+  } cases[] = {
+      {"plain", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+      {"scaled", {0, 0, 0}, {0, 0, 0}, {0.37f, 1.9f, 0.6f}},
+      {"turned widget", {0, 0, 0}, {0, 0, 23}, {0.37f, 1.9f, 1}},
+      {"turned ancestor", {0, 0, -41}, {0, 0, 0}, {1.3f, 0.7f, 1}},
+      {"both turned", {10, 0, 17}, {0, 35, 5}, {0.9f, 1.1f, 2}},
+  };
+  SetScreen({1000, 1700});  // a canvas scale that rounds
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RectTransform* outer = Widget(canvas, "Outer", {0.3f, 0.6f}, {0.25f, 0.75f}, {13.3f, -7.1f}, {333, 211});
+    outer->transform()->setLocalEulerAngles(c.outerTurn);
+    RectTransform* inner =
+        Widget(outer->gameObject(), "Inner", {0.1f, 0.9f}, {0.6f, 0.3f}, {-3.7f, 5.9f}, {97.3f, 61.1f});
+    inner->transform()->setLocalEulerAngles(c.innerTurn);
+    inner->transform()->setLocalScale(c.innerScale);
+    ui().Layout();
+    const Rect r = inner->rect();
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (Vector2 p : {Vector2{r.xMin(), r.yMin()}, Vector2{r.xMax(), r.yMin()}, Vector2{r.xMin(), r.yMax()},
+                      Vector2{r.xMax(), r.yMax()}}) {
+      const Vector3 w = inner->transform()->TransformPoint({p.x, p.y, 0});
+      x0 = std::min(x0, w.x);
+      x1 = std::max(x1, w.x);
+      y0 = std::min(y0, w.y);
+      y1 = std::max(y1, w.y);
+    }
+    EXPECT_EQ(inner->screenRect(), (Rect{x0, y0, x1 - x0, y1 - y0}));
+    scene::Destroy(outer->gameObject());
+    engine().Frame();
+  }
 }
 
 }  // namespace

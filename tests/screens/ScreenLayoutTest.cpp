@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/Input.h"
+#include "platform/World.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/ScrollRect.h"
 #include "platform/ui/UISystem.h"
@@ -113,6 +115,29 @@ TEST(ScreenLayoutTest, HudKeepsItsTextReadableOnAWideScreen) {
     }
     EXPECT_GE(texts, 7);
   }
+}
+
+// The HUD keeps its canvas from frame to frame: moved under another canvas, it takes
+// that one's scale, and with the canvas gone it keeps the scale it had.
+TEST(ScreenLayoutTest, HudFollowsTheCanvasItIsUnder) {
+  ScreenScene s;
+  ASSERT_TRUE(s.loaded());
+  s.engine().input().setScreenSize({1280, 720});
+  s.Prepare();
+  Transform* hud = UIMgr::Instance()->FindUI("GameUI");
+  ASSERT_TRUE(hud);
+  s.Frame();
+  const float wide = hud->localScale().x;
+  EXPECT_GT(wide, 1.0f);  // the height-matched canvas draws the texts too small
+  GameObject* other = s.engine().world().CreateObject("ByWidth");
+  other->AddComponent<Canvas>()->matchWidthOrHeight = 0;  // 1280 px for 1080 reference px
+  hud->SetParent(&other->transform(), false);
+  s.Frame();
+  EXPECT_FLOAT_EQ(hud->localScale().x, 1.0f);
+  scene::Destroy(other->GetComponent<Canvas>());
+  s.engine().input().setScreenSize({400, 1920});  // narrow: that canvas would scale the HUD up
+  s.Frame();
+  EXPECT_FLOAT_EQ(hud->localScale().x, 1.0f);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // components. Everything else holds a Ref<T>, a weak handle that reads as none once
 // the target is destroyed -- from the Destroy call on, even though the memory is
 // only released at the end of the frame.
+#include <cstring>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -28,6 +29,15 @@ class TweenClock;
 class InputState;
 class PrefsStore;
 struct Collision;
+
+// One counter for changes to what the widget layout reads that no world stamp covers:
+// the poses of transforms marked as read by it, the order of any transform's
+// children, and the widgets' own plain values (LayoutValue below). While it stands
+// still, none of those changed.
+struct LayoutChanges {
+  static inline unsigned long long count = 1;
+  static void Note() { ++count; }
+};
 
 // Common base of everything a Ref can point at.
 class Object : public std::enable_shared_from_this<Object> {
@@ -133,12 +143,20 @@ class Transform {
   // How many colliders the physics world holds on this object and its descendants
   // (objects in a world): its walks over moved subtrees skip the parts without any.
   int colliderCount() const { return colliderCount_; }
+  // From now on every change of this transform's local pose advances LayoutChanges,
+  // and so does every change to its object (its components, being switched on or off,
+  // destroyed or released) or to its children, or their objects.
+  void MarkReadByLayout() { readByLayout_ = true; }
 
  private:
   friend class GameObject;
   friend class World;
   friend class PhysicsWorld;
   void Touch();
+  // A change to this object (or its place among its parent's children).
+  void NoteForLayout() const {
+    if (readByLayout_ || (parent_ && parent_->readByLayout_)) LayoutChanges::Note();
+  }
   GameObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
@@ -150,6 +168,7 @@ class Transform {
   int movedIndex_ = -1;  // place in movedIn_'s list of moved transforms; -1 when not listed
   World* movedIn_ = nullptr;
   int activityIndex_ = -1;  // place in activityIn_'s list of activity changes; -1 when not listed
+  bool readByLayout_ = false;
   World* activityIn_ = nullptr;
 };
 
@@ -194,6 +213,55 @@ class Watched {
 
  private:
   T v_;
+};
+
+// A plain value (read and assigned like one) that the widget layout reads: a change
+// of its bits advances LayoutChanges, so a layout that saw none can tell nothing
+// changed without reading it.
+template <class T>
+class LayoutValue {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  explicit LayoutValue(T v = T()) : v_(v) {}
+  LayoutValue(const LayoutValue&) = default;
+  LayoutValue& operator=(const LayoutValue& o) { return *this = o.v_; }
+  LayoutValue& operator=(T v) {
+    if (std::memcmp(&v, &v_, sizeof(T)) != 0) {
+      v_ = v;
+      LayoutChanges::Note();
+    }
+    return *this;
+  }
+  LayoutValue& operator+=(T d) { return *this = v_ + d; }
+  LayoutValue& operator-=(T d) { return *this = v_ - d; }
+  operator T() const { return v_; }  // NOLINT: converts like the plain value
+
+ private:
+  T v_;
+};
+// A point whose coordinates are read and set one by one as well.
+template <>
+class LayoutValue<Vector2> {
+ public:
+  LayoutValue<float> x, y;
+  explicit LayoutValue(Vector2 v = Vector2()) : x(v.x), y(v.y) {}
+  LayoutValue(const LayoutValue&) = default;
+  LayoutValue& operator=(const LayoutValue& o) { return *this = Vector2(o); }
+  LayoutValue& operator=(Vector2 v) {
+    x = v.x;
+    y = v.y;
+    return *this;
+  }
+  LayoutValue& operator+=(Vector2 d) { return *this = Vector2(*this) + d; }
+  LayoutValue& operator-=(Vector2 d) { return *this = Vector2(*this) - d; }
+  operator Vector2() const { return {x, y}; }  // NOLINT: converts like the plain value
+  Vector2 operator+(Vector2 o) const { return Vector2(*this) + o; }
+  Vector2 operator-(Vector2 o) const { return Vector2(*this) - o; }
+  Vector2 operator*(float s) const { return Vector2(*this) * s; }
+  Vector2 operator/(float s) const { return Vector2(*this) / s; }
+  bool operator==(Vector2 o) const { return Vector2(*this) == o; }
+  float magnitude() const { return Vector2(*this).magnitude(); }
 };
 
 // A component lives on exactly one object; its settable values are plain fields,

@@ -43,6 +43,12 @@ class FieldVisitor {
     Field(name, v);
     w = v;
   }
+  template <class T>
+  void Field(const char* name, LayoutValue<T>& w) {
+    T v = w;
+    Field(name, v);
+    w = v;
+  }
   // Rotation as Euler angles in degrees.
   void Field(const char* name, Quaternion& q) {
     Vector3 e = q.eulerAngles();

@@ -11,7 +11,7 @@ namespace isle {
 class Graphic : public Component {
  public:
   Color color = Color::white();
-  bool raycastTarget = true;
+  LayoutValue<bool> raycastTarget{true};
 
   void Reflect(FieldVisitor& v) override;
 };

@@ -41,11 +41,12 @@ struct Rect {
 class RectTransform : public Component {
  public:
   ISLE_TYPE(RectTransform)
-  Vector2 anchorMin{0.5f, 0.5f};   // fraction of the parent rectangle
-  Vector2 anchorMax{0.5f, 0.5f};   // fraction of the parent rectangle
-  Vector2 pivot{0.5f, 0.5f};       // fraction of this rectangle
-  Vector2 anchoredPosition{0, 0};  // reference px, pivot from the anchor reference point
-  Vector2 sizeDelta{100, 100};     // reference px, size beyond the anchors' span
+  LayoutValue<Vector2> anchorMin{Vector2{0.5f, 0.5f}};  // fraction of the parent rectangle
+  LayoutValue<Vector2> anchorMax{Vector2{0.5f, 0.5f}};  // fraction of the parent rectangle
+  LayoutValue<Vector2> pivot{Vector2{0.5f, 0.5f}};      // fraction of this rectangle
+  LayoutValue<Vector2> anchoredPosition{
+      Vector2{0, 0}};                                 // reference px, pivot from the anchor reference point
+  LayoutValue<Vector2> sizeDelta{Vector2{100, 100}};  // reference px, size beyond the anchors' span
 
   void Reflect(FieldVisitor& v) override;
 

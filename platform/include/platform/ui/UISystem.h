@@ -24,9 +24,13 @@
 // destroyed states, and layout settings). The layout is a function of those, so when
 // the key equals the one left by a layout that was a fixed point, laying out again
 // would write the same values and give the same hit rectangles, which are kept from
-// then (while none of their objects has been released). The key is checked in place,
-// widget by widget; while the world's counters of activity, structure, destruction
-// and enabled flags stand still, only the plain fields are read.
+// then (while none of their objects has been released). Every transform the layout
+// reads is marked, and the widgets' own values are layout values (Object.h), so one
+// count (LayoutChanges) moves with any change of a pose, rectangle, taking of taps,
+// order of children, or of an object, component or child of a marked transform:
+// while it stands still and none of the widgets' enabled flags changed, only the
+// screen, the canvas and the settings of containers and scroll views are read.
+// Otherwise the key is checked in place, widget by widget.
 //
 // When the key differs only in some widgets' poses, rectangles or taking of taps (or,
 // on a canvas without scroll views, in some widgets switched on or off), only their
@@ -137,7 +141,8 @@ class UISystem {
   // The widget components of one object, in component order, destroyed or not (the
   // walk skips destroyed ones as it goes). Components only come and go when the
   // world's structure stamp moves, so the lists are kept until it does (then they are
-  // gathered again, into the same storage).
+  // gathered again, into the same storage, unless the object holds the same
+  // components as before).
   struct Parts {
     unsigned long long stamp = 0;  // partsStamp_ when gathered
     enum Kind { kImage, kText, kField, kTappable };
@@ -149,6 +154,9 @@ class UISystem {
     std::vector<Component*> keyed;     // all of the above and canvases: what the key reads
     std::vector<unsigned> keyedKinds;  // the widget classes of each of keyed, as bits
     std::vector<std::pair<Kind, Component*>> widgets;
+    // Every component of the object when gathered, and its class: while the object
+    // holds the same ones, the lists above stand.
+    std::vector<std::pair<const Component*, const std::type_info*>> all;
   };
   const Parts& PartsOf(const GameObject* go);
   void FitTree(Transform* t);
@@ -195,6 +203,8 @@ class UISystem {
     std::vector<Comp> comps;
     std::vector<Kid> kids;
     std::vector<uint32_t> words;
+    std::vector<uint32_t> withSettings;  // the nodes with settings (words), in walk order
+    std::vector<const void*> switches;   // the enabled flags of its widget components, sorted
     // False when the canvas reads something outside its own tree (a scroll view whose
     // content or viewport lies elsewhere), which the key cannot cover.
     bool complete = true;
@@ -209,17 +219,28 @@ class UISystem {
   void TakeKey(Canvas& canvas, Key& key);
   void TakeTreeKey(Transform* t, const GameObject* root, Key& key, uint32_t parent);
   // The world's counters of activity, structure, destruction and enabled flags: while
-  // none moves, no object or component came, went, or was switched on or off.
+  // none moves, no object or component came, went, or was switched on or off. With the
+  // count of layout changes (LayoutChanges) standing too, no widget's pose, rectangle
+  // or taking of taps changed, nor any order of children, either.
   struct Stamps {
-    unsigned long long activity = 0, structure = 0, destroyed = 0, watched = 0;
+    unsigned long long activity = 0, structure = 0, destroyed = 0, watched = 0, layout = 0;
     bool operator==(const Stamps&) const = default;
+    bool SameObjects(const Stamps& o) const {
+      return activity == o.activity && structure == o.structure && destroyed == o.destroyed &&
+             watched == o.watched;
+    }
   };
   Stamps StampsNow() const;
   // Whether the canvas's key now equals key, read in place and stopping at the first
-  // difference; while the counters stand at seen, only the plain fields (poses,
-  // rectangles, settings, the order of children) are read. On success seen is
-  // brought up to now.
-  bool KeyHolds(Canvas& canvas, const Key& key, Stamps& seen);
+  // difference; while the counters of objects stand at seen, only the plain fields
+  // (poses, rectangles, settings, the order of children) are read. While the count of
+  // layout changes stands, and none of the widgets' enabled flags changed, only the
+  // screen, the canvas and the settings are: every transform of the key is marked as
+  // read by the layout, so a change to any of its objects, components or children
+  // would have moved that count. With scanLater, a key that may differ only in those
+  // plain fields is not read here: the caller looks for the widgets that changed
+  // (LayoutChanged). On success seen is brought up to now.
+  bool KeyHolds(Canvas& canvas, const Key& key, Stamps& seen, bool scanLater);
   // What the last layout of one canvas left.
   struct CanvasState {
     Key key;                        // the inputs after it
@@ -268,7 +289,7 @@ class UISystem {
   mutable std::vector<Canvas*> sortedCanvases_;  // Canvases(), as of the last call
   mutable Stamps canvasesSeen_;
   mutable bool canvasesKept_ = false;
-  Key keyBefore_, keyAfter_;               // scratch
+  Key keyAfter_;                           // scratch
   std::vector<uint32_t> scratch_;          // scratch of KeyHolds
   std::vector<uint32_t> changed_, roots_;  // scratch of LayoutChanged
   std::vector<Hit> partHits_;              // scratch of LayoutChanged
