@@ -225,6 +225,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     std::erase(impl_->newEntries, it->get());
     std::erase(impl_->reevaluate, it->get());
     Impl::CountCollider(**it, -1);
+    if ((*it)->parked) --impl_->parkedCount;
     if (auto of = impl_->entriesOf.find((*it)->owner); of != impl_->entriesOf.end()) {
       std::erase(of->second, it->get());
       if (of->second.empty()) {

@@ -102,6 +102,8 @@ struct PhysicsEntry {
   unsigned long long listedInSync = 0;  // the sync that last listed it as moved
   int orderIndex = -1;                  // place in Impl::order while in the world
   bool counted = false;                 // in the colliderCount of its object's chain
+  // Taken out of that count while idle (see Impl::Park), so walks pass it by.
+  bool parked = false;
 };
 
 // One rigid body: the solid colliders of its object form a compound shape.
@@ -364,6 +366,30 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     e.counted = add > 0;
     for (Transform* t = &e.owner->transform(); t; t = t->parent()) t->colliderCount_ += add;
   }
+  // A collider switched off or destroyed and outside the Bullet world (idle) has
+  // nothing for a walk over moved subtrees to do, and a racer carries a stack of such
+  // bricks: the walk that meets one takes it out of its chain's colliderCount (parks
+  // it). A parked collider stays idle until its enabled flag (or trigger flag) changes,
+  // which the world's watched changes name: every sync first counts those in again,
+  // to be placed anew (or, when the ring of changes lost some, all parked ones).
+  void Park(PhysicsEntry& e) {
+    if (!e.counted) return;
+    CountCollider(e, -1);
+    e.parked = true;
+    ++parkedCount;
+  }
+  void Unpark(PhysicsEntry& e) {
+    if (!e.parked) return;
+    e.parked = false;
+    --parkedCount;
+    e.counted = true;
+    for (Transform* t = &e.owner->transform(); t; t = t->parent()) ++t->colliderCount_;
+    // Places were not looked at again while it was parked (ReevaluateSubtree).
+    e.evaluated = false;
+  }
+  void UnparkChanged();
+  size_t parkedCount = 0;
+  unsigned long long parkWatched = 0;  // WatchedChanges::count when UnparkChanged last ran
   // Pushes the children of w that carry colliders below them on walk.
   void WalkChildren(const Transform* w) {
     for (Transform* ch : w->children())

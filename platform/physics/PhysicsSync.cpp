@@ -177,6 +177,18 @@ void PhysicsWorld::Impl::ReevaluateSubtree(Transform* root) {
   }
 }
 
+void PhysicsWorld::Impl::UnparkChanged() {
+  const unsigned long long now = WatchedChanges::count;
+  if (parkedCount != 0 && now != parkWatched) {
+    const bool listed = WatchedChanges::Since(parkWatched, [&](const void* field) {
+      if (auto it = watchedFields.find(field); it != watchedFields.end()) Unpark(*it->second);
+    });
+    if (!listed)
+      for (auto& e : entries) Unpark(*e);
+  }
+  parkWatched = now;
+}
+
 void PhysicsWorld::SyncIfChanged(unsigned boxMask) {
   if (impl_->structureDirty || impl_->syncedTransformStamp != Transform::LatestStamp() ||
       impl_->syncedActivity != engine_.world().activityStamp())
@@ -213,6 +225,7 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   // at every collider.
   std::vector<PhysicsEntry*>& list = m.movedEntries;
   list.clear();
+  m.UnparkChanged();
   if (haveMovedSince && s.moved) {
     for (Transform* t : m.movedTransforms) {
       m.walk.clear();
@@ -221,11 +234,14 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
         Transform* w = m.walk.back();
         m.walk.pop_back();
         if (const auto* of = m.EntriesOf(w->gameObject()))
-          for (PhysicsEntry* e : *of)
-            if (e->listedInSync != m.syncSerial && !Idle(*e)) {
+          for (PhysicsEntry* e : *of) {
+            if (Idle(*e)) {
+              m.Park(*e);
+            } else if (e->listedInSync != m.syncSerial) {
               e->listedInSync = m.syncSerial;
               list.push_back(e);
             }
+          }
         m.WalkChildren(w);
       }
     }
@@ -235,15 +251,15 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
     for (Transform* t : m.activityTransforms) m.ReevaluateSubtree(t);
 
   // Bodies first: which colliders they own decides which colliders stand alone. A
-  // query's sync passes over the bodies that cannot have changed since the last pass
-  // over all of them: nothing registered, left, was destroyed or switched activity, no
-  // watched field (the bodies' settings, layers, colliders' switches) and not the
-  // gravity changed; of the others only those that moved or whose colliders' sizes
-  // changed are looked at. The step's sync looks at every body.
+  // sync passes over the bodies that cannot have changed since the last pass over all
+  // of them: nothing registered, left, was destroyed or switched activity, no watched
+  // field (the bodies' settings, layers, colliders' switches) and not the gravity
+  // changed; of the others only those that moved or whose colliders' sizes changed are
+  // looked at.
   const unsigned long long watchedBefore = WatchedChanges::count;
   const unsigned long long destroyedBefore = engine_.world().componentDestroyStamp();
-  const bool quickBodies = !checkFields && haveMovedSince && m.bodiesPassed && !s.refilter &&
-                           !m.structureDirty && !activityChanged && watchedBefore == m.bodiesWatched &&
+  const bool quickBodies = haveMovedSince && m.bodiesPassed && !s.refilter && !m.structureDirty &&
+                           !activityChanged && watchedBefore == m.bodiesWatched &&
                            destroyedBefore == m.bodiesDestroyed && gravity_ == m.bodiesGravity;
   for (auto& bp : m.bodies)
     if (!quickBodies || !m.BodyUnchanged(*bp)) m.SyncBody(*bp, s);

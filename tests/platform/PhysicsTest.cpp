@@ -341,6 +341,46 @@ TEST(Physics, QueriesBetweenStepsFollowEveryMove) {
   }
 }
 
+// A switched-off collider riding on a moving carrier is passed by (like the bricks a
+// racer carries) until it is switched on again: then the next query finds it where the
+// carrier is, also when the switch has left the ring of watched changes, and it rides
+// on the body its carrier got meanwhile (so it meets static colliders).
+TEST(Physics, SwitchedOffRiderIsPlacedAgainWhenSwitchedOn) {
+  struct Case {
+    const char* name;
+    int laterChanges;  // other watched changes after the switch
+  };
+  const unsigned mask = 1u << Layers::PaveBrick;
+  for (const Case& c : {Case{"switched on", 0}, Case{"then many other changes", 1100}}) {
+    test::TestEngine te;
+    GameObject* cart = scene::Create("Cart");
+    GameObject* load = Box("Load", {0, -0.5f, 0}, {1, 1, 1}, Layers::PaveBrick, true);
+    load->transform().SetParent(&cart->transform());
+    auto* loadBox = load->GetComponent<BoxCollider>();
+    auto* gateLog = Box("Gate", {9, -0.5f, 0}, {1, 1, 1})->AddComponent<ContactLog>();
+    te->RunFrames(1);
+    auto found = [&](float x) {
+      return Physics::OverlapCapsule({x, 0.3f, 0}, {x, 1.5f, 0}, 0.45f, mask).size();
+    };
+    ASSERT_EQ(found(0), 1u) << c.name;
+    loadBox->enabled = false;
+    for (float x : {3.0f, 6.0f}) {
+      cart->transform().setPosition({x, 0, 0});
+      EXPECT_EQ(found(x), 0u) << c.name << " " << x;
+    }
+    cart->AddComponent<Rigidbody>()->isKinematic = true;
+    te->RunFrames(1);
+    loadBox->enabled = true;
+    for (int i = 0; i < c.laterChanges; ++i) gateLog->enabled = !gateLog->enabled;
+    gateLog->enabled = true;
+    cart->transform().setPosition({9, 0, 0});
+    EXPECT_EQ(found(9), 1u) << c.name;  // before any step
+    EXPECT_EQ(found(6), 0u) << c.name;
+    te->RunFrames(2);
+    EXPECT_EQ(gateLog->Count("enter:Load"), 1) << c.name;
+  }
+}
+
 // A query between steps sees the edits of a body that did not move: its layer, its
 // collider switched off or made a trigger, its collider grown (each made after an
 // earlier query, while another object moves so that the query syncs).
