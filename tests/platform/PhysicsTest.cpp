@@ -145,6 +145,48 @@ TEST(Physics, BodyFallenFarBelowEverythingStops) {
   EXPECT_NEAR(kept->transform().position().y, 0.08f, 0.03f);
 }
 
+// After a step a body's transform takes its new pose, a turn alone as much as a move,
+// while an awake body the step left where it was keeps its transform as it was (its
+// stamp too, and so does a collider riding on it).
+TEST(Physics, StepWritesBackTheBodiesThatMoved) {
+  struct Case {
+    const char* name;
+    Vector3 velocity, spin;
+    bool moves, turns;
+  };
+  const Case cases[] = {
+      {"still", {0, 0, 0}, {0, 0, 0}, false, false},
+      {"moving", {1, 0, 0}, {0, 0, 0}, true, false},
+      {"turning in place", {0, 0, 0}, {0, 2, 0}, false, true},
+  };
+  for (const Case& c : cases) {
+    test::TestEngine te;
+    GameObject* ball = Box("Ball", {0, 5, 0}, {1, 1, 1});
+    Box("Rider", {0, 6, 0}, {0.5f, 0.5f, 0.5f}, 0, true)->transform().SetParent(&ball->transform());
+    Transform& rider = *ball->transform().GetChild(0);
+    auto* rb = ball->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    te->RunFrames(1);
+    rb->setVelocity(c.velocity);
+    rb->setAngularVelocity(c.spin);
+    te->RunFrames(1);
+    const Vector3 p = ball->transform().position();
+    const Quaternion q = ball->transform().rotation();
+    const unsigned long long stamp = ball->transform().WorldChangeStamp(),
+                             riderStamp = rider.WorldChangeStamp();
+    te->RunFrames(3);
+    EXPECT_FALSE(rb->IsSleeping()) << c.name;
+    EXPECT_EQ(!(ball->transform().position() == p), c.moves) << c.name;
+    EXPECT_EQ(!(ball->transform().rotation() == q), c.turns) << c.name;
+    EXPECT_EQ(ball->transform().WorldChangeStamp() != stamp, c.moves || c.turns) << c.name;
+    EXPECT_EQ(rider.WorldChangeStamp() != riderStamp, c.moves || c.turns) << c.name;
+    // The rider is where the body took it.
+    const Vector3 at = rider.position();
+    const auto found = Physics::OverlapCapsule(at, at + Vector3{0, 0.01f, 0}, 0.05f, ~0u);
+    EXPECT_EQ(found.size(), 1u) << c.name;
+  }
+}
+
 TEST(Physics, BodyMovedByPositionKeepsFallingWhereThereIsNoFloor) {
   test::TestEngine te;
   Box("Floor", {0, -0.5f, 0}, {4, 1, 4});
