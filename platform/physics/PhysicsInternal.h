@@ -427,7 +427,12 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // The last step's contacts, sorted by the ids of their colliders, and the scratch
   // lists of the contact scan (kept to reuse their storage).
   std::vector<PhysicsPair> pairs;
-  std::vector<PhysicsPair> scanNow, scanEntered, scanLeft;
+  std::vector<PhysicsPair> scanNow, scanEntered, scanLeft, scanSorted;
+  struct ScanKey {
+    unsigned long long idA, idB;
+    size_t place;  // in the scan's list before sorting
+  };
+  std::vector<ScanKey> scanOrder;
   std::vector<GameObject*> targetsA, targetsB;
   // Scratch of the overlap query: the colliders found.
   std::vector<Collider*> found;

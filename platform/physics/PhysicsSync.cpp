@@ -31,6 +31,26 @@ bool Named(const std::string& list, const char* name) {
 }
 }  // namespace
 
+namespace {
+// Whether a collider's fields still give the shape key it was given, at the scale in
+// that key: KeyOf(c, that scale) == key, read without making the key for boxes and
+// capsules (the kind of a collider never changes).
+bool SameShape(const Collider* c, const ShapeKey& key) {
+  const float* f = key.f;
+  auto same = [](Vector3 v, const float* at) { return v.x == at[0] && v.y == at[1] && v.z == at[2]; };
+  if (key.type == 1) return same(static_cast<const BoxCollider*>(c)->size, f) && same(c->center, f + 3);
+  if (key.type == 2) {
+    const auto* cap = static_cast<const CapsuleCollider*>(c);
+    return cap->radius == f[0] && cap->height == f[1] && same(cap->ResolvedCenter(), f + 3);
+  }
+  return KeyOf(c, Vector3(f[6], f[7], f[8])) == key;
+}
+// Whether KeyOf(c, scale) == key: the same shape at the same scale.
+bool SameKey(const Collider* c, Vector3 scale, const ShapeKey& key) {
+  return scale.x == key.f[6] && scale.y == key.f[7] && scale.z == key.f[8] && SameShape(c, key);
+}
+}  // namespace
+
 PhysicsTuning PhysicsTuning::FromEnvironment() {
   const char* text = std::getenv("ISLE_PHYSICS_OFF");
   return WithOff(text ? text : "");
@@ -359,22 +379,6 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   m.structureDirty = false;
 }
 
-namespace {
-// Whether a collider's fields still give the shape key it was given, at the scale in
-// that key: KeyOf(c, that scale) == key, read without making the key for boxes and
-// capsules (the kind of a collider never changes).
-bool SameShape(const Collider* c, const ShapeKey& key) {
-  const float* f = key.f;
-  auto same = [](Vector3 v, const float* at) { return v.x == at[0] && v.y == at[1] && v.z == at[2]; };
-  if (key.type == 1) return same(static_cast<const BoxCollider*>(c)->size, f) && same(c->center, f + 3);
-  if (key.type == 2) {
-    const auto* cap = static_cast<const CapsuleCollider*>(c);
-    return cap->radius == f[0] && cap->height == f[1] && same(cap->ResolvedCenter(), f + 3);
-  }
-  return KeyOf(c, Vector3(f[6], f[7], f[8])) == key;
-}
-}  // namespace
-
 bool PhysicsWorld::Impl::BodyUnchanged(const PhysicsBody& b) const {
   if (!b.inWorld || !b.body || b.colliderCompsStale) return false;
   const GameObject* go = b.rb->gameObject();
@@ -419,7 +423,7 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
     if (!sameMembers) break;
     if (c->IsDestroyed() || !c->enabled || c->isTrigger || !c->entry_) continue;
     // The key holds the centre, so equal keys mean equal centres too.
-    sameMembers = n < b.members.size() && b.members[n] == c && KeyOf(c, scale) == b.memberKeys[n];
+    sameMembers = n < b.members.size() && b.members[n] == c && SameKey(c, scale, b.memberKeys[n]);
     ++n;
   }
   sameMembers = sameMembers && n == b.members.size();
@@ -591,9 +595,10 @@ void PhysicsWorld::Impl::SyncEntry(PhysicsEntry& e, SyncPass& s) {
   // back on or re-activated; those of colliders riding on bodies every step.
   if (structural || stamp != e.stamp || !e.inWorld || (s.checkFields && e.dynamicSide)) {
     e.scale = stamp != e.stamp || structural ? go->transform().lossyScale() : e.scale;
-    ShapeKey key = KeyOf(c, e.scale);
-    if (!(key == e.key)) structural = true;
-    e.key = key;
+    if (!SameKey(c, e.scale, e.key)) {
+      structural = true;
+      e.key = KeyOf(c, e.scale);
+    }
   }
   if (structural) {
     takeOut();
