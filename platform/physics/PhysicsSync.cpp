@@ -17,6 +17,12 @@ bool UsableRigidbody(const Rigidbody* rb) { return AliveAndActive(rb); }
 // to do for it (every pass leaves it as it is), so moves need not list it (the bricks a
 // racer carries).
 bool Idle(const PhysicsEntry& e) { return !e.inWorld && (!e.collider->enabled || e.collider->IsDestroyed()); }
+// Whether SyncEntry leaves a collider as it is in a sync that places nothing anew (not
+// SyncPass::topo): outside the Bullet world it stays out, as it was last placed, when
+// it is part of its body's shape (a racer's own capsule) or not active.
+bool StaysOut(const PhysicsEntry& e) {
+  return !e.inWorld && e.evaluated && (!e.active || (e.sameObjectAsBody && !e.collider->isTrigger));
+}
 unsigned LayerBit(int layer) { return layer >= 0 && layer <= 31 ? 1u << layer : 0u; }
 
 bool Named(const std::string& list, const char* name) {
@@ -257,7 +263,7 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
           for (PhysicsEntry* e : *of) {
             if (Idle(*e)) {
               m.Park(*e);
-            } else if (e->listedInSync != m.syncSerial) {
+            } else if (e->listedInSync != m.syncSerial && !(!s.topo && StaysOut(*e))) {
               e->listedInSync = m.syncSerial;
               list.push_back(e);
             }
