@@ -49,6 +49,17 @@ bool SameShape(const Collider* c, const ShapeKey& key) {
     const auto* cap = static_cast<const CapsuleCollider*>(c);
     return cap->radius == f[0] && cap->height == f[1] && same(cap->ResolvedCenter(), f + 3);
   }
+  if (key.type == 3) {
+    // The key's size fields stay zero for a hull; its scale compares with itself unless
+    // it is not a number.
+    const auto& vertices = static_cast<const MeshCollider*>(c)->vertices;
+    if (!same(c->center, f + 3) || vertices.size() != key.vertexCount ||
+        !same(Vector3(f[6], f[7], f[8]), f + 6))
+      return false;
+    float sum = 0;
+    for (const Vector3& v : vertices) sum += v.x * 1.3f + v.y * 1.7f + v.z * 1.9f;
+    return sum == key.vertexSum;
+  }
   return KeyOf(c, Vector3(f[6], f[7], f[8])) == key;
 }
 // Whether KeyOf(c, scale) == key: the same shape at the same scale.

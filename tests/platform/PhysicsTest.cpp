@@ -442,12 +442,24 @@ TEST(Physics, QueriesBetweenStepsSeeEditsOfBodiesAtRest) {
          g->GetComponent<BoxCollider>()->size = {5, 1, 5};
        },
        true, true},
+      {"hull grown",
+       [](GameObject* g) {
+         auto* hull = g->GetComponent<MeshCollider>();
+         for (Vector3& v : hull->vertices) v = Vector3::Scale(v, {5, 1, 5});
+       },
+       true, true},
   };
   const unsigned mask = 1u << Layers::PaveBrick;
   for (const Case& c : cases) {
     test::TestEngine te;
     te->physics().queriesHitTriggers = false;
     GameObject* body = Box("Body", {0, -0.5f, 0}, {1, 1, 1}, Layers::PaveBrick);
+    if (std::string(c.name) == "hull grown") {  // the same box as a hull of its corners
+      body->GetComponent<BoxCollider>()->enabled = false;
+      auto* hull = body->AddComponent<MeshCollider>();
+      for (int i = 0; i < 8; ++i)
+        hull->vertices.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
+    }
     auto* rb = body->AddComponent<Rigidbody>();
     rb->isKinematic = true;
     GameObject* mover = Box("Mover", {20, -0.5f, 0}, {1, 1, 1}, Layers::PaveBrick);
