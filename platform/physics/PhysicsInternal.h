@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Collider.h"
@@ -432,7 +433,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     unsigned long long idA, idB;
     size_t place;  // in the scan's list before sorting
   };
-  std::vector<ScanKey> scanOrder;
+  std::vector<ScanKey> scanOrder;                                           // the last scan's sorted keys
+  std::vector<std::pair<unsigned long long, unsigned long long>> scanKeys;  // and its keys before sorting
   std::vector<GameObject*> targetsA, targetsB;
   // Scratch of the overlap query: the colliders found.
   std::vector<Collider*> found;

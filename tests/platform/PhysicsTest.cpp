@@ -3,6 +3,7 @@
 // removed at run time, forces and the layer matrix.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -247,6 +248,36 @@ TEST(Physics, TriggerEnterAndExitReachBothSidesOnce) {
   te->RunFrames(60);  // past it
   EXPECT_EQ(bodyLog->events, (std::vector<std::string>{"enter:Zone", "exit:Zone"}));
   EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:Runner", "exit:Runner"}));
+}
+
+// A racer hopping between spots that each touch two zones: every step the zones left
+// report an exit and the zones reached an enter, though as many are touched as before.
+TEST(Physics, TriggerSwapsBetweenStepsAreEachReported) {
+  test::TestEngine te;
+  std::vector<ContactLog*> zones;
+  for (int i = 0; i < 4; ++i)
+    zones.push_back(
+        Box("Zone" + std::to_string(i), {4.0f * i, 1, 0}, {6, 2, 1}, 0, true)->AddComponent<ContactLog>());
+  GameObject* body = CapsuleBody("Runner", {2, 0, 0});
+  body->GetComponent<Rigidbody>()->useGravity = false;
+  // Spot x touches the zones at x - 2 and x + 2.
+  const float spots[] = {2, 6, 10, 6, 2, 10, 2, 6};
+  std::vector<int> enters(4, 0), exits(4, 0);
+  std::vector<bool> inside(4, false);
+  for (float x : spots) {
+    body->transform().setPosition({x, 0, 0});
+    te->RunFrames(1);
+    for (int i = 0; i < 4; ++i) {
+      const bool now = std::fabs(4.0f * i - x) < 3;
+      enters[i] += now && !inside[i];
+      exits[i] += !now && inside[i];
+      inside[i] = now;
+    }
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(zones[i]->Count("enter:Runner"), enters[i]) << "x " << x << " zone " << i;
+      EXPECT_EQ(zones[i]->Count("exit:Runner"), exits[i]) << "x " << x << " zone " << i;
+    }
+  }
 }
 
 TEST(Physics, TriggersBetweenObjectsWithoutBodiesStaySilent) {
