@@ -287,9 +287,6 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // The sync's phases: a body in step with its component and solid colliders, its
   // Bullet body made anew, the body a collider rides on, a collider that stands alone.
   void SyncBody(PhysicsBody& b, SyncPass& s);
-  // Whether SyncBody would leave b as it is, given that no watched field, activity,
-  // registration, destroy or the gravity changed since the last pass over all bodies.
-  bool BodyUnchanged(const PhysicsBody& b) const;
   // When the last pass over all bodies began: WatchedChanges::count,
   // World::componentDestroyStamp() and the world's gravity.
   bool bodiesPassed = false;

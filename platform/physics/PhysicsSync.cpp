@@ -62,6 +62,23 @@ bool SameShape(const Collider* c, const ShapeKey& key) {
   }
   return KeyOf(c, Vector3(f[6], f[7], f[8])) == key;
 }
+// Whether SyncBody would leave b as it is, given that no watched field, activity,
+// registration, destroy or the gravity changed since the last pass over all bodies.
+// Called for every body at every sync, so it lives here, next to its one caller.
+bool BodyUnchanged(const PhysicsBody& b) {
+  if (!b.inWorld || !b.body || b.colliderCompsStale) return false;
+  const GameObject* go = b.rb->gameObject();
+  if (b.componentCount != go->components().size() || go->transform().WorldChangeStamp() != b.stamp)
+    return false;
+  // The colliders' sizes send no notice; the body's scale is the one in their keys
+  // (it has not moved).
+  const size_t n = b.members.size();
+  Collider* const* members = b.members.data();
+  const ShapeKey* keys = b.memberKeys.data();
+  for (size_t i = 0; i < n; ++i)
+    if (!members[i] || !SameShape(members[i], keys[i])) return false;
+  return true;
+}
 // Whether KeyOf(c, scale) == key: the same shape at the same scale.
 bool SameKey(const Collider* c, Vector3 scale, const ShapeKey& key) {
   return scale.x == key.f[6] && scale.y == key.f[7] && scale.z == key.f[8] && SameShape(c, key);
@@ -299,7 +316,7 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
                            !activityChanged && watchedBefore == m.bodiesWatched &&
                            destroyedBefore == m.bodiesDestroyed && gravity_ == m.bodiesGravity;
   for (auto& bp : m.bodies)
-    if (!quickBodies || !m.BodyUnchanged(*bp)) m.SyncBody(*bp, s);
+    if (!quickBodies || !BodyUnchanged(*bp)) m.SyncBody(*bp, s);
   m.bodiesPassed = true;
   m.bodiesWatched = watchedBefore;
   m.bodiesDestroyed = destroyedBefore;
@@ -394,18 +411,6 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   m.syncedTransformStamp = Transform::LatestStamp();
   m.syncedActivity = engine_.world().activityStamp();
   m.structureDirty = false;
-}
-
-bool PhysicsWorld::Impl::BodyUnchanged(const PhysicsBody& b) const {
-  if (!b.inWorld || !b.body || b.colliderCompsStale) return false;
-  const GameObject* go = b.rb->gameObject();
-  if (b.componentCount != go->components().size() || go->transform().WorldChangeStamp() != b.stamp)
-    return false;
-  // The colliders' sizes send no notice; the body's scale is the one in their keys
-  // (it has not moved).
-  for (size_t i = 0; i < b.members.size(); ++i)
-    if (!b.members[i] || !SameShape(b.members[i], b.memberKeys[i])) return false;
-  return true;
 }
 
 void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
