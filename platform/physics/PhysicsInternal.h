@@ -280,7 +280,6 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // appears. These wake the sleeping bodies whose boxes come within a few centimetres
   // of the given box, of an object's box (as the broadphase holds it, and at its pose
   // now), or every body.
-  bool AnySleeping() const;
   void WakeNear(btVector3 lo, btVector3 hi);
   void WakeNear(btCollisionObject* o);
   void WakeAll();

@@ -181,24 +181,17 @@ void PhysicsWorld::Impl::FreshenBoxes(unsigned mask, bool beforeStep) {
   staleLayers = bodiesLeft | entriesLeft;
 }
 
-bool PhysicsWorld::Impl::AnySleeping() const {
-  for (const auto& b : bodies)
-    if (b->inWorld && b->body->getActivationState() == ISLAND_SLEEPING) return true;
-  return false;
-}
-
 void PhysicsWorld::Impl::WakeNear(btVector3 lo, btVector3 hi) {
-  if (!AnySleeping()) return;
   // Resting contacts lie within the shapes' margins; a little more covers them.
   const btVector3 reach(0.05f, 0.05f, 0.05f);
-  struct Waker : btBroadphaseAabbCallback {
-    bool process(const btBroadphaseProxy* proxy) override {
-      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      if (o && o->getUserIndex() == kBody && o->getActivationState() == ISLAND_SLEEPING) o->activate();
-      return true;
-    }
-  } waker;
-  broadphase.aabbTest(lo - reach, hi + reach, waker);
+  // The sleeping bodies a box test of the broadphase would find: those whose boxes in
+  // its trees meet the box (only the few bodies are looked at, not the level's trees).
+  const btDbvtVolume box = btDbvtVolume::FromMM(lo - reach, hi + reach);
+  for (const auto& b : bodies) {
+    if (!b->inWorld || b->body->getActivationState() != ISLAND_SLEEPING) continue;
+    const auto* proxy = static_cast<const btDbvtProxy*>(b->body->getBroadphaseHandle());
+    if (proxy && proxy->leaf && Intersect(proxy->leaf->volume, box)) b->body->activate();
+  }
 }
 
 void PhysicsWorld::Impl::WakeNear(btCollisionObject* o) {
