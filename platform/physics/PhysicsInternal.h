@@ -262,6 +262,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     unsigned long long structureStamp = 0;
     bool bodyObjectsBuilt = false;  // bodyObjects is current for this sync
     bool bodiesChanged = false;     // a body was made, rebuilt, added or removed
+    bool settingsKept = false;      // no body setting changed since the last pass over all
   };
   // Adding and removing Bullet objects. Bullet keeps its objects in an array that a
   // removal reorders (the last one takes the removed one's place); order holds every

@@ -308,6 +308,7 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   const bool quickBodies = haveMovedSince && m.bodiesPassed && !s.refilter && !m.structureDirty &&
                            !activityChanged && watchedBefore == m.bodiesWatched &&
                            destroyedBefore == m.bodiesDestroyed && gravity_ == m.bodiesGravity;
+  s.settingsKept = quickBodies;
   for (auto& bp : m.bodies)
     if (!quickBodies || !BodyUnchanged(*bp)) m.SyncBody(*bp, s);
   m.bodiesPassed = true;
@@ -466,7 +467,8 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
     s.bodiesChanged = true;
     RebuildBody(b, mass, plainFor(centers), scale);
   }
-  if (!b.inWorld) {
+  const bool added = !b.inWorld;
+  if (added) {
     s.bodiesChanged = true;
     ReevaluateSubtree(&go->transform());
     AddToWorld(b.body.get());
@@ -474,17 +476,21 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
   }
   // Per-body settings that need no rebuild; a sleeping body wakes when its gravity
-  // changes.
-  const btVector3 gravity = rb->useGravity && !rb->isKinematic ? ToBt(owner.gravity_) : btVector3(0, 0, 0);
-  if (gravity != b.body->getGravity()) {
-    b.body->setGravity(gravity);
-    b.body->activate();
+  // changes. They come from watched fields and the world's gravity: a pass that knows
+  // those unchanged since the last pass over all bodies leaves a body it did not make
+  // anew as that pass set it.
+  if (!s.settingsKept || rebuild || added) {
+    const btVector3 gravity = rb->useGravity && !rb->isKinematic ? ToBt(owner.gravity_) : btVector3(0, 0, 0);
+    if (gravity != b.body->getGravity()) {
+      b.body->setGravity(gravity);
+      b.body->activate();
+    }
+    b.body->setAngularFactor(btVector3(rb->freezeRotationX ? 0.f : 1.f, rb->freezeRotationY ? 0.f : 1.f,
+                                       rb->freezeRotationZ ? 0.f : 1.f));
+    const float linearDamping = Mathf::Clamp01(rb->drag), angularDamping = Mathf::Clamp01(rb->angularDrag);
+    if (linearDamping != b.body->getLinearDamping() || angularDamping != b.body->getAngularDamping())
+      b.body->setDamping(linearDamping, angularDamping);
   }
-  b.body->setAngularFactor(btVector3(rb->freezeRotationX ? 0.f : 1.f, rb->freezeRotationY ? 0.f : 1.f,
-                                     rb->freezeRotationZ ? 0.f : 1.f));
-  const float linearDamping = Mathf::Clamp01(rb->drag), angularDamping = Mathf::Clamp01(rb->angularDrag);
-  if (linearDamping != b.body->getLinearDamping() || angularDamping != b.body->getAngularDamping())
-    b.body->setDamping(linearDamping, angularDamping);
   unsigned long long stamp = go->transform().WorldChangeStamp();
   if (stamp != b.stamp) {
     // Moved by code: take the body there, keep its velocity.

@@ -557,6 +557,10 @@ TEST(Physics, GravityPerBodyAndLayerMatrix) {
   te->RunFrames(60);
   EXPECT_FLOAT_EQ(floating->transform().position().y, 3.0f);
   EXPECT_LT(ghost->transform().position().y, -2.0f);  // Role passes through Road
+  // Switched on later, while other bodies move: it falls from then on.
+  floating->GetComponent<Rigidbody>()->useGravity = true;
+  te->RunFrames(30);
+  EXPECT_LT(floating->transform().position().y, 2.0f);
 }
 
 TEST(Physics, ColliderFieldsFromSceneFile) {
