@@ -60,11 +60,6 @@ void CapsuleCollider::Reflect(FieldVisitor& v) {
   v.Field("height", height);
 }
 
-Vector3 CapsuleCollider::ResolvedCenter() const {
-  if (centerGiven_ || !(center == Vector3::zero())) return center;
-  return {0, height * 0.5f, 0};
-}
-
 void MeshCollider::Reflect(FieldVisitor& v) {
   Collider::Reflect(v);
   v.Field("center", center);

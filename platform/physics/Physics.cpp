@@ -3,7 +3,9 @@
 #include "platform/Physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "physics/PhysicsInternal.h"
 #include "platform/Engine.h"
@@ -11,6 +13,14 @@
 #include "platform/World.h"
 
 namespace isle {
+
+namespace {
+bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+bool SameBits(Quaternion a, Quaternion b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
+}  // namespace
 
 PhysicsWorld::PhysicsWorld(Engine& engine)
     : engine_(engine), impl_(std::make_unique<Impl>(*this, engine.options().physics)) {
@@ -225,6 +235,7 @@ void PhysicsWorld::Unregister(Collider* c) {
     std::erase(impl_->newEntries, it->get());
     std::erase(impl_->reevaluate, it->get());
     Impl::CountCollider(**it, -1);
+    if ((*it)->parked) --impl_->parkedCount;
     if (auto of = impl_->entriesOf.find((*it)->owner); of != impl_->entriesOf.end()) {
       std::erase(of->second, it->get());
       if (of->second.empty()) {
@@ -337,6 +348,11 @@ void PhysicsWorld::Step(float dt) {
     const Quaternion rot = FromBt(x.getRotation());
     Vector3 pos = FromBt(x.getOrigin());
     if (b->plain) pos = pos - rot * b->centerScaled;  // the body sits at its shape's centre
+    // A body the step left exactly where it was (a racer standing still) keeps its
+    // transform's stamp: nothing riding on it, drawing it or probing near it has
+    // anything new to take.
+    if (!t.parent() && SameBits(t.localPosition(), pos) && SameBits(t.localRotation(), rot.normalized()))
+      continue;
     t.SetPositionAndRotation(pos, rot);
     b->stamp = t.WorldChangeStamp();
   }

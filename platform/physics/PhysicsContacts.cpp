@@ -129,10 +129,33 @@ void PhysicsWorld::ScanContacts() {
     now.push_back({a->id(), b->id(), a, b, true, {}, {}});
   }
   m.triggerTouches.clear();
-  std::stable_sort(now.begin(), now.end());
-  now.erase(std::unique(now.begin(), now.end(),
-                        [](const PhysicsPair& x, const PhysicsPair& y) { return x.SameKey(y); }),
-            now.end());
+  // Sorted by key, the first of a pair's entries kept (a stable sort, then unique): the
+  // keys are sorted with their places as the last key, then the entries taken in turn.
+  // The order depends on the keys in their places only: the same keys as at the last
+  // step (bricks at rest, racers on the same bricks) take the same order.
+  std::vector<Impl::ScanKey>& order = m.scanOrder;
+  std::vector<std::pair<unsigned long long, unsigned long long>>& keys = m.scanKeys;
+  bool sameKeys = keys.size() == now.size();
+  for (size_t k = 0; k < now.size() && sameKeys; ++k)
+    sameKeys = keys[k].first == now[k].idA && keys[k].second == now[k].idB;
+  if (!sameKeys) {
+    keys.clear();
+    order.clear();
+    for (size_t k = 0; k < now.size(); ++k) {
+      keys.emplace_back(now[k].idA, now[k].idB);
+      order.push_back({now[k].idA, now[k].idB, k});
+    }
+    std::sort(order.begin(), order.end(), [](const Impl::ScanKey& x, const Impl::ScanKey& y) {
+      if (x.idA != y.idA) return x.idA < y.idA;
+      if (x.idB != y.idB) return x.idB < y.idB;
+      return x.place < y.place;
+    });
+  }
+  std::vector<PhysicsPair>& sorted = m.scanSorted;
+  sorted.clear();
+  for (const Impl::ScanKey& k : order)
+    if (sorted.empty() || !sorted.back().SameKey(now[k.place])) sorted.push_back(now[k.place]);
+  std::swap(now, sorted);
 
   // Both lists are sorted: one merge finds the pairs that began and the trigger pairs
   // that ended, in key order.

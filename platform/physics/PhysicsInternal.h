@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/Collider.h"
@@ -105,6 +106,8 @@ struct PhysicsEntry {
   unsigned long long listedInSync = 0;  // the sync that last listed it as moved
   int orderIndex = -1;                  // place in Impl::order while in the world
   bool counted = false;                 // in the colliderCount of its object's chain
+  // Taken out of that count while idle (see Impl::Park), so walks pass it by.
+  bool parked = false;
 };
 
 // One rigid body: the solid colliders of its object form a compound shape.
@@ -265,6 +268,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     unsigned long long structureStamp = 0;
     bool bodyObjectsBuilt = false;  // bodyObjects is current for this sync
     bool bodiesChanged = false;     // a body was made, rebuilt, added or removed
+    bool settingsKept = false;      // no body setting changed since the last pass over all
   };
   // Adding and removing Bullet objects. Bullet keeps its objects in an array that a
   // removal reorders (the last one takes the removed one's place); order holds every
@@ -283,16 +287,12 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // appears. These wake the sleeping bodies whose boxes come within a few centimetres
   // of the given box, of an object's box (as the broadphase holds it, and at its pose
   // now), or every body.
-  bool AnySleeping() const;
   void WakeNear(btVector3 lo, btVector3 hi);
   void WakeNear(btCollisionObject* o);
   void WakeAll();
   // The sync's phases: a body in step with its component and solid colliders, its
   // Bullet body made anew, the body a collider rides on, a collider that stands alone.
   void SyncBody(PhysicsBody& b, SyncPass& s);
-  // Whether SyncBody would leave b as it is, given that no watched field, activity,
-  // registration, destroy or the gravity changed since the last pass over all bodies.
-  bool BodyUnchanged(const PhysicsBody& b) const;
   // When the last pass over all bodies began: WatchedChanges::count,
   // World::componentDestroyStamp() and the world's gravity.
   bool bodiesPassed = false;
@@ -370,6 +370,30 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     e.counted = add > 0;
     for (Transform* t = &e.owner->transform(); t; t = t->parent()) t->colliderCount_ += add;
   }
+  // A collider switched off or destroyed and outside the Bullet world (idle) has
+  // nothing for a walk over moved subtrees to do, and a racer carries a stack of such
+  // bricks: the walk that meets one takes it out of its chain's colliderCount (parks
+  // it). A parked collider stays idle until its enabled flag (or trigger flag) changes,
+  // which the world's watched changes name: every sync first counts those in again,
+  // to be placed anew (or, when the ring of changes lost some, all parked ones).
+  void Park(PhysicsEntry& e) {
+    if (!e.counted) return;
+    CountCollider(e, -1);
+    e.parked = true;
+    ++parkedCount;
+  }
+  void Unpark(PhysicsEntry& e) {
+    if (!e.parked) return;
+    e.parked = false;
+    --parkedCount;
+    e.counted = true;
+    for (Transform* t = &e.owner->transform(); t; t = t->parent()) ++t->colliderCount_;
+    // Places were not looked at again while it was parked (ReevaluateSubtree).
+    e.evaluated = false;
+  }
+  void UnparkChanged();
+  size_t parkedCount = 0;
+  unsigned long long parkWatched = 0;  // WatchedChanges::count when UnparkChanged last ran
   // Pushes the children of w that carry colliders below them on walk.
   void WalkChildren(const Transform* w) {
     for (Transform* ch : w->children())
@@ -407,7 +431,13 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // The last step's contacts, sorted by the ids of their colliders, and the scratch
   // lists of the contact scan (kept to reuse their storage).
   std::vector<PhysicsPair> pairs;
-  std::vector<PhysicsPair> scanNow, scanEntered, scanLeft;
+  std::vector<PhysicsPair> scanNow, scanEntered, scanLeft, scanSorted;
+  struct ScanKey {
+    unsigned long long idA, idB;
+    size_t place;  // in the scan's list before sorting
+  };
+  std::vector<ScanKey> scanOrder;                                           // the last scan's sorted keys
+  std::vector<std::pair<unsigned long long, unsigned long long>> scanKeys;  // and its keys before sorting
   std::vector<GameObject*> targetsA, targetsB;
   // Scratch of the overlap query: the colliders found.
   std::vector<Collider*> found;

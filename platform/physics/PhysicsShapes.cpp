@@ -119,9 +119,38 @@ Bounds Collider::bounds() const {
   return b;
 }
 
+namespace {
+// Quaternion's rotation of a vector, formed as Math.cpp forms it (so with the same
+// result), where it can be inlined.
+Vector3 Rotate(const Quaternion& q, Vector3 v) {
+  const Vector3 u{q.x, q.y, q.z};
+  const Vector3 t = Vector3::Cross(u, v) * 2.0f;
+  return v + t * q.w + Vector3::Cross(u, t);
+}
+}  // namespace
+
 btTransform PoseOf(const Transform& t, Vector3 centerLocal) {
-  Quaternion r = t.rotation();
-  Vector3 p = t.position() + r * Vector3::Scale(centerLocal, t.lossyScale());
+  // Transform's rotation(), position() and lossyScale() in one walk up the chain, each
+  // formed in the order they form it.
+  constexpr int kDepth = 16;
+  const Transform* chain[kDepth];
+  int n = 0;
+  const Transform* up = &t;
+  for (; up && n < kDepth; up = up->parent()) chain[n++] = up;
+  if (up) {  // deeper than that: as Transform forms them
+    const Quaternion r = t.rotation();
+    const Vector3 p = t.position() + r * Vector3::Scale(centerLocal, t.lossyScale());
+    return btTransform(ToBt(r), ToBt(p));
+  }
+  Quaternion r = chain[n - 1]->localRotation();
+  for (int i = n - 2; i >= 0; --i) r = r * chain[i]->localRotation();
+  Vector3 p = t.localPosition(), scale = t.localScale();
+  for (int i = 1; i < n; ++i) {
+    p = Rotate(chain[i]->localRotation(), Vector3::Scale(p, chain[i]->localScale())) +
+        chain[i]->localPosition();
+    scale = Vector3::Scale(scale, chain[i]->localScale());
+  }
+  p = p + Rotate(r, Vector3::Scale(centerLocal, scale));
   return btTransform(ToBt(r), ToBt(p));
 }
 

@@ -17,6 +17,12 @@ bool UsableRigidbody(const Rigidbody* rb) { return AliveAndActive(rb); }
 // to do for it (every pass leaves it as it is), so moves need not list it (the bricks a
 // racer carries).
 bool Idle(const PhysicsEntry& e) { return !e.inWorld && (!e.collider->enabled || e.collider->IsDestroyed()); }
+// Whether SyncEntry leaves a collider as it is in a sync that places nothing anew (not
+// SyncPass::topo): outside the Bullet world it stays out, as it was last placed, when
+// it is part of its body's shape (a racer's own capsule) or not active.
+bool StaysOut(const PhysicsEntry& e) {
+  return !e.inWorld && e.evaluated && (!e.active || (e.sameObjectAsBody && !e.collider->isTrigger));
+}
 unsigned LayerBit(int layer) { return layer >= 0 && layer <= 31 ? 1u << layer : 0u; }
 
 bool Named(const std::string& list, const char* name) {
@@ -28,6 +34,54 @@ bool Named(const std::string& list, const char* name) {
     start = end + 1;
   }
   return false;
+}
+}  // namespace
+
+namespace {
+// Whether a collider's fields still give the shape key it was given, at the scale in
+// that key: KeyOf(c, that scale) == key, read without making the key for boxes and
+// capsules (the kind of a collider never changes).
+bool SameShape(const Collider* c, const ShapeKey& key) {
+  const float* f = key.f;
+  auto same = [](Vector3 v, const float* at) { return v.x == at[0] && v.y == at[1] && v.z == at[2]; };
+  if (key.type == 1) return same(static_cast<const BoxCollider*>(c)->size, f) && same(c->center, f + 3);
+  if (key.type == 2) {
+    const auto* cap = static_cast<const CapsuleCollider*>(c);
+    return cap->radius == f[0] && cap->height == f[1] && same(cap->ResolvedCenter(), f + 3);
+  }
+  if (key.type == 3) {
+    // The key's size fields stay zero for a hull; its scale compares with itself unless
+    // it is not a number.
+    const auto& vertices = static_cast<const MeshCollider*>(c)->vertices;
+    if (!same(c->center, f + 3) || vertices.size() != key.vertexCount ||
+        !same(Vector3(f[6], f[7], f[8]), f + 6))
+      return false;
+    float sum = 0;
+    for (const Vector3& v : vertices) sum += v.x * 1.3f + v.y * 1.7f + v.z * 1.9f;
+    return sum == key.vertexSum;
+  }
+  return KeyOf(c, Vector3(f[6], f[7], f[8])) == key;
+}
+// Whether SyncBody would leave b as it is, given that no watched field, activity,
+// registration, destroy or the gravity changed since the last pass over all bodies.
+// Called for every body at every sync, so it lives here, next to its one caller.
+bool BodyUnchanged(const PhysicsBody& b) {
+  if (!b.inWorld || !b.body || b.colliderCompsStale) return false;
+  const GameObject* go = b.rb->gameObject();
+  if (b.componentCount != go->components().size() || go->transform().WorldChangeStamp() != b.stamp)
+    return false;
+  // The colliders' sizes send no notice; the body's scale is the one in their keys
+  // (it has not moved).
+  const size_t n = b.members.size();
+  Collider* const* members = b.members.data();
+  const ShapeKey* keys = b.memberKeys.data();
+  for (size_t i = 0; i < n; ++i)
+    if (!members[i] || !SameShape(members[i], keys[i])) return false;
+  return true;
+}
+// Whether KeyOf(c, scale) == key: the same shape at the same scale.
+bool SameKey(const Collider* c, Vector3 scale, const ShapeKey& key) {
+  return scale.x == key.f[6] && scale.y == key.f[7] && scale.z == key.f[8] && SameShape(c, key);
 }
 }  // namespace
 
@@ -127,24 +181,17 @@ void PhysicsWorld::Impl::FreshenBoxes(unsigned mask, bool beforeStep) {
   staleLayers = bodiesLeft | entriesLeft;
 }
 
-bool PhysicsWorld::Impl::AnySleeping() const {
-  for (const auto& b : bodies)
-    if (b->inWorld && b->body->getActivationState() == ISLAND_SLEEPING) return true;
-  return false;
-}
-
 void PhysicsWorld::Impl::WakeNear(btVector3 lo, btVector3 hi) {
-  if (!AnySleeping()) return;
   // Resting contacts lie within the shapes' margins; a little more covers them.
   const btVector3 reach(0.05f, 0.05f, 0.05f);
-  struct Waker : btBroadphaseAabbCallback {
-    bool process(const btBroadphaseProxy* proxy) override {
-      auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-      if (o && o->getUserIndex() == kBody && o->getActivationState() == ISLAND_SLEEPING) o->activate();
-      return true;
-    }
-  } waker;
-  broadphase.aabbTest(lo - reach, hi + reach, waker);
+  // The sleeping bodies a box test of the broadphase would find: those whose boxes in
+  // its trees meet the box (only the few bodies are looked at, not the level's trees).
+  const btDbvtVolume box = btDbvtVolume::FromMM(lo - reach, hi + reach);
+  for (const auto& b : bodies) {
+    if (!b->inWorld || b->body->getActivationState() != ISLAND_SLEEPING) continue;
+    const auto* proxy = static_cast<const btDbvtProxy*>(b->body->getBroadphaseHandle());
+    if (proxy && proxy->leaf && Intersect(proxy->leaf->volume, box)) b->body->activate();
+  }
 }
 
 void PhysicsWorld::Impl::WakeNear(btCollisionObject* o) {
@@ -175,6 +222,18 @@ void PhysicsWorld::Impl::ReevaluateSubtree(Transform* root) {
       }
     WalkChildren(w);
   }
+}
+
+void PhysicsWorld::Impl::UnparkChanged() {
+  const unsigned long long now = WatchedChanges::count;
+  if (parkedCount != 0 && now != parkWatched) {
+    const bool listed = WatchedChanges::Since(parkWatched, [&](const void* field) {
+      if (auto it = watchedFields.find(field); it != watchedFields.end()) Unpark(*it->second);
+    });
+    if (!listed)
+      for (auto& e : entries) Unpark(*e);
+  }
+  parkWatched = now;
 }
 
 void PhysicsWorld::SyncIfChanged(unsigned boxMask) {
@@ -213,6 +272,7 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   // at every collider.
   std::vector<PhysicsEntry*>& list = m.movedEntries;
   list.clear();
+  m.UnparkChanged();
   if (haveMovedSince && s.moved) {
     for (Transform* t : m.movedTransforms) {
       m.walk.clear();
@@ -221,11 +281,14 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
         Transform* w = m.walk.back();
         m.walk.pop_back();
         if (const auto* of = m.EntriesOf(w->gameObject()))
-          for (PhysicsEntry* e : *of)
-            if (e->listedInSync != m.syncSerial && !Idle(*e)) {
+          for (PhysicsEntry* e : *of) {
+            if (Idle(*e)) {
+              m.Park(*e);
+            } else if (e->listedInSync != m.syncSerial && !(!s.topo && StaysOut(*e))) {
               e->listedInSync = m.syncSerial;
               list.push_back(e);
             }
+          }
         m.WalkChildren(w);
       }
     }
@@ -235,18 +298,19 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
     for (Transform* t : m.activityTransforms) m.ReevaluateSubtree(t);
 
   // Bodies first: which colliders they own decides which colliders stand alone. A
-  // query's sync passes over the bodies that cannot have changed since the last pass
-  // over all of them: nothing registered, left, was destroyed or switched activity, no
-  // watched field (the bodies' settings, layers, colliders' switches) and not the
-  // gravity changed; of the others only those that moved or whose colliders' sizes
-  // changed are looked at. The step's sync looks at every body.
+  // sync passes over the bodies that cannot have changed since the last pass over all
+  // of them: nothing registered, left, was destroyed or switched activity, no watched
+  // field (the bodies' settings, layers, colliders' switches) and not the gravity
+  // changed; of the others only those that moved or whose colliders' sizes changed are
+  // looked at.
   const unsigned long long watchedBefore = WatchedChanges::count;
   const unsigned long long destroyedBefore = engine_.world().componentDestroyStamp();
-  const bool quickBodies = !checkFields && haveMovedSince && m.bodiesPassed && !s.refilter &&
-                           !m.structureDirty && !activityChanged && watchedBefore == m.bodiesWatched &&
+  const bool quickBodies = haveMovedSince && m.bodiesPassed && !s.refilter && !m.structureDirty &&
+                           !activityChanged && watchedBefore == m.bodiesWatched &&
                            destroyedBefore == m.bodiesDestroyed && gravity_ == m.bodiesGravity;
+  s.settingsKept = quickBodies;
   for (auto& bp : m.bodies)
-    if (!quickBodies || !m.BodyUnchanged(*bp)) m.SyncBody(*bp, s);
+    if (!quickBodies || !BodyUnchanged(*bp)) m.SyncBody(*bp, s);
   m.bodiesPassed = true;
   m.bodiesWatched = watchedBefore;
   m.bodiesDestroyed = destroyedBefore;
@@ -343,34 +407,6 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   m.structureDirty = false;
 }
 
-namespace {
-// Whether a collider's fields still give the shape key it was given, at the scale in
-// that key: KeyOf(c, that scale) == key, read without making the key for boxes and
-// capsules (the kind of a collider never changes).
-bool SameShape(const Collider* c, const ShapeKey& key) {
-  const float* f = key.f;
-  auto same = [](Vector3 v, const float* at) { return v.x == at[0] && v.y == at[1] && v.z == at[2]; };
-  if (key.type == 1) return same(static_cast<const BoxCollider*>(c)->size, f) && same(c->center, f + 3);
-  if (key.type == 2) {
-    const auto* cap = static_cast<const CapsuleCollider*>(c);
-    return cap->radius == f[0] && cap->height == f[1] && same(cap->ResolvedCenter(), f + 3);
-  }
-  return KeyOf(c, Vector3(f[6], f[7], f[8])) == key;
-}
-}  // namespace
-
-bool PhysicsWorld::Impl::BodyUnchanged(const PhysicsBody& b) const {
-  if (!b.inWorld || !b.body || b.colliderCompsStale) return false;
-  const GameObject* go = b.rb->gameObject();
-  if (b.componentCount != go->components().size() || go->transform().WorldChangeStamp() != b.stamp)
-    return false;
-  // The colliders' sizes send no notice; the body's scale is the one in their keys
-  // (it has not moved).
-  for (size_t i = 0; i < b.members.size(); ++i)
-    if (!b.members[i] || !SameShape(b.members[i], b.memberKeys[i])) return false;
-  return true;
-}
-
 void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
   Rigidbody* rb = b.rb;
   GameObject* go = rb->gameObject();
@@ -403,7 +439,7 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
     if (!sameMembers) break;
     if (c->IsDestroyed() || !c->enabled || c->isTrigger || !c->entry_) continue;
     // The key holds the centre, so equal keys mean equal centres too.
-    sameMembers = n < b.members.size() && b.members[n] == c && KeyOf(c, scale) == b.memberKeys[n];
+    sameMembers = n < b.members.size() && b.members[n] == c && SameKey(c, scale, b.memberKeys[n]);
     ++n;
   }
   sameMembers = sameMembers && n == b.members.size();
@@ -431,7 +467,8 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
     s.bodiesChanged = true;
     RebuildBody(b, mass, plainFor(centers), scale);
   }
-  if (!b.inWorld) {
+  const bool added = !b.inWorld;
+  if (added) {
     s.bodiesChanged = true;
     ReevaluateSubtree(&go->transform());
     AddToWorld(b.body.get());
@@ -439,17 +476,21 @@ void PhysicsWorld::Impl::SyncBody(PhysicsBody& b, SyncPass& s) {
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
   }
   // Per-body settings that need no rebuild; a sleeping body wakes when its gravity
-  // changes.
-  const btVector3 gravity = rb->useGravity && !rb->isKinematic ? ToBt(owner.gravity_) : btVector3(0, 0, 0);
-  if (gravity != b.body->getGravity()) {
-    b.body->setGravity(gravity);
-    b.body->activate();
+  // changes. They come from watched fields and the world's gravity: a pass that knows
+  // those unchanged since the last pass over all bodies leaves a body it did not make
+  // anew as that pass set it.
+  if (!s.settingsKept || rebuild || added) {
+    const btVector3 gravity = rb->useGravity && !rb->isKinematic ? ToBt(owner.gravity_) : btVector3(0, 0, 0);
+    if (gravity != b.body->getGravity()) {
+      b.body->setGravity(gravity);
+      b.body->activate();
+    }
+    b.body->setAngularFactor(btVector3(rb->freezeRotationX ? 0.f : 1.f, rb->freezeRotationY ? 0.f : 1.f,
+                                       rb->freezeRotationZ ? 0.f : 1.f));
+    const float linearDamping = Mathf::Clamp01(rb->drag), angularDamping = Mathf::Clamp01(rb->angularDrag);
+    if (linearDamping != b.body->getLinearDamping() || angularDamping != b.body->getAngularDamping())
+      b.body->setDamping(linearDamping, angularDamping);
   }
-  b.body->setAngularFactor(btVector3(rb->freezeRotationX ? 0.f : 1.f, rb->freezeRotationY ? 0.f : 1.f,
-                                     rb->freezeRotationZ ? 0.f : 1.f));
-  const float linearDamping = Mathf::Clamp01(rb->drag), angularDamping = Mathf::Clamp01(rb->angularDrag);
-  if (linearDamping != b.body->getLinearDamping() || angularDamping != b.body->getAngularDamping())
-    b.body->setDamping(linearDamping, angularDamping);
   unsigned long long stamp = go->transform().WorldChangeStamp();
   if (stamp != b.stamp) {
     // Moved by code: take the body there, keep its velocity.
@@ -579,9 +620,10 @@ void PhysicsWorld::Impl::SyncEntry(PhysicsEntry& e, SyncPass& s) {
   // back on or re-activated; those of colliders riding on bodies every step.
   if (structural || stamp != e.stamp || !e.inWorld || (s.checkFields && e.dynamicSide)) {
     e.scale = stamp != e.stamp || structural ? go->transform().lossyScale() : e.scale;
-    ShapeKey key = KeyOf(c, e.scale);
-    if (!(key == e.key)) structural = true;
-    e.key = key;
+    if (!SameKey(c, e.scale, e.key)) {
+      structural = true;
+      e.key = KeyOf(c, e.scale);
+    }
   }
   if (structural) {
     takeOut();

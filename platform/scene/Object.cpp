@@ -28,12 +28,6 @@ void Transform::Touch() {
   if (movedIndex_ < 0 && owner_ && owner_->world_) owner_->world_->NoteMoved(this);
 }
 
-unsigned long long Transform::WorldChangeStamp() const {
-  unsigned long long s = stamp_;
-  for (const Transform* p = parent_; p; p = p->parent_) s = std::max(s, p->stamp_);
-  return s;
-}
-
 void Transform::setLocalPosition(Vector3 p) {
   localPosition_ = p;
   Touch();

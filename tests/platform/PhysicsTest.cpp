@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -155,6 +156,48 @@ TEST(Physics, BodyFallenFarBelowEverythingStops) {
   EXPECT_NEAR(kept->transform().position().y, 0.08f, 0.03f);
 }
 
+// After a step a body's transform takes its new pose, a turn alone as much as a move,
+// while an awake body the step left where it was keeps its transform as it was (its
+// stamp too, and so does a collider riding on it).
+TEST(Physics, StepWritesBackTheBodiesThatMoved) {
+  struct Case {
+    const char* name;
+    Vector3 velocity, spin;
+    bool moves, turns;
+  };
+  const Case cases[] = {
+      {"still", {0, 0, 0}, {0, 0, 0}, false, false},
+      {"moving", {1, 0, 0}, {0, 0, 0}, true, false},
+      {"turning in place", {0, 0, 0}, {0, 2, 0}, false, true},
+  };
+  for (const Case& c : cases) {
+    test::TestEngine te;
+    GameObject* ball = Box("Ball", {0, 5, 0}, {1, 1, 1});
+    Box("Rider", {0, 6, 0}, {0.5f, 0.5f, 0.5f}, 0, true)->transform().SetParent(&ball->transform());
+    Transform& rider = *ball->transform().GetChild(0);
+    auto* rb = ball->AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    te->RunFrames(1);
+    rb->setVelocity(c.velocity);
+    rb->setAngularVelocity(c.spin);
+    te->RunFrames(1);
+    const Vector3 p = ball->transform().position();
+    const Quaternion q = ball->transform().rotation();
+    const unsigned long long stamp = ball->transform().WorldChangeStamp(),
+                             riderStamp = rider.WorldChangeStamp();
+    te->RunFrames(3);
+    EXPECT_FALSE(rb->IsSleeping()) << c.name;
+    EXPECT_EQ(!(ball->transform().position() == p), c.moves) << c.name;
+    EXPECT_EQ(!(ball->transform().rotation() == q), c.turns) << c.name;
+    EXPECT_EQ(ball->transform().WorldChangeStamp() != stamp, c.moves || c.turns) << c.name;
+    EXPECT_EQ(rider.WorldChangeStamp() != riderStamp, c.moves || c.turns) << c.name;
+    // The rider is where the body took it.
+    const Vector3 at = rider.position();
+    const auto found = Physics::OverlapCapsule(at, at + Vector3{0, 0.01f, 0}, 0.05f, ~0u);
+    EXPECT_EQ(found.size(), 1u) << c.name;
+  }
+}
+
 TEST(Physics, BodyMovedByPositionKeepsFallingWhereThereIsNoFloor) {
   test::TestEngine te;
   Box("Floor", {0, -0.5f, 0}, {4, 1, 4});
@@ -287,6 +330,36 @@ TEST(Physics, TriggerEnterAndExitReachBothSidesOnce) {
   te->RunFrames(60);  // past it
   EXPECT_EQ(bodyLog->events, (std::vector<std::string>{"enter:Zone", "exit:Zone"}));
   EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:Runner", "exit:Runner"}));
+}
+
+// A racer hopping between spots that each touch two zones: every step the zones left
+// report an exit and the zones reached an enter, though as many are touched as before.
+TEST(Physics, TriggerSwapsBetweenStepsAreEachReported) {
+  test::TestEngine te;
+  std::vector<ContactLog*> zones;
+  for (int i = 0; i < 4; ++i)
+    zones.push_back(
+        Box("Zone" + std::to_string(i), {4.0f * i, 1, 0}, {6, 2, 1}, 0, true)->AddComponent<ContactLog>());
+  GameObject* body = CapsuleBody("Runner", {2, 0, 0});
+  body->GetComponent<Rigidbody>()->useGravity = false;
+  // Spot x touches the zones at x - 2 and x + 2.
+  const float spots[] = {2, 6, 10, 6, 2, 10, 2, 6};
+  std::vector<int> enters(4, 0), exits(4, 0);
+  std::vector<bool> inside(4, false);
+  for (float x : spots) {
+    body->transform().setPosition({x, 0, 0});
+    te->RunFrames(1);
+    for (int i = 0; i < 4; ++i) {
+      const bool now = std::fabs(4.0f * i - x) < 3;
+      enters[i] += now && !inside[i];
+      exits[i] += !now && inside[i];
+      inside[i] = now;
+    }
+    for (int i = 0; i < 4; ++i) {
+      EXPECT_EQ(zones[i]->Count("enter:Runner"), enters[i]) << "x " << x << " zone " << i;
+      EXPECT_EQ(zones[i]->Count("exit:Runner"), exits[i]) << "x " << x << " zone " << i;
+    }
+  }
 }
 
 TEST(Physics, TriggersBetweenObjectsWithoutBodiesStaySilent) {
@@ -510,6 +583,46 @@ TEST(Physics, QueriesBetweenStepsFollowEveryMove) {
   }
 }
 
+// A switched-off collider riding on a moving carrier is passed by (like the bricks a
+// racer carries) until it is switched on again: then the next query finds it where the
+// carrier is, also when the switch has left the ring of watched changes, and it rides
+// on the body its carrier got meanwhile (so it meets static colliders).
+TEST(Physics, SwitchedOffRiderIsPlacedAgainWhenSwitchedOn) {
+  struct Case {
+    const char* name;
+    int laterChanges;  // other watched changes after the switch
+  };
+  const unsigned mask = 1u << Layers::PaveBrick;
+  for (const Case& c : {Case{"switched on", 0}, Case{"then many other changes", 1100}}) {
+    test::TestEngine te;
+    GameObject* cart = scene::Create("Cart");
+    GameObject* load = Box("Load", {0, -0.5f, 0}, {1, 1, 1}, Layers::PaveBrick, true);
+    load->transform().SetParent(&cart->transform());
+    auto* loadBox = load->GetComponent<BoxCollider>();
+    auto* gateLog = Box("Gate", {9, -0.5f, 0}, {1, 1, 1})->AddComponent<ContactLog>();
+    te->RunFrames(1);
+    auto found = [&](float x) {
+      return Physics::OverlapCapsule({x, 0.3f, 0}, {x, 1.5f, 0}, 0.45f, mask).size();
+    };
+    ASSERT_EQ(found(0), 1u) << c.name;
+    loadBox->enabled = false;
+    for (float x : {3.0f, 6.0f}) {
+      cart->transform().setPosition({x, 0, 0});
+      EXPECT_EQ(found(x), 0u) << c.name << " " << x;
+    }
+    cart->AddComponent<Rigidbody>()->isKinematic = true;
+    te->RunFrames(1);
+    loadBox->enabled = true;
+    for (int i = 0; i < c.laterChanges; ++i) gateLog->enabled = !gateLog->enabled;
+    gateLog->enabled = true;
+    cart->transform().setPosition({9, 0, 0});
+    EXPECT_EQ(found(9), 1u) << c.name;  // before any step
+    EXPECT_EQ(found(6), 0u) << c.name;
+    te->RunFrames(2);
+    EXPECT_EQ(gateLog->Count("enter:Load"), 1) << c.name;
+  }
+}
+
 // A query between steps sees the edits of a body that did not move: its layer, its
 // collider switched off or made a trigger, its collider grown (each made after an
 // earlier query, while another object moves so that the query syncs).
@@ -529,12 +642,24 @@ TEST(Physics, QueriesBetweenStepsSeeEditsOfBodiesAtRest) {
          g->GetComponent<BoxCollider>()->size = {5, 1, 5};
        },
        true, true},
+      {"hull grown",
+       [](GameObject* g) {
+         auto* hull = g->GetComponent<MeshCollider>();
+         for (Vector3& v : hull->vertices) v = Vector3::Scale(v, {5, 1, 5});
+       },
+       true, true},
   };
   const unsigned mask = 1u << Layers::PaveBrick;
   for (const Case& c : cases) {
     test::TestEngine te;
     te->physics().queriesHitTriggers = false;
     GameObject* body = Box("Body", {0, -0.5f, 0}, {1, 1, 1}, Layers::PaveBrick);
+    if (std::string(c.name) == "hull grown") {  // the same box as a hull of its corners
+      body->GetComponent<BoxCollider>()->enabled = false;
+      auto* hull = body->AddComponent<MeshCollider>();
+      for (int i = 0; i < 8; ++i)
+        hull->vertices.push_back({i & 1 ? 0.5f : -0.5f, i & 2 ? 0.5f : -0.5f, i & 4 ? 0.5f : -0.5f});
+    }
     auto* rb = body->AddComponent<Rigidbody>();
     rb->isKinematic = true;
     GameObject* mover = Box("Mover", {20, -0.5f, 0}, {1, 1, 1}, Layers::PaveBrick);
@@ -601,6 +726,10 @@ TEST(Physics, GravityPerBodyAndLayerMatrix) {
   te->RunFrames(60);
   EXPECT_FLOAT_EQ(floating->transform().position().y, 3.0f);
   EXPECT_LT(ghost->transform().position().y, -2.0f);  // Role passes through Road
+  // Switched on later, while other bodies move: it falls from then on.
+  floating->GetComponent<Rigidbody>()->useGravity = true;
+  te->RunFrames(30);
+  EXPECT_LT(floating->transform().position().y, 2.0f);
 }
 
 TEST(Physics, ColliderFieldsFromSceneFile) {

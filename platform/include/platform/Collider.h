@@ -105,7 +105,10 @@ class CapsuleCollider : public Collider {
   float radius = 0.5f;  // metres
   float height = 2.0f;  // total height including both caps, metres
   // The centre actually used, resolving the bottom-at-origin default.
-  Vector3 ResolvedCenter() const;
+  Vector3 ResolvedCenter() const {
+    if (centerGiven_ || !(center == Vector3::zero())) return center;
+    return {0, height * 0.5f, 0};
+  }
 
  private:
   bool centerGiven_ = false;

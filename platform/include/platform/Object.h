@@ -135,7 +135,11 @@ class Transform {
 
   // Advances whenever this transform or an ancestor changes its local pose, so the
   // physics and drawing layers can tell when to resync.
-  unsigned long long WorldChangeStamp() const;
+  unsigned long long WorldChangeStamp() const {
+    unsigned long long s = stamp_;
+    for (const Transform* p = parent_; p; p = p->parent_) s = p->stamp_ > s ? p->stamp_ : s;
+    return s;
+  }
   // The newest stamp of any transform: unchanged means no transform moved since.
   // Stamps only grow, so WorldChangeStamp() > an earlier LatestStamp() means this
   // transform or an ancestor moved after that moment.
