@@ -1,7 +1,5 @@
 #include "platform/ComponentRegistry.h"
 
-#include <algorithm>
-
 namespace isle {
 
 ComponentRegistry& ComponentRegistry::Get() {
@@ -9,21 +7,18 @@ ComponentRegistry& ComponentRegistry::Get() {
   return r;
 }
 void ComponentRegistry::Register(const std::string& name, Factory f) {
-  for (auto& e : entries_)
-    if (e.first == name) {
-      e.second = std::move(f);
-      return;
-    }
+  if (auto it = index_.find(name); it != index_.end()) {
+    entries_[it->second].second = std::move(f);
+    return;
+  }
+  index_.emplace(name, entries_.size());
   entries_.emplace_back(name, std::move(f));
 }
 std::shared_ptr<Component> ComponentRegistry::Create(const std::string& name) const {
-  for (auto& e : entries_)
-    if (e.first == name) return e.second();
-  return nullptr;
+  auto it = index_.find(name);
+  return it == index_.end() ? nullptr : entries_[it->second].second();
 }
-bool ComponentRegistry::Has(const std::string& name) const {
-  return std::any_of(entries_.begin(), entries_.end(), [&](auto& e) { return e.first == name; });
-}
+bool ComponentRegistry::Has(const std::string& name) const { return index_.count(name) != 0; }
 std::vector<std::string> ComponentRegistry::Names() const {
   std::vector<std::string> out;
   for (auto& e : entries_) out.push_back(e.first);

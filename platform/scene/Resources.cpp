@@ -1,5 +1,6 @@
 #include "platform/Resources.h"
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -83,7 +84,16 @@ bool ReadVec(const json& j, float* out, int n) {
 class JsonReader final : public FieldVisitor {
  public:
   JsonReader(const json& data, FileContext& ctx, const std::string& type)
-      : data_(data), ctx_(ctx), type_(type) {}
+      : data_(data), ctx_(ctx), type_(type) {
+    // A component entry holds a few of the fields its type reads: those are listed
+    // once, and each field read looks through the list (lengths first); a larger
+    // entry is searched.
+    const json::object_t& fields = data_.get_ref<const json::object_t&>();
+    if (fields.size() <= kListed)
+      for (const auto& [k, v] : fields) listed_[count_++] = {k.data(), k.size(), &v};
+    else
+      count_ = -1;
+  }
 
   void Field(const char* name, int& v) override {
     if (auto* j = Get(name)) {
@@ -187,15 +197,14 @@ class JsonReader final : public FieldVisitor {
 
  private:
   const json* Get(const char* name) const {
-    // A component entry holds a few of the fields its type reads: those are looked
-    // through in turn (lengths first), a larger entry is searched.
     const std::string_view key(name);
-    const json::object_t& fields = data_.get_ref<const json::object_t&>();
-    if (fields.size() <= 8) {
-      for (const auto& [k, v] : fields)
-        if (k.size() == key.size() && k == key) return &v;
+    if (count_ >= 0) {
+      for (int i = 0; i < count_; ++i)
+        if (listed_[i].size == key.size() && std::string_view(listed_[i].key, listed_[i].size) == key)
+          return listed_[i].value;
       return nullptr;
     }
+    const json::object_t& fields = data_.get_ref<const json::object_t&>();
     auto it = fields.find(key);
     return it == fields.end() ? nullptr : &it->second;
   }
@@ -215,6 +224,14 @@ class JsonReader final : public FieldVisitor {
   const json& data_;
   FileContext& ctx_;
   const std::string& type_;  // outlives the reader: a text of the document read
+  static constexpr size_t kListed = 8;
+  struct Listed {
+    const char* key;
+    size_t size;
+    const json* value;
+  };
+  std::array<Listed, kListed> listed_{};
+  int count_ = 0;  // -1: the entry is searched
 };
 
 // Deepest object nesting a file may build; deeper children are left out (a level
@@ -226,7 +243,7 @@ constexpr int kMaxNodeDepth = 256;
 struct NodeKeys {
   const json *name = nullptr, *tag = nullptr, *layer = nullptr, *pos = nullptr, *rot = nullptr,
              *scale = nullptr, *id = nullptr, *persistent = nullptr, *components = nullptr,
-             *children = nullptr, *active = nullptr;
+             *children = nullptr, *active = nullptr, *templ = nullptr;
   explicit NodeKeys(const json& node) {
     for (const auto& [key, value] : node.get_ref<const json::object_t&>()) {
       const std::string_view k = key;
@@ -241,6 +258,7 @@ struct NodeKeys {
                           : k == "id"sv         ? id
                           : k == "persistent"sv ? persistent
                           : k == "active"sv     ? active
+                          : k == "template"sv   ? templ
                                                 : unused_;
       slot = &value;
     }
@@ -256,23 +274,31 @@ std::string NodeLabel(const json& node) {
                                              : "an unnamed object";
 }
 
+// A component entry's "type" text; null when it is not an object with one.
+const json* TypeOf(const json& component) {
+  if (!component.is_object()) return nullptr;
+  auto it = component.find("type"sv);
+  return it != component.end() && it->is_string() ? &*it : nullptr;
+}
+
 // What keeps a node tree from being built as written ("" when nothing does): the
 // structure the reader follows. Field values are checked as they are read.
 std::string StructureProblem(const json& node, int depth = 0) {
   if (!node.is_object()) return "an object entry is not a JSON object";
   if (depth >= kMaxNodeDepth) return "";  // cut off when built, with a warning
-  if (auto it = node.find("template"sv); it != node.end() && !it->is_string())
+  const NodeKeys keys(node);
+  if (const json* it = keys.templ; it && !it->is_string())
     return NodeLabel(node) + ": \"template\" is not a text";
-  if (auto it = node.find("components"sv); it != node.end()) {
+  if (const json* it = keys.components) {
     if (!it->is_array()) return NodeLabel(node) + ": \"components\" is not a list";
     for (const json& c : *it) {
-      if (!c.is_object() || !c.contains("type"sv) || !c["type"sv].is_string())
-        return NodeLabel(node) + ": a component without a type";
-      const std::string& type = c["type"sv].get_ref<const std::string&>();
+      const json* typeEntry = TypeOf(c);
+      if (!typeEntry) return NodeLabel(node) + ": a component without a type";
+      const std::string& type = typeEntry->get_ref<const std::string&>();
       if (!ComponentRegistry::Get().Has(type)) return NodeLabel(node) + ": unknown component type " + type;
     }
   }
-  if (auto it = node.find("children"sv); it != node.end()) {
+  if (const json* it = keys.children) {
     if (!it->is_array()) return NodeLabel(node) + ": \"children\" is not a list";
     for (const json& child : *it)
       if (std::string why = StructureProblem(child, depth + 1); !why.empty()) return why;
@@ -310,7 +336,7 @@ struct Resources::Impl {
     std::string name, text;
     std::shared_ptr<json> doc;
   } checked;
-  // Creates a valid scene document's objects in world.
+  // Creates a valid scene document's objects in world; the document is used up.
   bool BuildScene(Resources& r, json& doc, World& world, const std::string& label);
 
   // A template's parsed and checked text, or null with the reason in error.
@@ -348,9 +374,8 @@ struct Resources::Impl {
     return nullptr;
   }
 
-  void ApplyNode(Resources& res, World& world, GameObject* go, const json& node, FileContext& ctx,
+  void ApplyNode(Resources& res, World& world, GameObject* go, const NodeKeys& keys, FileContext& ctx,
                  bool fromTemplate) {
-    const NodeKeys keys(node);
     if (const json* it = keys.name; it && it->is_string()) go->name = it->get<std::string>();
     if (const json* it = keys.tag; it && it->is_string()) go->tag = it->get<std::string>();
     if (const json* it = keys.layer) {
@@ -377,11 +402,12 @@ struct Resources::Impl {
 
     if (const json* it = keys.components; it && it->is_array()) {
       for (auto& cj : *it) {
-        if (!cj.is_object() || !cj.contains("type"sv) || !cj["type"sv].is_string()) {
+        const json* typeEntry = TypeOf(cj);
+        if (!typeEntry) {
           ctx.Warn("component without a type on " + go->name);
           continue;
         }
-        const std::string& type = cj["type"sv].get_ref<const std::string&>();
+        const std::string& type = typeEntry->get_ref<const std::string&>();
         Component* target = nullptr;
         if (fromTemplate) {
           for (auto& c : go->components())
@@ -426,14 +452,15 @@ struct Resources::Impl {
     } guard(nodeDepth);
     GameObject* go = nullptr;
     bool fromTemplate = false;
-    if (auto it = node.find("template"sv); it != node.end() && it->is_string()) {
+    const NodeKeys keys(node);
+    if (const json* it = keys.templ; it && it->is_string()) {
       go = res.InstantiateRaw(it->get<std::string>(), parent, false);
       if (!go) return nullptr;
       fromTemplate = true;
     } else {
       go = world.CreateObject("GameObject", parent);
     }
-    ApplyNode(res, world, go, node, ctx, fromTemplate);
+    ApplyNode(res, world, go, keys, ctx, fromTemplate);
     return go;
   }
 };
@@ -603,6 +630,14 @@ bool Resources::LoadScene(const std::string& name, World& world) {
   if (checked.doc && checked.name == name && checked.text == text)
     return impl_->BuildScene(*this, *checked.doc, world, label);
   return LoadSceneText(text, world, label);
+}
+
+bool Resources::LoadCheckedScene(const std::string& name, World& world) {
+  if (!impl_->checked.doc || impl_->checked.name != name) return LoadScene(name, world);
+  Impl::CheckedScene checked = std::move(impl_->checked);
+  impl_->checked = {};
+  const std::string label = "scene " + name + " (" + AssetPath("scenes/" + name + ".json") + ")";
+  return impl_->BuildScene(*this, *checked.doc, world, label);
 }
 
 bool Resources::LoadSceneText(const std::string& text, World& world, const std::string& label) {

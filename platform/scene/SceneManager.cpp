@@ -41,7 +41,7 @@ void SceneManager::ProcessPending() {
   }
   world.ClearScene();
   engine_.tweens().Clear();
-  if (!engine_.resources().LoadScene(name, world))
+  if (!engine_.resources().LoadCheckedScene(name, world))
     engine_.Fail("Scene " + name + " is broken; it was left empty");
   current_ = name;
   ++loadCount_;

@@ -106,7 +106,8 @@ void World::RegisterComponent(Component* c, bool callCreate) {
   ++structureStamp_;
   if (c->gameObject()) c->gameObject()->transform().NoteForLayout();
   LogStructure(&typeid(*c));
-  if (auto* b = dynamic_cast<Behaviour*>(c)) {
+  if (IsBehaviourClass(c)) {
+    auto* b = static_cast<Behaviour*>(c);
     b->order_ = nextOrder_++;
     behaviours_.push_back(b);
   }
@@ -116,7 +117,7 @@ void World::RegisterComponent(Component* c, bool callCreate) {
 void World::CompleteCreation(Component* c) {
   if (c->IsDestroyed()) return;
   c->OnAttached();
-  if (auto* b = dynamic_cast<Behaviour*>(c); b && !c->IsDestroyed()) b->OnCreate();
+  if (IsBehaviourClass(c) && !c->IsDestroyed()) static_cast<Behaviour*>(c)->OnCreate();
 }
 
 void World::MarkDestroyed(GameObject* obj) {
@@ -265,7 +266,7 @@ void World::Release(GameObject* obj) {
   auto kids = obj->transform().children();
   for (Transform* ch : kids) Release(ch->gameObject());
   for (auto& c : obj->components_)
-    if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->OnDestroyed();
+    if (IsBehaviourClass(c.get())) static_cast<Behaviour*>(c.get())->OnDestroyed();
   for (auto& c : obj->components_) c->OnDetached();
   obj->transform().SetParent(nullptr, true);
 }
@@ -292,7 +293,7 @@ void World::FlushDestroyed() {
     for (Component* c : comps) {
       GameObject* o = c->gameObject();
       if (o->destroyed_) continue;  // goes with its object below
-      if (auto* b = dynamic_cast<Behaviour*>(c)) b->OnDestroyed();
+      if (IsBehaviourClass(c)) static_cast<Behaviour*>(c)->OnDestroyed();
       c->OnDetached();
       behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), c), behaviours_.end());
       o->transform().NoteForLayout();

@@ -271,5 +271,25 @@ TEST_F(SceneFileTest, SceneLoadHappensAfterTheFrameAndReplacesTheScene) {
   EXPECT_EQ(scenes.loadCount(), 2);
 }
 
+TEST_F(SceneFileTest, ACheckedSceneIsBuiltOnlyForTheSceneChecked) {
+  Write("scenes/Other.json",
+        R"({"objects": [{"name": "Elsewhere", "components": [{"type": "FieldProbe"}]}]})");
+  Resources& res = (*engine)->resources();
+  World& world = (*engine)->world();
+  std::string why;
+  ASSERT_TRUE(res.CheckScene("Good", why)) << why;
+  ASSERT_TRUE(res.LoadCheckedScene("Other", world));  // another scene: read from its file
+  EXPECT_NE(Probe("Elsewhere"), nullptr);
+  EXPECT_EQ(Probe("Stays"), nullptr);
+  world.ClearScene();
+  ASSERT_TRUE(res.CheckScene("Good", why)) << why;
+  ASSERT_TRUE(res.LoadCheckedScene("Good", world));
+  EXPECT_NE(Probe("Stays"), nullptr);
+  world.ClearScene();
+  ASSERT_TRUE(res.LoadCheckedScene("Good", world));  // the check is used once, then the file
+  EXPECT_NE(Probe("Stays"), nullptr);
+  EXPECT_EQ(log.CountLevel(LogLevel::Error), 0);
+}
+
 }  // namespace
 }  // namespace isle

@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Object.h"
@@ -23,7 +24,8 @@ class ComponentRegistry {
   std::vector<std::string> Names() const;
 
  private:
-  std::vector<std::pair<std::string, Factory>> entries_;
+  std::vector<std::pair<std::string, Factory>> entries_;  // in registration order
+  std::unordered_map<std::string, size_t> index_;         // name -> place in entries_
 };
 
 template <class T>

@@ -69,6 +69,9 @@ class Resources {
   bool HasScene(const std::string& name) const;
   // True when the scene file exists and can be built; otherwise why says what is wrong.
   bool CheckScene(const std::string& name, std::string& why) const;
+  // LoadScene for the scene CheckScene has just passed, built from what the check read
+  // (the file is not read again); as LoadScene for any other.
+  bool LoadCheckedScene(const std::string& name, World& world);
 
   // Builds objects from scene-file text (tests use it for small inline scenes); false,
   // with an error line, when the text is not a valid scene.
