@@ -109,6 +109,8 @@ void World::RegisterComponent(Component* c, bool callCreate) {
   if (auto* b = dynamic_cast<Behaviour*>(c)) {
     b->order_ = nextOrder_++;
     behaviours_.push_back(b);
+    if (b->ownUpdate_) updaters_.push_back(b);
+    if (b->ownLateUpdate_) lateUpdaters_.push_back(b);
   }
   if (callCreate) CompleteCreation(c);
 }
@@ -215,17 +217,17 @@ void World::RunStarts() {
 }
 
 void World::RunUpdates() {
-  size_t n = behaviours_.size();  // those created during this step wait for their start
+  size_t n = updaters_.size();  // those created during this step wait for their start
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = updaters_[i];
     if (b->started_ && b->isActiveAndEnabled()) b->OnUpdate();
   }
 }
 
 void World::RunLateUpdates() {
-  size_t n = behaviours_.size();
+  size_t n = lateUpdaters_.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = lateUpdaters_[i];
     if (b->started_ && b->isActiveAndEnabled()) b->OnLateUpdate();
   }
 }
@@ -294,7 +296,8 @@ void World::FlushDestroyed() {
       if (o->destroyed_) continue;  // goes with its object below
       if (auto* b = dynamic_cast<Behaviour*>(c)) b->OnDestroyed();
       c->OnDetached();
-      behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), c), behaviours_.end());
+      for (auto* list : {&behaviours_, &updaters_, &lateUpdaters_})
+        list->erase(std::remove(list->begin(), list->end(), c), list->end());
       o->transform().NoteForLayout();
       auto& v = o->components_;
       const std::type_info* type = &typeid(*c);
@@ -313,9 +316,10 @@ void World::FlushDestroyed() {
     if (!objs.empty()) logReleased();
     for (GameObject* o : objs) Release(o);
     if (!objs.empty()) {
-      behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                       [](Behaviour* b) { return b->gameObject()->destroyed_; }),
-                        behaviours_.end());
+      for (auto* list : {&behaviours_, &updaters_, &lateUpdaters_})
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [](Behaviour* b) { return b->gameObject()->destroyed_; }),
+                    list->end());
       objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyed_; }),
                      objects_.end());
       logReleased();  // released hooks may have cached the objects just freed

@@ -154,6 +154,10 @@ class World {
   Engine* engine_ = nullptr;
   std::vector<std::shared_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;  // creation order; pruned at flush
+  // The behaviours whose class has its own OnUpdate / OnLateUpdate (or may have), in
+  // the same order: the per-frame loops visit only these.
+  std::vector<Behaviour*> updaters_;
+  std::vector<Behaviour*> lateUpdaters_;
   std::vector<GameObject*> pendingObjects_;
   std::vector<Component*> pendingComponents_;
   unsigned long long nextOrder_ = 1;
