@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Collider.h"
+#include "platform/ComponentRegistry.h"
 #include "platform/Rigidbody.h"
 #include "platform/Tween.h"
 #include "support/TestEngine.h"
@@ -108,6 +109,53 @@ TEST_F(FrameTest, CreatedDuringUpdateStartsNextFrameAndDuringStartTheSameStep) {
   engine->Frame();
   EXPECT_EQ(calls, (Calls{"fromUpdate.start", "fromStart.update", "fromUpdate.update", "fromStart.late",
                           "fromUpdate.late"}));
+}
+
+// Per-frame hooks written in different ways: in a middle class, private, only one of
+// the two, none at all. Each writes to the list its test gives it.
+Calls* g_hookCalls = nullptr;
+struct Quiet : Behaviour {
+  void OnStart() override { g_hookCalls->push_back("quiet.start"); }
+};
+struct Middle : Behaviour {
+  void OnUpdate() override { g_hookCalls->push_back("middle.update"); }
+};
+struct FromMiddle : Middle {};
+struct Hidden : Behaviour {
+ private:
+  void OnUpdate() override { g_hookCalls->push_back("hidden.update"); }
+  void OnLateUpdate() override { g_hookCalls->push_back("hidden.late"); }
+};
+struct LateOnly : Behaviour {
+  void OnLateUpdate() override { g_hookCalls->push_back("lateOnly.late"); }
+};
+struct Loaded : Behaviour {
+  ISLE_TYPE(Loaded)
+  void OnUpdate() override { g_hookCalls->push_back("loaded.update"); }
+};
+ISLE_COMPONENT(Loaded)
+
+TEST_F(FrameTest, PerFrameHooksReachEveryClassThatHasThemInCreationOrder) {
+  g_hookCalls = &calls;
+  scene::Create("q")->AddComponent<Quiet>();
+  Make("a");
+  scene::Create("m")->AddComponent<FromMiddle>();
+  GameObject* h = scene::Create("h");
+  h->AddComponent<Hidden>();
+  scene::Create("l")->AddComponent<LateOnly>();
+  scene::Create("f")->AddComponent(ComponentRegistry::Get().Create("Loaded"));
+  Recorder* b = Make("b");
+  engine->Frame();
+  EXPECT_EQ(calls, (Calls{"quiet.start", "a.start", "b.start", "a.update", "middle.update", "hidden.update",
+                          "loaded.update", "b.update", "a.late", "hidden.late", "lateOnly.late", "b.late"}));
+  // Gone ones drop out of the per-frame hooks; the rest keep their order.
+  scene::Destroy(h);
+  scene::Destroy(b);
+  engine->Frame();
+  calls.clear();
+  engine->Frame();
+  EXPECT_EQ(calls, (Calls{"a.update", "middle.update", "loaded.update", "a.late", "lateOnly.late"}));
+  g_hookCalls = nullptr;
 }
 
 TEST_F(FrameTest, FirstFrameHookWaitsUntilTheObjectIsActiveAndEnabled) {
