@@ -111,6 +111,7 @@ void World::RegisterComponent(Component* c, bool callCreate) {
     behaviours_.push_back(b);
     if (b->ownUpdate_) updaters_.push_back(b);
     if (b->ownLateUpdate_) lateUpdaters_.push_back(b);
+    unstarted_.push_back(b);
   }
   if (callCreate) CompleteCreation(c);
 }
@@ -207,13 +208,20 @@ std::vector<GameObject*> World::RootObjects() const {
 }
 
 void World::RunStarts() {
+  if (unstarted_.empty()) return;
   // Index loop: behaviours created inside an OnStart are appended and started too.
-  for (size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
+  bool any = false;
+  for (size_t i = 0; i < unstarted_.size(); ++i) {
+    Behaviour* b = unstarted_[i];
     if (b->started_ || !b->isActiveAndEnabled()) continue;
     b->started_ = true;
+    any = true;
     b->OnStart();
   }
+  if (any)
+    unstarted_.erase(
+        std::remove_if(unstarted_.begin(), unstarted_.end(), [](Behaviour* b) { return b->started_; }),
+        unstarted_.end());
 }
 
 void World::RunUpdates() {
@@ -296,7 +304,7 @@ void World::FlushDestroyed() {
       if (o->destroyed_) continue;  // goes with its object below
       if (auto* b = dynamic_cast<Behaviour*>(c)) b->OnDestroyed();
       c->OnDetached();
-      for (auto* list : {&behaviours_, &updaters_, &lateUpdaters_})
+      for (auto* list : {&behaviours_, &updaters_, &lateUpdaters_, &unstarted_})
         list->erase(std::remove(list->begin(), list->end(), c), list->end());
       o->transform().NoteForLayout();
       auto& v = o->components_;
@@ -316,7 +324,7 @@ void World::FlushDestroyed() {
     if (!objs.empty()) logReleased();
     for (GameObject* o : objs) Release(o);
     if (!objs.empty()) {
-      for (auto* list : {&behaviours_, &updaters_, &lateUpdaters_})
+      for (auto* list : {&behaviours_, &updaters_, &lateUpdaters_, &unstarted_})
         list->erase(std::remove_if(list->begin(), list->end(),
                                    [](Behaviour* b) { return b->gameObject()->destroyed_; }),
                     list->end());

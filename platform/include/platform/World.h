@@ -158,6 +158,7 @@ class World {
   // the same order: the per-frame loops visit only these.
   std::vector<Behaviour*> updaters_;
   std::vector<Behaviour*> lateUpdaters_;
+  std::vector<Behaviour*> unstarted_;  // those not started yet, in the same order
   std::vector<GameObject*> pendingObjects_;
   std::vector<Component*> pendingComponents_;
   unsigned long long nextOrder_ = 1;
