@@ -703,6 +703,27 @@ TEST(Physics, RigidbodyAddedAndRemovedAtRunTime) {
   EXPECT_LT(racer->transform().position().y, after - 1.0f);
 }
 
+TEST(Physics, AttachedBodyIsTheFirstLiveOneOnTheNearestObjectUpTheChain) {
+  test::TestEngine te;
+  GameObject* root = scene::Create("root");
+  auto* rootBody = root->AddComponent<Rigidbody>();
+  GameObject* mid = scene::Create("mid", &root->transform());
+  mid->AddComponent<BoxCollider>();  // other components first: passed over
+  GameObject* leaf = scene::Create("leaf", &mid->transform());
+  auto* leafCollider = leaf->AddComponent<BoxCollider>();
+  auto* midCollider = mid->GetComponent<BoxCollider>();
+  EXPECT_EQ(leafCollider->attachedRigidbody(), rootBody);  // two objects up
+  auto* gone = mid->AddComponent<Rigidbody>();
+  auto* second = mid->AddComponent<Rigidbody>();
+  EXPECT_EQ(leafCollider->attachedRigidbody(), gone);  // the nearest, the first on it
+  scene::Destroy(gone);                                // marked: skipped at once, before it is released
+  EXPECT_EQ(midCollider->attachedRigidbody(), second);
+  scene::Destroy(second);
+  EXPECT_EQ(leafCollider->attachedRigidbody(), rootBody);
+  leaf->transform().SetParent(nullptr, true);
+  EXPECT_EQ(leafCollider->attachedRigidbody(), nullptr);
+}
+
 TEST(Physics, AddForceActsForOneStep) {
   test::TestEngine te;
   GameObject* g = CapsuleBody("Jumper", {0, 0, 0});
