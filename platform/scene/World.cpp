@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Assert.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -248,23 +249,20 @@ bool World::IsBehaviourClass(Component* c) {
 
 void World::ForEachBehaviour(GameObject* obj, const std::function<void(Behaviour&)>& fn) {
   if (!obj || obj->destroyed_ || !obj->activeInHierarchy()) return;
-  // Copy: a hook may add components to the object (or dispatch again, one list per depth).
-  if (dispatchLists_.size() <= dispatchDepth_) dispatchLists_.resize(dispatchDepth_ + 1);
-  std::vector<std::shared_ptr<Component>> comps = std::move(dispatchLists_[dispatchDepth_]);
-  comps.assign(obj->components_.begin(), obj->components_.end());
+  // The list as it was: a hook may add components (appended, not visited here) or
+  // destroy them (they stay listed, marked, until the frame's end), and may dispatch
+  // again. Nothing is released while a hook runs, so indices keep their components.
+  const auto& comps = obj->components_;
+  const size_t n = comps.size();
   ++dispatchDepth_;
-  struct Restore {
-    World& w;
-    std::vector<std::shared_ptr<Component>>& list;
-    ~Restore() {
-      --w.dispatchDepth_;
-      list.clear();
-      w.dispatchLists_[w.dispatchDepth_] = std::move(list);
-    }
-  } restore{*this, comps};
-  for (auto& c : comps) {
-    if (!IsBehaviourClass(c.get())) continue;
-    auto* b = static_cast<Behaviour*>(c.get());
+  struct Leave {
+    size_t& depth;
+    ~Leave() { --depth; }
+  } leave{dispatchDepth_};
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = comps[i].get();
+    if (!IsBehaviourClass(c)) continue;
+    auto* b = static_cast<Behaviour*>(c);
     if (b->isActiveAndEnabled()) fn(*b);
   }
 }
@@ -294,6 +292,7 @@ void World::NoteReleasedTypes() {
 
 void World::FlushDestroyed() {
   if (flushing_) return;
+  ISLE_ASSERT(dispatchDepth_ == 0, "World::FlushDestroyed called from inside a contact or event hook");
   flushing_ = true;
   // Hooks may destroy more; loop until the queues are empty.
   while (!pendingObjects_.empty() || !pendingComponents_.empty()) {

@@ -332,6 +332,37 @@ TEST(Physics, TriggerEnterAndExitReachBothSidesOnce) {
   EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:Runner", "exit:Runner"}));
 }
 
+// A hook that adds a listener to its own object and destroys another one: the
+// contact it is handling reaches neither; the added one hears the next.
+TEST(Physics, ListenersAddedOrDestroyedByAHookSitOutTheContactUnderWay) {
+  struct Rearranger : Behaviour {
+    ContactLog* victim = nullptr;
+    ContactLog* added = nullptr;
+    void OnTriggerEnter(Collider&) override {
+      if (added) return;
+      added = gameObject()->AddComponent<ContactLog>();
+      scene::Destroy(victim);
+    }
+  };
+  test::TestEngine te;
+  Box("Zone", {3, 1, 0}, {1, 2, 1}, 0, true);
+  Box("Zone2", {7, 1, 0}, {1, 2, 1}, 0, true);
+  GameObject* body = CapsuleBody("Runner", {0, 0, 0});
+  body->GetComponent<Rigidbody>()->useGravity = false;
+  auto* first = body->AddComponent<ContactLog>();
+  auto* rearranger = body->AddComponent<Rearranger>();
+  rearranger->victim = body->AddComponent<ContactLog>();
+  Ref<ContactLog> victim(rearranger->victim);
+  body->AddComponent<Walker>()->step = {0.05f, 0, 0};
+  te->RunFrames(60);  // inside the first zone
+  EXPECT_EQ(first->events, (std::vector<std::string>{"enter:Zone"}));
+  ASSERT_NE(rearranger->added, nullptr);
+  EXPECT_TRUE(rearranger->added->events.empty());
+  EXPECT_FALSE(victim);
+  te->RunFrames(80);  // out of it and into the second
+  EXPECT_EQ(rearranger->added->events, (std::vector<std::string>{"exit:Zone", "enter:Zone2"}));
+}
+
 // A racer hopping between spots that each touch two zones: every step the zones left
 // report an exit and the zones reached an enter, though as many are touched as before.
 TEST(Physics, TriggerSwapsBetweenStepsAreEachReported) {

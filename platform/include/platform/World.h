@@ -169,9 +169,7 @@ class World {
   unsigned long long destroyStamp_ = 1;
   mutable std::unordered_map<std::type_index, TypeCache> typeCaches_;
   std::unordered_map<const std::type_info*, bool> behaviourClasses_;
-  // Component lists copied by ForEachBehaviour, one per nesting depth, kept for reuse.
-  std::vector<std::vector<std::shared_ptr<Component>>> dispatchLists_;
-  size_t dispatchDepth_ = 0;
+  size_t dispatchDepth_ = 0;  // ForEachBehaviour calls under way (they may nest)
 };
 
 // Shortcuts on the current engine's world, for game code.
