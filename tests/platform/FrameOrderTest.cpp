@@ -2,6 +2,8 @@
 // once active, deferred destroy and handles that read as none.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/Collider.h"
 #include "platform/ComponentRegistry.h"
 #include "platform/Rigidbody.h"
@@ -176,6 +178,39 @@ TEST_F(FrameTest, FirstFrameHookWaitsUntilTheObjectIsActiveAndEnabled) {
   off->enabled = true;
   engine->Frame();
   EXPECT_EQ(calls, (Calls{"off.start", "child.update", "off.update", "child.late", "off.late"}));
+}
+
+// Activity in the hierarchy read between every switch and move, so an answer kept
+// from before cannot pass for the current one.
+TEST_F(FrameTest, ActivityInTheHierarchyFollowsEverySwitchAndMove) {
+  GameObject* a = scene::Create("a");
+  GameObject* b = scene::Create("b", &a->transform());
+  GameObject* c = scene::Create("c", &b->transform());
+  GameObject* d = scene::Create("d");
+  d->SetActive(false);
+  struct Step {
+    std::function<void()> change;
+    bool cActive;
+  };
+  const std::vector<Step> steps = {
+      {[] {}, true},
+      {[&] { a->SetActive(false); }, false},
+      {[&] { b->SetActive(false); }, false},
+      {[&] { a->SetActive(true); }, false},
+      {[&] { b->SetActive(true); }, true},
+      {[&] { c->transform().SetParent(&d->transform(), true); }, false},
+      {[&] { d->SetActive(true); }, true},
+      {[&] { d->SetActive(false); }, false},
+      {[&] { c->transform().SetParent(nullptr, true); }, true},
+      {[&] { c->SetActive(false); }, false},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    steps[i].change();
+    EXPECT_EQ(c->activeInHierarchy(), steps[i].cActive) << "step " << i;
+    EXPECT_EQ(c->activeInHierarchy(), steps[i].cActive) << "step " << i << ", read again";
+  }
+  EXPECT_FALSE(d->activeInHierarchy());
+  EXPECT_TRUE(b->activeInHierarchy());
 }
 
 TEST_F(FrameTest, DestroyedObjectReadsAsGoneAtOnceAndIsFreedAtFrameEndOnce) {

@@ -222,6 +222,12 @@ class Watched {
   T v_;
 };
 
+// Advances whenever any object is switched on or off or changes its parent, so an
+// object's activity in the hierarchy read since then still holds.
+struct ActivityChanges {
+  static inline unsigned long long count = 1;
+};
+
 // A plain value (read and assigned like one) that the widget layout reads: a change
 // of its bits advances LayoutChanges, so a layout that saw none can tell nothing
 // changed without reading it.
@@ -370,7 +376,9 @@ class GameObject : public Object {
   const Transform& transform() const { return transform_; }
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const {
+    return activeSeen_ == ActivityChanges::count ? activeCached_ : WalkActive();
+  }
   void SetActive(bool active);
   bool CompareTag(const std::string& t) const { return tag == t; }
 
@@ -439,9 +447,14 @@ class GameObject : public Object {
 
   Transform transform_{this};
   std::vector<std::shared_ptr<Component>> components_;
+  bool WalkActive() const;
+
   bool active_ = true;
   bool persistent_ = false;
   World* world_ = nullptr;
+  // activeInHierarchy as of ActivityChanges::count activeSeen_ (0: never asked).
+  mutable bool activeCached_ = false;
+  mutable unsigned long long activeSeen_ = 0;
 };
 
 template <class T>
