@@ -47,12 +47,6 @@ bool World::TakeActivityChanges(std::vector<Transform*>& out) {
   return known;
 }
 
-void World::NoteMoved(Transform* t) {
-  t->movedIndex_ = static_cast<int>(moved_.size());
-  t->movedIn_ = this;
-  moved_.push_back(t);
-}
-
 void World::ForgetMoved(Transform* t) {
   moved_[static_cast<size_t>(t->movedIndex_)] = nullptr;
   t->movedIndex_ = -1;

@@ -112,7 +112,12 @@ class World {
 
  private:
   friend class Transform;
-  void NoteMoved(Transform* t);
+  // Inline: every pose change of a listed world's transform comes here.
+  void NoteMoved(Transform* t) {
+    t->movedIndex_ = static_cast<int>(moved_.size());
+    t->movedIn_ = this;
+    moved_.push_back(t);
+  }
   void ForgetMoved(Transform* t);
   std::vector<Transform*> moved_;
   void ForgetActivity(Transform* t);
