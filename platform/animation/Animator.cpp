@@ -150,6 +150,7 @@ void Animator::OnDetached() {
 
 void Animator::SetController(std::shared_ptr<const AnimatorController> c) {
   controller_ = std::move(c);
+  stateParams_.clear();
   loadedPath_ = controller;
   state_ = -1;
   time_ = 0;
@@ -185,6 +186,14 @@ int Animator::GetInteger(const std::string& name) const {
   auto* p = Find(name);
   return p ? static_cast<int>(p->value) : 0;
 }
+int Animator::ParameterIndex(const std::string& name) const {
+  const AnimatorParameter* p = Find(name);
+  return p ? static_cast<int>(p - params_.data()) : -1;
+}
+int Animator::GetInteger(int index) const {
+  if (index < 0 || index >= static_cast<int>(params_.size())) return 0;
+  return static_cast<int>(params_[static_cast<size_t>(index)].value);
+}
 void Animator::SetBool(const std::string& name, bool value) {
   Set(name, AnimatorParameter::Kind::Bool, value ? 1.f : 0.f);
 }
@@ -208,9 +217,23 @@ const std::string& Animator::currentState() const {
 
 int Animator::ChooseState() const {
   const auto& states = controller_->states;
+  // The conditions' parameters by place: a search by name once, and again only for
+  // those missing after parameters were added.
+  if (stateParams_.size() != states.size()) {
+    stateParams_.assign(states.size(), -1);
+    stateParamsSeen_ = 0;
+  }
+  if (stateParamsSeen_ != params_.size()) {
+    for (size_t i = 0; i < states.size(); ++i)
+      if (stateParams_[i] < 0 && states[i].op != AnimatorState::Op::Always)
+        stateParams_[i] = ParameterIndex(states[i].param);
+    stateParamsSeen_ = params_.size();
+  }
   for (size_t i = 0; i < states.size(); ++i) {
     const auto& s = states[i];
-    if (s.op == AnimatorState::Op::Always || Holds(s.op, GetFloat(s.param), s.value))
+    if (s.op == AnimatorState::Op::Always) return static_cast<int>(i);
+    const int at = stateParams_[i];
+    if (Holds(s.op, at < 0 ? 0.f : params_[static_cast<size_t>(at)].value, s.value))
       return static_cast<int>(i);
   }
   return -1;

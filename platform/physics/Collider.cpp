@@ -1,5 +1,7 @@
 #include "platform/Collider.h"
 
+#include <typeinfo>
+
 #include "platform/Engine.h"
 #include "platform/Physics.h"
 #include "platform/Rigidbody.h"
@@ -20,7 +22,15 @@ void Collider::Reflect(FieldVisitor& v) {
 }
 
 Rigidbody* Collider::attachedRigidbody() const {
-  return gameObject() ? gameObject()->GetComponentInParent<Rigidbody>() : nullptr;
+  // The first live body on the nearest object up the chain that has one. Rigidbody is
+  // final, so its class is told by typeid alone, far cheaper than a cast per component.
+  for (const GameObject* g = gameObject(); g;) {
+    for (const auto& c : g->components())
+      if (typeid(*c) == typeid(Rigidbody) && !c->IsDestroyed()) return static_cast<Rigidbody*>(c.get());
+    const Transform* parent = g->transform().parent();
+    g = parent ? parent->gameObject() : nullptr;
+  }
+  return nullptr;
 }
 
 const std::string& Collider::tag() const {

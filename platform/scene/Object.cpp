@@ -89,6 +89,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     for (Transform* p = parent; p; p = p->parent_) p->colliderCount_ += colliderCount_;
   }
   parent_ = parent;
+  ++ActivityChanges::count;
   if (parent_) parent_->children_.push_back(this);
   NoteForLayout();
   if (worldPositionStays) {
@@ -165,15 +166,18 @@ bool Behaviour::isActiveAndEnabled() const {
 GameObject::GameObject(std::string n) : name(std::move(n)) {}
 GameObject::~GameObject() = default;
 
-bool GameObject::activeInHierarchy() const {
-  for (const Transform* t = &transform_; t; t = t->parent())
-    if (!t->gameObject()->active_) return false;
-  return true;
+bool GameObject::WalkActive() const {
+  bool on = true;
+  for (const Transform* t = &transform_; t && on; t = t->parent()) on = t->gameObject()->active_;
+  activeCached_ = on;
+  activeSeen_ = ActivityChanges::count;
+  return on;
 }
 
 void GameObject::SetActive(bool active) {
   if (active_ == active) return;
   active_ = active;
+  ++ActivityChanges::count;
   transform_.NoteForLayout();
   if (world_) world_->NoteActivityChange(this);
 }

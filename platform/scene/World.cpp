@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Assert.h"
 #include "platform/Engine.h"
 #include "platform/Log.h"
 #include "platform/Resources.h"
@@ -44,12 +45,6 @@ bool World::TakeActivityChanges(std::vector<Transform*>& out) {
   const bool known = !activityUnknown_;
   activityUnknown_ = false;
   return known;
-}
-
-void World::NoteMoved(Transform* t) {
-  t->movedIndex_ = static_cast<int>(moved_.size());
-  t->movedIn_ = this;
-  moved_.push_back(t);
 }
 
 void World::ForgetMoved(Transform* t) {
@@ -110,6 +105,9 @@ void World::RegisterComponent(Component* c, bool callCreate) {
     auto* b = static_cast<Behaviour*>(c);
     b->order_ = nextOrder_++;
     behaviours_.push_back(b);
+    if (b->ownUpdate_) updaters_.push_back(b);
+    if (b->ownLateUpdate_) lateUpdaters_.push_back(b);
+    unstarted_.push_back(b);
   }
   if (callCreate) CompleteCreation(c);
 }
@@ -206,27 +204,34 @@ std::vector<GameObject*> World::RootObjects() const {
 }
 
 void World::RunStarts() {
+  if (unstarted_.empty()) return;
   // Index loop: behaviours created inside an OnStart are appended and started too.
-  for (size_t i = 0; i < behaviours_.size(); ++i) {
-    Behaviour* b = behaviours_[i];
+  bool any = false;
+  for (size_t i = 0; i < unstarted_.size(); ++i) {
+    Behaviour* b = unstarted_[i];
     if (b->started_ || !b->isActiveAndEnabled()) continue;
     b->started_ = true;
+    any = true;
     b->OnStart();
   }
+  if (any)
+    unstarted_.erase(
+        std::remove_if(unstarted_.begin(), unstarted_.end(), [](Behaviour* b) { return b->started_; }),
+        unstarted_.end());
 }
 
 void World::RunUpdates() {
-  size_t n = behaviours_.size();  // those created during this step wait for their start
+  size_t n = updaters_.size();  // those created during this step wait for their start
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = updaters_[i];
     if (b->started_ && b->isActiveAndEnabled()) b->OnUpdate();
   }
 }
 
 void World::RunLateUpdates() {
-  size_t n = behaviours_.size();
+  size_t n = lateUpdaters_.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
+    Behaviour* b = lateUpdaters_[i];
     if (b->started_ && b->isActiveAndEnabled()) b->OnLateUpdate();
   }
 }
@@ -239,23 +244,20 @@ bool World::IsBehaviourClass(Component* c) {
 
 void World::ForEachBehaviour(GameObject* obj, const std::function<void(Behaviour&)>& fn) {
   if (!obj || obj->destroyed_ || !obj->activeInHierarchy()) return;
-  // Copy: a hook may add components to the object (or dispatch again, one list per depth).
-  if (dispatchLists_.size() <= dispatchDepth_) dispatchLists_.resize(dispatchDepth_ + 1);
-  std::vector<std::shared_ptr<Component>> comps = std::move(dispatchLists_[dispatchDepth_]);
-  comps.assign(obj->components_.begin(), obj->components_.end());
+  // The list as it was: a hook may add components (appended, not visited here) or
+  // destroy them (they stay listed, marked, until the frame's end), and may dispatch
+  // again. Nothing is released while a hook runs, so indices keep their components.
+  const auto& comps = obj->components_;
+  const size_t n = comps.size();
   ++dispatchDepth_;
-  struct Restore {
-    World& w;
-    std::vector<std::shared_ptr<Component>>& list;
-    ~Restore() {
-      --w.dispatchDepth_;
-      list.clear();
-      w.dispatchLists_[w.dispatchDepth_] = std::move(list);
-    }
-  } restore{*this, comps};
-  for (auto& c : comps) {
-    if (!IsBehaviourClass(c.get())) continue;
-    auto* b = static_cast<Behaviour*>(c.get());
+  struct Leave {
+    size_t& depth;
+    ~Leave() { --depth; }
+  } leave{dispatchDepth_};
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = comps[i].get();
+    if (!IsBehaviourClass(c)) continue;
+    auto* b = static_cast<Behaviour*>(c);
     if (b->isActiveAndEnabled()) fn(*b);
   }
 }
@@ -285,6 +287,7 @@ void World::NoteReleasedTypes() {
 
 void World::FlushDestroyed() {
   if (flushing_) return;
+  ISLE_ASSERT(dispatchDepth_ == 0, "World::FlushDestroyed called from inside a contact or event hook");
   flushing_ = true;
   // Hooks may destroy more; loop until the queues are empty.
   while (!pendingObjects_.empty() || !pendingComponents_.empty()) {
@@ -295,7 +298,8 @@ void World::FlushDestroyed() {
       if (o->destroyed_) continue;  // goes with its object below
       if (IsBehaviourClass(c)) static_cast<Behaviour*>(c)->OnDestroyed();
       c->OnDetached();
-      behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), c), behaviours_.end());
+      for (auto* list : {&behaviours_, &updaters_, &lateUpdaters_, &unstarted_})
+        list->erase(std::remove(list->begin(), list->end(), c), list->end());
       o->transform().NoteForLayout();
       auto& v = o->components_;
       const std::type_info* type = &typeid(*c);
@@ -314,9 +318,10 @@ void World::FlushDestroyed() {
     if (!objs.empty()) logReleased();
     for (GameObject* o : objs) Release(o);
     if (!objs.empty()) {
-      behaviours_.erase(std::remove_if(behaviours_.begin(), behaviours_.end(),
-                                       [](Behaviour* b) { return b->gameObject()->destroyed_; }),
-                        behaviours_.end());
+      for (auto* list : {&behaviours_, &updaters_, &lateUpdaters_, &unstarted_})
+        list->erase(std::remove_if(list->begin(), list->end(),
+                                   [](Behaviour* b) { return b->gameObject()->destroyed_; }),
+                    list->end());
       objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyed_; }),
                      objects_.end());
       logReleased();  // released hooks may have cached the objects just freed

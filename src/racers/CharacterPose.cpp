@@ -103,7 +103,8 @@ void CharacterPose::OnStart() {
 void CharacterPose::OnLateUpdate() {
   if (!_animator) return;
   static const std::string kRoleState = "RoleState";
-  ApplyPose(_animator->GetInteger(kRoleState), _animator->stateTime());
+  if (_roleStateAt < 0) _roleStateAt = _animator->ParameterIndex(kRoleState);
+  ApplyPose(_animator->GetInteger(_roleStateAt), _animator->stateTime());
 }
 
 void CharacterPose::ApplyPose(int state, float t) {

@@ -56,6 +56,7 @@ class CharacterPose : public Behaviour {
   static void Pose(Part& part, float x, float y, float z);
 
   Ref<Animator> _animator;
+  int _roleStateAt = -1;  // where _animator keeps RoleState, once it has it
   Part _armL, _armR, _legL, _legR, _head;
   Vector3 _basePosition;  // the object's local position before any bob
 };

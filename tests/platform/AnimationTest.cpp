@@ -100,6 +100,44 @@ TEST(Animation, LoopingClipRaisesItsEventEveryLoopAndBoolsChooseStates) {
   EXPECT_EQ(m.animator->currentState(), "Idle");
 }
 
+// Conditions on parameters that come only later (set by code), and a controller
+// swapped for one that lists its states on other parameters; read by place as well.
+TEST(Animation, StatesFollowParametersAddedLaterAndControllersSwapped) {
+  test::TestEngine te;
+  GameObject* go = scene::Create("Model");
+  auto* anim = go->AddComponent<Animator>();
+  anim->SetController(AnimatorController::Parse(R"({"states": [
+      {"name": "Jump", "param": "Jumping", "value": true},
+      {"name": "Fast", "param": "Speed", "op": ">", "value": 2},
+      {"name": "Idle"}]})",
+                                                "late"));
+  EXPECT_EQ(anim->ParameterIndex("Speed"), -1);
+  EXPECT_EQ(anim->GetInteger(-1), 0);
+  te->RunFrames(1);
+  EXPECT_EQ(anim->currentState(), "Idle");
+  anim->SetFloat("Speed", 3);  // a parameter the controller did not list
+  te->RunFrames(1);
+  EXPECT_EQ(anim->currentState(), "Fast");
+  const int speedAt = anim->ParameterIndex("Speed");
+  anim->SetBool("Jumping", true);
+  anim->SetInteger("Other", 4);
+  te->RunFrames(1);
+  EXPECT_EQ(anim->currentState(), "Jump");
+  EXPECT_EQ(anim->ParameterIndex("Speed"), speedAt);  // places hold as more are added
+  EXPECT_EQ(anim->GetInteger(speedAt), 3);
+  EXPECT_EQ(anim->GetInteger(anim->ParameterIndex("Other")), 4);
+  anim->SetController(AnimatorController::Parse(R"({"states": [
+      {"name": "Other", "param": "Other", "value": 4},
+      {"name": "Jump", "param": "Jumping", "value": true},
+      {"name": "Idle"}]})",
+                                                "swapped"));
+  te->RunFrames(1);
+  EXPECT_EQ(anim->currentState(), "Other");
+  anim->SetInteger("Other", 0);
+  te->RunFrames(1);
+  EXPECT_EQ(anim->currentState(), "Jump");
+}
+
 TEST(Animation, EventsGoToTheAnimatorsObjectFirstAndUnknownOnesAreLogged) {
   test::TestEngine te;
   Model m = MakeModel(te);

@@ -2,7 +2,10 @@
 // once active, deferred destroy and handles that read as none.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/Collider.h"
+#include "platform/ComponentRegistry.h"
 #include "platform/Rigidbody.h"
 #include "platform/Tween.h"
 #include "support/TestEngine.h"
@@ -110,6 +113,53 @@ TEST_F(FrameTest, CreatedDuringUpdateStartsNextFrameAndDuringStartTheSameStep) {
                           "fromUpdate.late"}));
 }
 
+// Per-frame hooks written in different ways: in a middle class, private, only one of
+// the two, none at all. Each writes to the list its test gives it.
+Calls* g_hookCalls = nullptr;
+struct Quiet : Behaviour {
+  void OnStart() override { g_hookCalls->push_back("quiet.start"); }
+};
+struct Middle : Behaviour {
+  void OnUpdate() override { g_hookCalls->push_back("middle.update"); }
+};
+struct FromMiddle : Middle {};
+struct Hidden : Behaviour {
+ private:
+  void OnUpdate() override { g_hookCalls->push_back("hidden.update"); }
+  void OnLateUpdate() override { g_hookCalls->push_back("hidden.late"); }
+};
+struct LateOnly : Behaviour {
+  void OnLateUpdate() override { g_hookCalls->push_back("lateOnly.late"); }
+};
+struct Loaded : Behaviour {
+  ISLE_TYPE(Loaded)
+  void OnUpdate() override { g_hookCalls->push_back("loaded.update"); }
+};
+ISLE_COMPONENT(Loaded)
+
+TEST_F(FrameTest, PerFrameHooksReachEveryClassThatHasThemInCreationOrder) {
+  g_hookCalls = &calls;
+  scene::Create("q")->AddComponent<Quiet>();
+  Make("a");
+  scene::Create("m")->AddComponent<FromMiddle>();
+  GameObject* h = scene::Create("h");
+  h->AddComponent<Hidden>();
+  scene::Create("l")->AddComponent<LateOnly>();
+  scene::Create("f")->AddComponent(ComponentRegistry::Get().Create("Loaded"));
+  Recorder* b = Make("b");
+  engine->Frame();
+  EXPECT_EQ(calls, (Calls{"quiet.start", "a.start", "b.start", "a.update", "middle.update", "hidden.update",
+                          "loaded.update", "b.update", "a.late", "hidden.late", "lateOnly.late", "b.late"}));
+  // Gone ones drop out of the per-frame hooks; the rest keep their order.
+  scene::Destroy(h);
+  scene::Destroy(b);
+  engine->Frame();
+  calls.clear();
+  engine->Frame();
+  EXPECT_EQ(calls, (Calls{"a.update", "middle.update", "loaded.update", "a.late", "lateOnly.late"}));
+  g_hookCalls = nullptr;
+}
+
 TEST_F(FrameTest, FirstFrameHookWaitsUntilTheObjectIsActiveAndEnabled) {
   GameObject* parent = scene::Create("parent");
   Recorder* child = Make("child", &parent->transform());
@@ -128,6 +178,39 @@ TEST_F(FrameTest, FirstFrameHookWaitsUntilTheObjectIsActiveAndEnabled) {
   off->enabled = true;
   engine->Frame();
   EXPECT_EQ(calls, (Calls{"off.start", "child.update", "off.update", "child.late", "off.late"}));
+}
+
+// Activity in the hierarchy read between every switch and move, so an answer kept
+// from before cannot pass for the current one.
+TEST_F(FrameTest, ActivityInTheHierarchyFollowsEverySwitchAndMove) {
+  GameObject* a = scene::Create("a");
+  GameObject* b = scene::Create("b", &a->transform());
+  GameObject* c = scene::Create("c", &b->transform());
+  GameObject* d = scene::Create("d");
+  d->SetActive(false);
+  struct Step {
+    std::function<void()> change;
+    bool cActive;
+  };
+  const std::vector<Step> steps = {
+      {[] {}, true},
+      {[&] { a->SetActive(false); }, false},
+      {[&] { b->SetActive(false); }, false},
+      {[&] { a->SetActive(true); }, false},
+      {[&] { b->SetActive(true); }, true},
+      {[&] { c->transform().SetParent(&d->transform(), true); }, false},
+      {[&] { d->SetActive(true); }, true},
+      {[&] { d->SetActive(false); }, false},
+      {[&] { c->transform().SetParent(nullptr, true); }, true},
+      {[&] { c->SetActive(false); }, false},
+  };
+  for (size_t i = 0; i < steps.size(); ++i) {
+    steps[i].change();
+    EXPECT_EQ(c->activeInHierarchy(), steps[i].cActive) << "step " << i;
+    EXPECT_EQ(c->activeInHierarchy(), steps[i].cActive) << "step " << i << ", read again";
+  }
+  EXPECT_FALSE(d->activeInHierarchy());
+  EXPECT_TRUE(b->activeInHierarchy());
 }
 
 TEST_F(FrameTest, DestroyedObjectReadsAsGoneAtOnceAndIsFreedAtFrameEndOnce) {

@@ -332,6 +332,37 @@ TEST(Physics, TriggerEnterAndExitReachBothSidesOnce) {
   EXPECT_EQ(zoneLog->events, (std::vector<std::string>{"enter:Runner", "exit:Runner"}));
 }
 
+// A hook that adds a listener to its own object and destroys another one: the
+// contact it is handling reaches neither; the added one hears the next.
+TEST(Physics, ListenersAddedOrDestroyedByAHookSitOutTheContactUnderWay) {
+  struct Rearranger : Behaviour {
+    ContactLog* victim = nullptr;
+    ContactLog* added = nullptr;
+    void OnTriggerEnter(Collider&) override {
+      if (added) return;
+      added = gameObject()->AddComponent<ContactLog>();
+      scene::Destroy(victim);
+    }
+  };
+  test::TestEngine te;
+  Box("Zone", {3, 1, 0}, {1, 2, 1}, 0, true);
+  Box("Zone2", {7, 1, 0}, {1, 2, 1}, 0, true);
+  GameObject* body = CapsuleBody("Runner", {0, 0, 0});
+  body->GetComponent<Rigidbody>()->useGravity = false;
+  auto* first = body->AddComponent<ContactLog>();
+  auto* rearranger = body->AddComponent<Rearranger>();
+  rearranger->victim = body->AddComponent<ContactLog>();
+  Ref<ContactLog> victim(rearranger->victim);
+  body->AddComponent<Walker>()->step = {0.05f, 0, 0};
+  te->RunFrames(60);  // inside the first zone
+  EXPECT_EQ(first->events, (std::vector<std::string>{"enter:Zone"}));
+  ASSERT_NE(rearranger->added, nullptr);
+  EXPECT_TRUE(rearranger->added->events.empty());
+  EXPECT_FALSE(victim);
+  te->RunFrames(80);  // out of it and into the second
+  EXPECT_EQ(rearranger->added->events, (std::vector<std::string>{"exit:Zone", "enter:Zone2"}));
+}
+
 // A racer hopping between spots that each touch two zones: every step the zones left
 // report an exit and the zones reached an enter, though as many are touched as before.
 TEST(Physics, TriggerSwapsBetweenStepsAreEachReported) {
@@ -701,6 +732,27 @@ TEST(Physics, RigidbodyAddedAndRemovedAtRunTime) {
   again->FreezeRotation(true);
   te->RunFrames(30);
   EXPECT_LT(racer->transform().position().y, after - 1.0f);
+}
+
+TEST(Physics, AttachedBodyIsTheFirstLiveOneOnTheNearestObjectUpTheChain) {
+  test::TestEngine te;
+  GameObject* root = scene::Create("root");
+  auto* rootBody = root->AddComponent<Rigidbody>();
+  GameObject* mid = scene::Create("mid", &root->transform());
+  mid->AddComponent<BoxCollider>();  // other components first: passed over
+  GameObject* leaf = scene::Create("leaf", &mid->transform());
+  auto* leafCollider = leaf->AddComponent<BoxCollider>();
+  auto* midCollider = mid->GetComponent<BoxCollider>();
+  EXPECT_EQ(leafCollider->attachedRigidbody(), rootBody);  // two objects up
+  auto* gone = mid->AddComponent<Rigidbody>();
+  auto* second = mid->AddComponent<Rigidbody>();
+  EXPECT_EQ(leafCollider->attachedRigidbody(), gone);  // the nearest, the first on it
+  scene::Destroy(gone);                                // marked: skipped at once, before it is released
+  EXPECT_EQ(midCollider->attachedRigidbody(), second);
+  scene::Destroy(second);
+  EXPECT_EQ(leafCollider->attachedRigidbody(), rootBody);
+  leaf->transform().SetParent(nullptr, true);
+  EXPECT_EQ(leafCollider->attachedRigidbody(), nullptr);
 }
 
 TEST(Physics, AddForceActsForOneStep) {

@@ -80,6 +80,11 @@ class Animator : public Component {
   bool GetBool(const std::string& name) const;
   void SetFloat(const std::string& name, float value);
   float GetFloat(const std::string& name) const;
+  // Where a parameter is kept, for reading it every frame without a search by name:
+  // -1 while there is none of that name. A place holds for the animator's life
+  // (parameters are only ever added); GetInteger(-1) gives 0 like an unknown name.
+  int ParameterIndex(const std::string& name) const;
+  int GetInteger(int index) const;
 
   // Name of the state playing, empty before the first update or with no state.
   const std::string& currentState() const;
@@ -106,6 +111,11 @@ class Animator : public Component {
   std::shared_ptr<const AnimatorController> controller_;
   std::string loadedPath_;  // the controller path controller_ came from
   std::vector<AnimatorParameter> params_;
+  // Per state of controller_: where its condition parameter is kept, -1 when not yet
+  // there (looked up again once parameters were added: params_ had
+  // stateParamsSeen_ then). Empty until ChooseState first needs it.
+  mutable std::vector<int> stateParams_;
+  mutable size_t stateParamsSeen_ = 0;
   int state_ = -1;
   float time_ = 0;
 };

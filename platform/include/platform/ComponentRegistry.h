@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -31,7 +32,11 @@ class ComponentRegistry {
 template <class T>
 struct ComponentRegistrar {
   explicit ComponentRegistrar(const char* name) {
-    ComponentRegistry::Get().Register(name, [] { return std::make_shared<T>(); });
+    ComponentRegistry::Get().Register(name, [] {
+      auto c = std::make_shared<T>();
+      if constexpr (std::is_base_of_v<Behaviour, T>) c->Behaviour::template NoteHooksOf<T>();
+      return c;
+    });
   }
 };
 

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Math.h"
@@ -29,6 +30,8 @@ class TweenClock;
 class InputState;
 class PrefsStore;
 struct Collision;
+template <class T>
+struct ComponentRegistrar;
 
 // One counter for changes to what the widget layout reads that no world stamp covers:
 // the poses of transforms marked as read by it, the order of any transform's
@@ -219,6 +222,12 @@ class Watched {
   T v_;
 };
 
+// Advances whenever any object is switched on or off or changes its parent, so an
+// object's activity in the hierarchy read since then still holds.
+struct ActivityChanges {
+  static inline unsigned long long count = 1;
+};
+
 // A plain value (read and assigned like one) that the widget layout reads: a change
 // of its bits advances LayoutChanges, so a layout that saw none can tell nothing
 // changed without reading it.
@@ -331,7 +340,26 @@ class Behaviour : public Component {
 
  private:
   friend class World;
+  friend class GameObject;
+  template <class T>
+  friend struct ComponentRegistrar;
+  // Records, for a behaviour made as class T, which per-frame hooks T leaves as the
+  // empty ones above, so the frame loop need not visit it for them. A hook T keeps out
+  // of reach (private) counts as its own; a behaviour made without its class known
+  // keeps both.
+  template <class T>
+  void NoteHooksOf() {
+    static_assert(std::is_base_of_v<Behaviour, T>);
+    if (typeid(*this) != typeid(T)) return;  // T is not the concrete class
+    using Hook = void (Behaviour::*)();
+    if constexpr (requires { &T::OnUpdate; }) ownUpdate_ = !std::is_same_v<decltype(&T::OnUpdate), Hook>;
+    if constexpr (requires { &T::OnLateUpdate; })
+      ownLateUpdate_ = !std::is_same_v<decltype(&T::OnLateUpdate), Hook>;
+  }
+
   bool started_ = false;
+  bool ownUpdate_ = true;
+  bool ownLateUpdate_ = true;
   unsigned long long order_ = 0;
 };
 
@@ -348,7 +376,9 @@ class GameObject : public Object {
   const Transform& transform() const { return transform_; }
 
   bool activeSelf() const { return active_; }
-  bool activeInHierarchy() const;
+  bool activeInHierarchy() const {
+    return activeSeen_ == ActivityChanges::count ? activeCached_ : WalkActive();
+  }
   void SetActive(bool active);
   bool CompareTag(const std::string& t) const { return tag == t; }
 
@@ -357,6 +387,7 @@ class GameObject : public Object {
   T* AddComponent(Args&&... args) {
     auto c = std::make_shared<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    if constexpr (std::is_base_of_v<Behaviour, T>) raw->Behaviour::template NoteHooksOf<T>();
     Attach(std::move(c), true);
     return raw;
   }
@@ -416,9 +447,14 @@ class GameObject : public Object {
 
   Transform transform_{this};
   std::vector<std::shared_ptr<Component>> components_;
+  bool WalkActive() const;
+
   bool active_ = true;
   bool persistent_ = false;
   World* world_ = nullptr;
+  // activeInHierarchy as of ActivityChanges::count activeSeen_ (0: never asked).
+  mutable bool activeCached_ = false;
+  mutable unsigned long long activeSeen_ = 0;
 };
 
 template <class T>

@@ -17,7 +17,7 @@ namespace isle {
 class PhysicsWorld;
 struct PhysicsBody;
 
-class Rigidbody : public Component {
+class Rigidbody final : public Component {
  public:
   ISLE_TYPE(Rigidbody)
   ~Rigidbody() override;

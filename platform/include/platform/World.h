@@ -112,7 +112,12 @@ class World {
 
  private:
   friend class Transform;
-  void NoteMoved(Transform* t);
+  // Inline: every pose change of a listed world's transform comes here.
+  void NoteMoved(Transform* t) {
+    t->movedIndex_ = static_cast<int>(moved_.size());
+    t->movedIn_ = this;
+    moved_.push_back(t);
+  }
   void ForgetMoved(Transform* t);
   std::vector<Transform*> moved_;
   void ForgetActivity(Transform* t);
@@ -154,6 +159,11 @@ class World {
   Engine* engine_ = nullptr;
   std::vector<std::shared_ptr<GameObject>> objects_;
   std::vector<Behaviour*> behaviours_;  // creation order; pruned at flush
+  // The behaviours whose class has its own OnUpdate / OnLateUpdate (or may have), in
+  // the same order: the per-frame loops visit only these.
+  std::vector<Behaviour*> updaters_;
+  std::vector<Behaviour*> lateUpdaters_;
+  std::vector<Behaviour*> unstarted_;  // those not started yet, in the same order
   std::vector<GameObject*> pendingObjects_;
   std::vector<Component*> pendingComponents_;
   unsigned long long nextOrder_ = 1;
@@ -164,9 +174,7 @@ class World {
   unsigned long long destroyStamp_ = 1;
   mutable std::unordered_map<std::type_index, TypeCache> typeCaches_;
   std::unordered_map<const std::type_info*, bool> behaviourClasses_;
-  // Component lists copied by ForEachBehaviour, one per nesting depth, kept for reuse.
-  std::vector<std::vector<std::shared_ptr<Component>>> dispatchLists_;
-  size_t dispatchDepth_ = 0;
+  size_t dispatchDepth_ = 0;  // ForEachBehaviour calls under way (they may nest)
 };
 
 // Shortcuts on the current engine's world, for game code.
