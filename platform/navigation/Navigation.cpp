@@ -8,7 +8,6 @@
 #include <Recast.h>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -603,9 +602,7 @@ bool NavWorld::RequestTarget(NavMeshAgent* a) {
   const dtQueryFilter* f = m.crowd->getFilter(filterIndex);
   const unsigned flags = f->getIncludeFlags() | (static_cast<unsigned>(f->getExcludeFlags()) << 16);
   const Vector3 d = a->destination_;
-  auto same = [](float x, float y) { return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y); };
-  if (a->targetGeneration_ != m.generation || a->targetFlags_ != flags || !same(a->targetAsked_.x, d.x) ||
-      !same(a->targetAsked_.y, d.y) || !same(a->targetAsked_.z, d.z)) {
+  if (a->targetGeneration_ != m.generation || a->targetFlags_ != flags || !SameBits(a->targetAsked_, d)) {
     // Robots re-request the same finish whenever they are moved directly.
     float pt[3] = {d.x, d.y, d.z}, nearest[3];
     dtPolyRef ref = 0;

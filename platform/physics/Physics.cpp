@@ -3,9 +3,7 @@
 #include "platform/Physics.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "physics/PhysicsInternal.h"
 #include "platform/Engine.h"
@@ -13,14 +11,6 @@
 #include "platform/World.h"
 
 namespace isle {
-
-namespace {
-bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
-bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
-bool SameBits(Quaternion a, Quaternion b) {
-  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
-}
-}  // namespace
 
 PhysicsWorld::PhysicsWorld(Engine& engine)
     : engine_(engine), impl_(std::make_unique<Impl>(*this, engine.options().physics)) {
@@ -106,17 +96,15 @@ void PhysicsWorld::Impl::NoteStatic(const btCollisionObject* o) {
   lowestStatic = std::min(lowestStatic, static_cast<float>(lo.y()));
 }
 
-void PhysicsWorld::Impl::RestFallen() {
-  if (!std::isfinite(lowestStatic)) return;  // no level: nothing to fall below
-  for (auto& b : bodies) {
-    btRigidBody& body = *b->body;
-    if (!b->inWorld || b->kinematic || !body.isActive()) continue;
-    const float floor = lowestStatic - (b->members.empty() ? kShapelessDepth : kFallenDepth);
-    if (body.getWorldTransform().getOrigin().y() >= floor) continue;
-    body.setLinearVelocity(btVector3(0, 0, 0));
-    body.setAngularVelocity(btVector3(0, 0, 0));
-    body.setActivationState(ISLAND_SLEEPING);
-  }
+void PhysicsWorld::Impl::RestIfFallen(PhysicsBody& b) {
+  // Without a level's statics (lowestStatic infinite) nothing is below anything.
+  if (!b.inWorld || b.kinematic || !b.body->isActive() || !std::isfinite(lowestStatic)) return;
+  btRigidBody& body = *b.body;
+  const float floor = lowestStatic - (b.members.empty() ? kShapelessDepth : kFallenDepth);
+  if (body.getWorldTransform().getOrigin().y() >= floor) return;
+  body.setLinearVelocity(btVector3(0, 0, 0));
+  body.setAngularVelocity(btVector3(0, 0, 0));
+  body.setActivationState(ISLAND_SLEEPING);
 }
 
 void PhysicsWorld::Impl::AddToWorld(btCollisionObject* o) {
@@ -330,9 +318,9 @@ void PhysicsWorld::Step(float dt) {
       b->body->activate();  // a pushed body wakes
     }
     rb->pendingForce_ = {};  // a force lasts one step, also for a body not simulated
+    m.RestIfFallen(*b);
+    b->awakeBeforeStep = b->inWorld && b->body->isActive();
   }
-  m.RestFallen();
-  for (auto& b : m.bodies) b->awakeBeforeStep = b->inWorld && b->body->isActive();
   m.triggerTouches.clear();
   m.BalanceTrees();
   m.world->stepSimulation(dt, 0, dt);

@@ -215,8 +215,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // objects going leaves it where it was, which only keeps more bodies falling).
   float lowestStatic = std::numeric_limits<float>::infinity();
   void NoteStatic(const btCollisionObject* o);
-  // Stops the awake bodies that fell kFallenDepth below lowestStatic.
-  void RestFallen();
+  // Stops an awake body that fell kFallenDepth (kShapelessDepth) below lowestStatic.
+  void RestIfFallen(PhysicsBody& b);
   ~Impl() override {
     for (auto& e : entries)
       if (e->inWorld) world->removeCollisionObject(e->object.get());

@@ -58,8 +58,7 @@ btScalar PointBoxDistance(const btVector3& p, const btVector3& half) {
 
 namespace {
 
-bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
-bool SameBits(Vector3 a, Vector3 b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z); }
+using isle::SameBits;
 bool SameBits(const btVector3& a, const btVector3& b) {
   return SameBits(a.x(), b.x()) && SameBits(a.y(), b.y()) && SameBits(a.z(), b.z());
 }

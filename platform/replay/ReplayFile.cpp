@@ -47,16 +47,14 @@ int UnZigZag(uint64_t v) {
   return (v & 1) ? -static_cast<int>(m) - 1 : static_cast<int>(m);
 }
 
-bool SameFloat(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
-
 uint32_t Changed(const ReplayFrame& a, const ReplayFrame& b) {
   uint32_t m = 0;
-  if (!SameFloat(a.dt, b.dt)) m |= kDt;
+  if (!SameBits(a.dt, b.dt)) m |= kDt;
   if (a.input.pointerDown != b.input.pointerDown) m |= kDown;
-  if (!SameFloat(a.input.pointer.x, b.input.pointer.x)) m |= kPointerX;
-  if (!SameFloat(a.input.pointer.y, b.input.pointer.y)) m |= kPointerY;
-  if (!SameFloat(a.input.steerAxis, b.input.steerAxis)) m |= kSteer;
-  if (!SameFloat(a.screen.x, b.screen.x) || !SameFloat(a.screen.y, b.screen.y)) m |= kScreen;
+  if (!SameBits(a.input.pointer.x, b.input.pointer.x)) m |= kPointerX;
+  if (!SameBits(a.input.pointer.y, b.input.pointer.y)) m |= kPointerY;
+  if (!SameBits(a.input.steerAxis, b.input.steerAxis)) m |= kSteer;
+  if (!SameBits(a.screen.x, b.screen.x) || !SameBits(a.screen.y, b.screen.y)) m |= kScreen;
   if (a.paused != b.paused) m |= kPaused;
   if (a.events != b.events) m |= kEvents;
   if (a.input.uiHasPointer != b.input.uiHasPointer) m |= kUiPointer;

@@ -17,11 +17,6 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kPi = 3.1415927f;
 
-bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
-bool SameBits(const Quaternion& a, const Quaternion& b) {
-  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
-}
-
 // Rotations formed lately, by the bits of their Euler angles (256 slots, the newest
 // in a slot wins). The game steps one world at a time on one thread; a thread of
 // its own gets its own table.

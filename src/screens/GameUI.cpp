@@ -113,11 +113,10 @@ void GameUI::OnUpdate() {
 
 void GameUI::ShowRankRows() {
   GameMgr* mgr = GameMgr::Instance();
-  // The racers as the sort just left them (it runs right before).
-  const std::vector<const Role*>& list = _sorting;
+  const auto& list = mgr->roleRanks;
   const Role* player = mgr->player.get();
   for (size_t i = 0; i < 3; ++i) {
-    const Role* r = i < list.size() ? list[i] : nullptr;
+    const Role* r = i < list.size() ? list[i].get() : nullptr;
     // With fewer than three racers the spare rows stay empty.
     bool mine = r && r == player;
     SetShown(At(myRankBgs, i), mine);
@@ -127,7 +126,7 @@ void GameUI::ShowRankRows() {
   }
   int p = -1;
   for (size_t i = 0; i < list.size(); ++i)
-    if (player && list[i] == player) {
+    if (player && list[i].get() == player) {
       p = static_cast<int>(i);
       break;
     }
@@ -169,7 +168,8 @@ void GameUI::SortRank() {
   GameMgr* mgr = GameMgr::Instance();
   if (!mgr) return;
   auto& list = mgr->roleRanks;
-  // The racers as they stand, read once (the sort changes none of them), swapped along.
+  // The racers as they stand, read once (the sort changes none of them), swapped along
+  // (the list kept only for its storage).
   std::vector<const Role*>& roles = _sorting;
   roles.clear();
   for (const Ref<Role>& r : list) roles.push_back(r.get());

@@ -75,7 +75,7 @@ class GameUI : public Behaviour {
   Canvas* _canvas = nullptr;
   RectTransform* _rect = nullptr;
   unsigned long long _linksStructure = 0, _linksActivity = 0, _linksDestroyed = 0;
-  std::vector<const Role*> _sorting;  // the racers in the order SortRank last left them
+  std::vector<const Role*> _sorting;  // SortRank's scratch: the racers it sorts
 };
 
 }  // namespace isle

@@ -4,7 +4,6 @@
 // parts untouched while a part turned by other code is set back.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -32,13 +31,6 @@ Figure MakeFigure(TestEngine& te) {
   f.pose = f.body->AddComponent<CharacterPose>();
   te->world().RunStarts();  // finds the parts
   return f;
-}
-
-bool SameBits(const Quaternion& a, const Quaternion& b) {
-  return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-         std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
-         std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z) &&
-         std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w);
 }
 
 TEST(CharacterPose, PosedFrameAfterFrameMatchesAFreshPoseBitForBit) {

@@ -2,7 +2,9 @@
 // Small value types for space and colour. Left-handed, y up: x right, z forward,
 // one unit is one metre. Euler angles are degrees, applied z, then x, then y.
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 namespace isle {
@@ -151,6 +153,16 @@ struct Quaternion {
   // Euler angles in degrees, each in [0, 360).
   Vector3 eulerAngles() const;
 };
+
+// Bit-for-bit equality (0 and -0 differ, a NaN equals itself): what caches compare by
+// when a kept answer must be exactly the one recomputing would give.
+inline bool SameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+inline bool SameBits(Vector3 a, Vector3 b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+inline bool SameBits(const Quaternion& a, const Quaternion& b) {
+  return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
+}
 
 struct Color {
   float r = 1, g = 1, b = 1, a = 1;
