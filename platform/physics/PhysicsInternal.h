@@ -509,6 +509,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   Counters cacheCounters;
   // The first overlapUsed entries are the cache (the rest keep their storage for reuse).
   std::vector<CachedOverlap> overlapCache;
+  std::vector<Collider*> laterHits;  // scratch: an answer found ahead of its query
   size_t overlapUsed = 0;
   size_t overlapNext = 0;  // the entry a full cache replaces next
   static constexpr size_t kOverlapCacheSize = 64;

@@ -14,6 +14,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkPairDetector.h>
 #include <BulletCollision/NarrowPhaseCollision/btVoronoiSimplexSolver.h>
+#include <xmmintrin.h>
 
 #include <algorithm>
 #include <bit>
@@ -80,15 +81,17 @@ struct QueryFilter {
   }
 };
 
-// The colliders a capsule touches, for one or two layer masks at once: a collider goes
+// The colliders a capsule touches, for up to three layer masks at once: a collider goes
 // into the list of each mask that holds its object's layer.
 struct FoundLists {
-  unsigned maskA = 0, maskB = 0;
+  unsigned maskA = 0, maskB = 0, maskC = 0;
   std::vector<Collider*>* a = nullptr;
   std::vector<Collider*>* b = nullptr;
-  void Add(Collider* c, int layer) const {
-    if ((maskA >> layer) & 1u) a->push_back(c);
-    if ((maskB >> layer) & 1u) b->push_back(c);
+  std::vector<Collider*>* c = nullptr;
+  void Add(Collider* found, int layer) const {
+    if ((maskA >> layer) & 1u) a->push_back(found);
+    if ((maskB >> layer) & 1u) b->push_back(found);
+    if ((maskC >> layer) & 1u) c->push_back(found);
   }
 };
 
@@ -167,29 +170,46 @@ btScalar ShapeThreshold(btCollisionObject* o) {
   return std::bit_cast<btScalar>(o->getUserIndex3());
 }
 
+// Whether the box [mi, mx] (its first three lanes) meets [lo, hi]: btDbvt's
+// Intersect, the same six comparisons, taken four lanes at a time.
+inline bool BoxesMeet(const btDbvtVolume& v, __m128 lo, __m128 hi) {
+  const __m128 mi = _mm_loadu_ps(v.Mins().m_floats), mx = _mm_loadu_ps(v.Maxs().m_floats);
+  return (_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(mi, hi), _mm_cmple_ps(lo, mx))) & 7) == 7;
+}
+
 // The proxies whose broadphase boxes touch [lo, hi], each passed to visit, as
 // btDbvtBroadphase::aabbTest finds them: the same walk of its two trees in the same
-// order, without a virtual call per leaf. stack is scratch.
+// order, without a virtual call per leaf, a child's box tested before it goes on the
+// stack. spill is scratch for a tree deeper than the fixed stack.
 template <class Visit>
 void BoxLeaves(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi,
-               std::vector<const btDbvtNode*>& stack, Visit visit) {
-  const ATTRIBUTE_ALIGNED16(btDbvtVolume) box = btDbvtVolume::FromMM(lo, hi);
+               std::vector<const btDbvtNode*>& spill, Visit visit) {
+  const __m128 qlo = _mm_setr_ps(lo.x(), lo.y(), lo.z(), 0), qhi = _mm_setr_ps(hi.x(), hi.y(), hi.z(), 0);
+  constexpr size_t kFixed = 64;
+  const btDbvtNode* fixed[kFixed];
   for (const btDbvt& tree : broadphase.m_sets) {
-    if (!tree.m_root) continue;
-    stack.clear();
-    stack.push_back(tree.m_root);
+    const btDbvtNode* root = tree.m_root;
+    if (!root || !BoxesMeet(root->volume, qlo, qhi)) continue;
+    const btDbvtNode** stack = fixed;
+    size_t capacity = kFixed, top = 0;
+    stack[top++] = root;
     do {
-      const btDbvtNode* n = stack.back();
-      stack.pop_back();
-      if (Intersect(n->volume, box)) {
-        if (n->isinternal()) {
-          stack.push_back(n->childs[0]);
-          stack.push_back(n->childs[1]);
-        } else {
-          visit(static_cast<const btBroadphaseProxy*>(static_cast<const btDbvtProxy*>(n->data)));
+      const btDbvtNode* n = stack[--top];
+      if (n->isinternal()) {
+        if (top + 2 > capacity) {
+          if (stack == fixed) spill.assign(fixed, fixed + top);
+          spill.resize(capacity * 2);
+          capacity = spill.size();
+          stack = spill.data();
         }
+        const btDbvtNode* c0 = n->childs[0];
+        const btDbvtNode* c1 = n->childs[1];
+        if (BoxesMeet(c0->volume, qlo, qhi)) stack[top++] = c0;
+        if (BoxesMeet(c1->volume, qlo, qhi)) stack[top++] = c1;
+      } else {
+        visit(static_cast<const btBroadphaseProxy*>(static_cast<const btDbvtProxy*>(n->data)));
       }
-    } while (!stack.empty());
+    } while (top != 0);
   }
 }
 
@@ -301,8 +321,9 @@ void SortById(std::vector<Collider*>& f) {
 }  // namespace
 
 bool PhysicsWorld::Impl::OverlapKey::operator==(const OverlapKey& o) const {
-  return mask == o.mask && triggers == o.triggers && SameBits(radius, o.radius) && SameBits(p0, o.p0) &&
-         SameBits(p1, o.p1);
+  // The ends first: the kept answers of one moment are mostly other racers' probes.
+  return SameBits(p0, o.p0) && mask == o.mask && SameBits(p1, o.p1) && SameBits(radius, o.radius) &&
+         triggers == o.triggers;
 }
 
 PhysicsWorld::Impl::Counters PhysicsWorld::Impl::CurrentCounters() const {
@@ -313,7 +334,8 @@ PhysicsWorld::Impl::Counters PhysicsWorld::Impl::CurrentCounters() const {
 
 const PhysicsWorld::Impl::CachedOverlap* PhysicsWorld::Impl::CachedAnswer(const OverlapKey& key) const {
   if (CurrentCounters() != cacheCounters) return nullptr;
-  for (size_t i = 0; i < overlapUsed; ++i)
+  // Newest first (a repeated probe asks soon after); each key is kept at most once.
+  for (size_t i = overlapUsed; i-- > 0;)
     if (overlapCache[i].key == key) return &overlapCache[i];
   return nullptr;
 }
@@ -346,8 +368,8 @@ std::vector<Collider*> PhysicsWorld::OverlapCapsule(Vector3 p0, Vector3 p1, floa
 }
 
 void PhysicsWorld::OverlapCapsule(Vector3 p0, Vector3 p1, float radius, unsigned layerMask,
-                                  std::vector<Collider*>& hits, unsigned maskB,
-                                  std::vector<Collider*>* hitsB) {
+                                  std::vector<Collider*>& hits, unsigned maskB, std::vector<Collider*>* hitsB,
+                                  unsigned laterMask) {
   Impl& m = *impl_;
   hits.clear();
   if (hitsB) hitsB->clear();
@@ -385,10 +407,18 @@ void PhysicsWorld::OverlapCapsule(Vector3 p0, Vector3 p1, float radius, unsigned
       SyncIfChanged(maskB);
       needB = true;
     }
-    if (needA || needB) FindOverlaps(p0, p1, radius, needA ? layerMask : 0, hits, needB ? maskB : 0, hitsB);
+    // A query with laterMask asked next would sync nothing and, unless its answer is
+    // kept already, search the same capsule: that search is this one.
+    const Impl::OverlapKey keyC{p0, p1, radius, laterMask, queriesHitTriggers};
+    const bool needC = (needA || needB) && laterMask && !(keyC == keyA) && !(keyC == keyB) &&
+                       SyncIsCurrent(laterMask) && !m.CachedAnswer(keyC);
+    if (needA || needB)
+      FindOverlaps(p0, p1, radius, needA ? layerMask : 0, hits, needB ? maskB : 0, hitsB,
+                   needC ? laterMask : 0, needC ? &m.laterHits : nullptr);
     if (needA) m.overlapCache[slotA].found.assign(hits.begin(), hits.end());
     if (sameAsA) *hitsB = hits;
     if (needB) m.StoreAnswer(keyB, *hitsB);
+    if (needC) m.StoreAnswer(keyC, m.laterHits);
     DropGone(*hitsB);
   } else if (needA) {
     FindOverlaps(p0, p1, radius, layerMask, hits, 0, nullptr);
@@ -398,7 +428,8 @@ void PhysicsWorld::OverlapCapsule(Vector3 p0, Vector3 p1, float radius, unsigned
 }
 
 void PhysicsWorld::FindOverlaps(Vector3 p0, Vector3 p1, float radius, unsigned maskA,
-                                std::vector<Collider*>& a, unsigned maskB, std::vector<Collider*>* b) {
+                                std::vector<Collider*>& a, unsigned maskB, std::vector<Collider*>* b,
+                                unsigned maskC, std::vector<Collider*>* c) {
   Vector3 axis = p1 - p0;
   float len = axis.magnitude();
   float r = std::max(radius, 1e-3f);
@@ -445,7 +476,12 @@ void PhysicsWorld::FindOverlaps(Vector3 p0, Vector3 p1, float radius, unsigned m
   q.setWorldTransform(place.pose);
   static btGjkEpaPenetrationDepthSolver depthSolver;  // holds no state
   OverlapSearch search;
-  search.filter = {maskA | maskB, queriesHitTriggers};
+  if (!b) maskB = 0;
+  if (c)
+    c->clear();
+  else
+    maskC = 0;
+  search.filter = {maskA | maskB | maskC, queriesHitTriggers};
   search.query = &q;
   search.queryShape = &shape;
   search.queryMin = place.boxMin;
@@ -456,7 +492,7 @@ void PhysicsWorld::FindOverlaps(Vector3 p0, Vector3 p1, float radius, unsigned m
   search.dispatcher = impl_->dispatcher.get();
   search.depthSolver = &depthSolver;
   search.queryThreshold = sized->threshold;
-  search.found = {maskA, b ? maskB : 0, &a, b};
+  search.found = {maskA, maskB, maskC, &a, b, c};
   if (m.tuning.queryCache && m.candidateEpoch == m.boxEpoch && SameBits(m.candidateMin, search.queryMin) &&
       SameBits(m.candidateMax, search.queryMax)) {
     // No box changed since the broadphase answered this box: the same candidates.
@@ -472,7 +508,8 @@ void PhysicsWorld::FindOverlaps(Vector3 p0, Vector3 p1, float radius, unsigned m
     m.candidateEpoch = m.boxEpoch;
   }
   if (maskA) SortById(a);
-  if (b && maskB) SortById(*b);
+  if (maskB) SortById(*b);
+  if (maskC) SortById(*c);
 }
 
 namespace {

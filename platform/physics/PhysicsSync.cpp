@@ -243,6 +243,12 @@ void PhysicsWorld::SyncIfChanged(unsigned boxMask) {
   impl_->FreshenBoxes(boxMask, false);
 }
 
+// Keep in step with SyncIfChanged: queries skip their sync when this holds.
+bool PhysicsWorld::SyncIsCurrent(unsigned boxMask) const {
+  return !impl_->structureDirty && impl_->syncedTransformStamp == Transform::LatestStamp() &&
+         impl_->syncedActivity == engine_.world().activityStamp() && !(impl_->staleLayers & boxMask);
+}
+
 void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   Impl& m = *impl_;
   Impl::SyncPass s;

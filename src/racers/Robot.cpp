@@ -49,6 +49,7 @@ void Robot::OnStart() {
   ShowSkin(Random::Range(0, GameConst::SkinTotalCount));
   brickIndex = Random::Range(0, GameConst::BrickTotalCount);
   RoleSetup();
+  _probesShortCut = true;  // OnUpdate's shortcut check
   GameMgr* mgr = GameMgr::Instance();
   if (navMeshAgent) {
     navMeshAgent->SetDestination(EndPosition());

@@ -174,10 +174,26 @@ unsigned GroundMask(GroundType groundType, const char** tag) {
 }  // namespace
 
 void Role::ProbeEnds(Vector3 q, Vector3* bottom, Vector3* top) {
-  const Vector3 up = transform()->up();
-  const float height = _capsuleCollider ? _capsuleCollider->height : 2.0f;
-  *bottom = q + up * _capsuleRadius - up * _overLapCapsuleOffset;
-  *top = q + up * height - up * _capsuleRadius;
+  const Quaternion rotation = transform()->rotation();
+  const CapsuleCollider* capsule = _capsuleCollider.get();
+  const float height = capsule ? capsule->height : 2.0f;
+  // A racer's probes of one spot in one pose (the road, the bricks, the shortcut checks
+  // of a frame) share their ends: those are worked out once.
+  ProbePlace& k = _probePlace;
+  if (!k.valid || !SameBits(k.q, q) || !SameBits(k.rotation, rotation) || !SameBits(k.height, height) ||
+      !SameBits(k.radius, _capsuleRadius) || !SameBits(k.offset, _overLapCapsuleOffset)) {
+    const Vector3 up = rotation * Vector3::up();
+    k = {true,
+         q,
+         rotation,
+         height,
+         _capsuleRadius,
+         _overLapCapsuleOffset,
+         q + up * _capsuleRadius - up * _overLapCapsuleOffset,
+         q + up * height - up * _capsuleRadius};
+  }
+  *bottom = k.bottom;
+  *top = k.top;
   Debug::DrawLine(*bottom, *top, Color(1, 0, 0, 1));
 }
 
@@ -238,9 +254,10 @@ void Role::StandingOn(Vector3 p, bool* onRoad, float* roadTop, bool* onPave) {
   const char* tag = "";
   const unsigned road = GroundMask(GroundType::Road, &tag);
   const unsigned pave = GroundMask(GroundType::PaveBrick, &tag);
+  const unsigned later = _probesShortCut ? GroundMask(GroundType::ShortCut, &tag) : 0;
   Vector3 bottom, top;
   ProbeEnds(p, &bottom, &top);
-  physics().OverlapCapsule(bottom, top, _capsuleRadius, road, _probeHits, pave, &_paveHits);
+  physics().OverlapCapsule(bottom, top, _capsuleRadius, road, _probeHits, pave, &_paveHits, later);
   *onRoad = OnTop(p, _probeHits, roadTop);
   *onPave = OnTop(p, _paveHits, nullptr);
 }

@@ -150,6 +150,9 @@ class Role : public Behaviour {
 
   std::vector<Ref<GameObject>> _bricks;  // carried bricks, top of the stack last
   Vector3 _lastRoadPosition;             // position in the last frame on top of road, on its surface
+  // The racer probes the shortcut ground where it stands right after the road and
+  // bricks (a robot): the probe of those finds that answer in the same pass.
+  bool _probesShortCut = false;
 
  private:
   void TriggerHurt();
@@ -189,6 +192,15 @@ class Role : public Behaviour {
   void StandingOn(Vector3 p, bool* onRoad, float* roadTop, bool* onPave);
   // The probes' lists, kept to reuse their storage.
   std::vector<Collider*> _probeHits, _paveHits;
+  // The last probe's spot, pose and sizes, and the ends they gave (see ProbeEnds).
+  struct ProbePlace {
+    bool valid = false;
+    Vector3 q;
+    Quaternion rotation;
+    float height = 0, radius = 0, offset = 0;
+    Vector3 bottom, top;
+  };
+  ProbePlace _probePlace;
 };
 
 }  // namespace isle

@@ -325,5 +325,54 @@ TEST(PhysicsShortcuts, ProbeWithTwoMasksAnswersAsEachMaskAlone) {
   }
 }
 
+// A probe that also finds the answer for a later mask ahead gives that later query the
+// answer it would find itself: also when that layer's boxes were stale at the probe (a
+// collider moved under it just before), and when something changes between the two.
+TEST(PhysicsShortcuts, ProbeFindsALaterMaskAheadAsThatQueryWould) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject*shortCut)> before, between;
+    std::vector<std::string> expected;
+  };
+  auto none = [](GameObject*) {};
+  auto under = [](GameObject* s) { s->transform().setPosition({0, -0.5f, 0}); };
+  const std::vector<Case> cases = {
+      {"nothing", none, none, {}},
+      {"moved under it before", under, none, {"ShortCut"}},
+      {"moved under it between", none, under, {"ShortCut"}},
+      {"another made between",
+       none,
+       [](GameObject*) {
+         Box("Second", {0, -0.5f, 0}, {1, 1, 1}, Layers::ShortCut);
+       },
+       {"Second"}},
+      {"switched off between",
+       under,
+       [](GameObject* s) { s->GetComponent<BoxCollider>()->enabled = false; },
+       {}},
+      {"destroyed between", under, [](GameObject* s) { scene::Destroy(s); }, {}},
+  };
+  const unsigned road = 1u << Layers::Road, pave = 1u << Layers::PaveBrick, shortCut = 1u << Layers::ShortCut;
+  const Vector3 p0{0, 0.3f, 0}, p1{0, 1.5f, 0};
+  for (const std::string& off : kVariants) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + ", off: " + off);
+      PhysicsOff env(off);
+      test::TestEngine te;
+      Box("Road", {0, -0.5f, 0}, {40, 1, 4}, Layers::Road);
+      GameObject* s = Box("ShortCut", {10, -0.5f, 0}, {1, 1, 1}, Layers::ShortCut);
+      te->RunFrames(2);
+      c.before(s);
+      std::vector<Collider*> a, b, later;
+      te->physics().OverlapCapsule(p0, p1, 0.45f, road, a, pave, &b, shortCut);
+      EXPECT_EQ(Names(a), std::vector<std::string>{"Road"});
+      EXPECT_TRUE(b.empty());
+      c.between(s);
+      te->physics().OverlapCapsule(p0, p1, 0.45f, shortCut, later);
+      EXPECT_EQ(Names(later), c.expected);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace isle

@@ -111,10 +111,13 @@ class PhysicsWorld {
   std::vector<Collider*> OverlapCapsule(Vector3 point0, Vector3 point1, float radius, unsigned layerMask);
   // The same into hits (cleared first; its storage is reused). With hitsB, hitsB also
   // gets what the query with maskB would give asked right after this one, from one pass
-  // over the colliders near the capsule (each of them is tested once).
+  // over the colliders near the capsule (each of them is tested once). With laterMask,
+  // the answer of a query with laterMask for the same capsule is found in that pass too
+  // and kept for when it is asked (while nothing changes), provided asking it right
+  // after this one would bring nothing up to date first.
   void OverlapCapsule(Vector3 point0, Vector3 point1, float radius, unsigned layerMask,
                       std::vector<Collider*>& hits, unsigned maskB = 0,
-                      std::vector<Collider*>* hitsB = nullptr);
+                      std::vector<Collider*>* hitsB = nullptr, unsigned laterMask = 0);
   // Nearest collider hit by the ray within maxDistance on the masked layers.
   bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, unsigned layerMask,
                RaycastHit* hit = nullptr);
@@ -157,14 +160,18 @@ class PhysicsWorld {
   // Sync when anything may have moved since the last one (before queries), and bring
   // the boxes on the layers of boxMask up to date.
   void SyncIfChanged(unsigned boxMask = 0xFFFFFFFFu);
+  // Whether SyncIfChanged(boxMask) would do nothing now.
+  bool SyncIsCurrent(unsigned boxMask) const;
   // After a step: the step's contacts against the last step's, then the hooks.
   void ScanContacts();
   // The colliders a capsule overlaps on the layers of maskA into a and, when b is given,
   // on those of maskB into b (a mask of 0 leaves its list as it is), sorted, before
   // dropping those switched off or destroyed since the last sync (OverlapCapsule answers
-  // through a cache of these). The caller syncs first.
+  // through a cache of these), and likewise on those of maskC into c when given. The
+  // caller syncs first.
   void FindOverlaps(Vector3 p0, Vector3 p1, float radius, unsigned maskA, std::vector<Collider*>& a,
-                    unsigned maskB, std::vector<Collider*>* b);
+                    unsigned maskB, std::vector<Collider*>* b, unsigned maskC = 0,
+                    std::vector<Collider*>* c = nullptr);
 
   Engine& engine_;
   std::unique_ptr<Impl> impl_;
