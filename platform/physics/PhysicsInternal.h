@@ -513,11 +513,11 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   size_t overlapUsed = 0;
   size_t overlapNext = 0;  // the entry a full cache replaces next
   static constexpr size_t kOverlapCacheSize = 64;
-  // The cached answer for key while the counters are as they were, or null.
-  const CachedOverlap* CachedAnswer(const OverlapKey& key) const;
-  // Stores an answer just found (emptying the cache first when the counters moved) and
-  // returns its slot.
-  size_t StoreAnswer(const OverlapKey& key, const std::vector<Collider*>& found);
+  // The cached answer for key while the counters (now) are as they were, or null.
+  const CachedOverlap* CachedAnswer(const OverlapKey& key, const Counters& now) const;
+  // Stores an answer just found, now being the counters as the query's sync left them
+  // (emptying the cache first when they moved), and returns its slot.
+  size_t StoreAnswer(const OverlapKey& key, const std::vector<Collider*>& found, const Counters& now);
 };
 
 }  // namespace isle

@@ -315,6 +315,7 @@ void DropGone(std::vector<Collider*>& f) {
 }
 
 void SortById(std::vector<Collider*>& f) {
+  if (f.size() < 2) return;
   std::sort(f.begin(), f.end(), [](Collider* a, Collider* b) { return a->id() < b->id(); });
   f.erase(std::unique(f.begin(), f.end()), f.end());
 }
@@ -332,17 +333,17 @@ PhysicsWorld::Impl::Counters PhysicsWorld::Impl::CurrentCounters() const {
           w.activityStamp(),          w.destroyStamp(),         changes};
 }
 
-const PhysicsWorld::Impl::CachedOverlap* PhysicsWorld::Impl::CachedAnswer(const OverlapKey& key) const {
-  if (CurrentCounters() != cacheCounters) return nullptr;
+const PhysicsWorld::Impl::CachedOverlap* PhysicsWorld::Impl::CachedAnswer(const OverlapKey& key,
+                                                                          const Counters& now) const {
+  if (now != cacheCounters) return nullptr;
   // Newest first (a repeated probe asks soon after); each key is kept at most once.
   for (size_t i = overlapUsed; i-- > 0;)
     if (overlapCache[i].key == key) return &overlapCache[i];
   return nullptr;
 }
 
-size_t PhysicsWorld::Impl::StoreAnswer(const OverlapKey& key, const std::vector<Collider*>& found) {
-  // Read after the query: its sync may have brought the world up to date.
-  const Counters now = CurrentCounters();
+size_t PhysicsWorld::Impl::StoreAnswer(const OverlapKey& key, const std::vector<Collider*>& found,
+                                       const Counters& now) {
   if (now != cacheCounters) {
     overlapUsed = 0;
     overlapNext = 0;
@@ -386,43 +387,48 @@ void PhysicsWorld::OverlapCapsule(Vector3 p0, Vector3 p1, float radius, unsigned
   // The cache and the syncs go as for two queries one after the other: the first one's
   // answer is stored (its slot filled once the shared search has run) before the second
   // one looks for its own.
+  // The counters are read again after each sync (which may bring the world up to
+  // date); the searches change none of them.
   const Impl::OverlapKey keyA{p0, p1, radius, layerMask, queriesHitTriggers};
+  Impl::Counters now = m.CurrentCounters();
   bool needA = true;
-  if (const Impl::CachedOverlap* e = m.CachedAnswer(keyA)) {
+  if (const Impl::CachedOverlap* e = m.CachedAnswer(keyA, now)) {
     hits = e->found;
     needA = false;
   } else {
     SyncIfChanged(layerMask);
+    now = m.CurrentCounters();
   }
   bool needB = false, sameAsA = false;
   size_t slotA = Impl::kOverlapCacheSize;
   if (hitsB) {
-    if (needA) slotA = m.StoreAnswer(keyA, hits);
+    if (needA) slotA = m.StoreAnswer(keyA, hits, now);
     const Impl::OverlapKey keyB{p0, p1, radius, maskB, queriesHitTriggers};
     if (needA && keyB == keyA) {
       sameAsA = true;  // the second query finds the first one's answer
-    } else if (const Impl::CachedOverlap* e = m.CachedAnswer(keyB)) {
+    } else if (const Impl::CachedOverlap* e = m.CachedAnswer(keyB, now)) {
       *hitsB = e->found;
     } else {
       SyncIfChanged(maskB);
+      now = m.CurrentCounters();
       needB = true;
     }
     // A query with laterMask asked next would sync nothing and, unless its answer is
     // kept already, search the same capsule: that search is this one.
     const Impl::OverlapKey keyC{p0, p1, radius, laterMask, queriesHitTriggers};
     const bool needC = (needA || needB) && laterMask && !(keyC == keyA) && !(keyC == keyB) &&
-                       SyncIsCurrent(laterMask) && !m.CachedAnswer(keyC);
+                       SyncIsCurrent(laterMask) && !m.CachedAnswer(keyC, now);
     if (needA || needB)
       FindOverlaps(p0, p1, radius, needA ? layerMask : 0, hits, needB ? maskB : 0, hitsB,
                    needC ? laterMask : 0, needC ? &m.laterHits : nullptr);
     if (needA) m.overlapCache[slotA].found.assign(hits.begin(), hits.end());
     if (sameAsA) *hitsB = hits;
-    if (needB) m.StoreAnswer(keyB, *hitsB);
-    if (needC) m.StoreAnswer(keyC, m.laterHits);
+    if (needB) m.StoreAnswer(keyB, *hitsB, now);
+    if (needC) m.StoreAnswer(keyC, m.laterHits, now);
     DropGone(*hitsB);
   } else if (needA) {
     FindOverlaps(p0, p1, radius, layerMask, hits, 0, nullptr);
-    m.StoreAnswer(keyA, hits);
+    m.StoreAnswer(keyA, hits, now);
   }
   DropGone(hits);
 }
