@@ -325,6 +325,7 @@ void PhysicsWorld::Step(float dt) {
   m.BalanceTrees();
   m.world->stepSimulation(dt, 0, dt);
   ++m.boxEpoch;
+  m.NoteFixedSet();
 
   // Poses back to the transforms, of the bodies the step may have moved: awake before
   // it or after it (a body falling asleep moved first, one woken by an awake neighbour

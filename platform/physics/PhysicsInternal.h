@@ -460,6 +460,36 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   unsigned long long candidateEpoch = 0;
   std::vector<const btBroadphaseProxy*> candidates;
   std::vector<const btDbvtNode*> treeStack;  // scratch of the walk over the broadphase trees
+  // The broadphase's second tree holds the proxies at rest, with fixed boxes: a proxy
+  // joins it only in a step, two steps at the earliest after its box last changed, and
+  // leaves it when its box is set or it is removed. So its leaf count and the head of
+  // its proxy list (where a proxy joining goes), looked at after every step and before
+  // every query, tell whether its contents changed: the regions below are then dropped.
+  int fixedLeaves = -1;
+  const void* fixedHead = nullptr;
+  void NoteFixedSet() {
+    const int leaves = broadphase.m_sets[1].m_leaves;
+    const void* head = broadphase.m_stageRoots[btDbvtBroadphase::STAGECOUNT];
+    if (leaves == fixedLeaves && head == fixedHead) return;
+    fixedLeaves = leaves;
+    fixedHead = head;
+    fixedUsed = 0;
+    fixedNext = 0;
+  }
+  // The second tree's leaves whose boxes meet a region a little larger than a query's
+  // box, since the tree last changed: the next queries of a racer inside it test only
+  // those (PhysicsTuning::queryCache). The first fixedUsed regions are current (the
+  // rest keep their storage for reuse).
+  struct FixedRegion {
+    btVector3 lo, hi;
+    std::vector<const btDbvtNode*> leaves;
+  };
+  std::vector<FixedRegion> fixedRegions;
+  size_t fixedUsed = 0;
+  size_t fixedNext = 0;  // the region a new one replaces next
+  static constexpr size_t kFixedRegions = 16;
+  // The leaves of a current region holding [lo, hi], made first when there is none.
+  const std::vector<const btDbvtNode*>& FixedLeaves(const btVector3& lo, const btVector3& hi);
   // The capsule overlap's Bullet object (outside the world) and its shapes for the
   // last few sizes asked for (newest first).
   btCollisionObject queryObject;

@@ -177,40 +177,59 @@ inline bool BoxesMeet(const btDbvtVolume& v, __m128 lo, __m128 hi) {
   return (_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(mi, hi), _mm_cmple_ps(lo, mx))) & 7) == 7;
 }
 
-// The proxies whose broadphase boxes touch [lo, hi], each passed to visit, as
-// btDbvtBroadphase::aabbTest finds them: the same walk of its two trees in the same
-// order, without a virtual call per leaf, a child's box tested before it goes on the
+// The leaves of the tree under root whose boxes meet [lo, hi], each passed to visit,
+// in the order of btDbvt's own box test, a child's box tested before it goes on the
 // stack. spill is scratch for a tree deeper than the fixed stack.
 template <class Visit>
-void BoxLeaves(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi,
-               std::vector<const btDbvtNode*>& spill, Visit visit) {
-  const __m128 qlo = _mm_setr_ps(lo.x(), lo.y(), lo.z(), 0), qhi = _mm_setr_ps(hi.x(), hi.y(), hi.z(), 0);
+void TreeLeaves(const btDbvtNode* root, __m128 lo, __m128 hi, std::vector<const btDbvtNode*>& spill,
+                Visit visit) {
+  if (!root || !BoxesMeet(root->volume, lo, hi)) return;
   constexpr size_t kFixed = 64;
   const btDbvtNode* fixed[kFixed];
-  for (const btDbvt& tree : broadphase.m_sets) {
-    const btDbvtNode* root = tree.m_root;
-    if (!root || !BoxesMeet(root->volume, qlo, qhi)) continue;
-    const btDbvtNode** stack = fixed;
-    size_t capacity = kFixed, top = 0;
-    stack[top++] = root;
-    do {
-      const btDbvtNode* n = stack[--top];
-      if (n->isinternal()) {
-        if (top + 2 > capacity) {
-          if (stack == fixed) spill.assign(fixed, fixed + top);
-          spill.resize(capacity * 2);
-          capacity = spill.size();
-          stack = spill.data();
-        }
-        const btDbvtNode* c0 = n->childs[0];
-        const btDbvtNode* c1 = n->childs[1];
-        if (BoxesMeet(c0->volume, qlo, qhi)) stack[top++] = c0;
-        if (BoxesMeet(c1->volume, qlo, qhi)) stack[top++] = c1;
-      } else {
-        visit(static_cast<const btBroadphaseProxy*>(static_cast<const btDbvtProxy*>(n->data)));
+  const btDbvtNode** stack = fixed;
+  size_t capacity = kFixed, top = 0;
+  stack[top++] = root;
+  do {
+    const btDbvtNode* n = stack[--top];
+    if (n->isinternal()) {
+      if (top + 2 > capacity) {
+        if (stack == fixed) spill.assign(fixed, fixed + top);
+        spill.resize(capacity * 2);
+        capacity = spill.size();
+        stack = spill.data();
       }
-    } while (top != 0);
+      const btDbvtNode* c0 = n->childs[0];
+      const btDbvtNode* c1 = n->childs[1];
+      if (BoxesMeet(c0->volume, lo, hi)) stack[top++] = c0;
+      if (BoxesMeet(c1->volume, lo, hi)) stack[top++] = c1;
+    } else {
+      visit(n);
+    }
+  } while (top != 0);
+}
+
+inline const btBroadphaseProxy* ProxyOf(const btDbvtNode* leaf) {
+  return static_cast<const btBroadphaseProxy*>(static_cast<const btDbvtProxy*>(leaf->data));
+}
+
+// The proxies whose broadphase boxes touch [lo, hi], each passed to visit, as
+// btDbvtBroadphase::aabbTest finds them: the moving tree walked as it does, without a
+// virtual call per leaf; the resting tree's leaves walked too or, when given, taken from
+// fixedLeaves (those of a region holding the box, in the order that tree had when the
+// region was made; the caller sorts what it finds).
+template <class Visit>
+void BoxLeaves(const btDbvtBroadphase& broadphase, const btVector3& lo, const btVector3& hi,
+               std::vector<const btDbvtNode*>& spill, const std::vector<const btDbvtNode*>* fixedLeaves,
+               Visit visit) {
+  const __m128 qlo = _mm_setr_ps(lo.x(), lo.y(), lo.z(), 0), qhi = _mm_setr_ps(hi.x(), hi.y(), hi.z(), 0);
+  auto leaf = [&](const btDbvtNode* n) { visit(ProxyOf(n)); };
+  TreeLeaves(broadphase.m_sets[0].m_root, qlo, qhi, spill, leaf);
+  if (!fixedLeaves) {
+    TreeLeaves(broadphase.m_sets[1].m_root, qlo, qhi, spill, leaf);
+    return;
   }
+  for (const btDbvtNode* n : *fixedLeaves)
+    if (BoxesMeet(n->volume, qlo, qhi)) leaf(n);
 }
 
 struct OverlapSearch final : btBroadphaseAabbCallback {
@@ -320,6 +339,38 @@ void SortById(std::vector<Collider*>& f) {
   f.erase(std::unique(f.begin(), f.end()), f.end());
 }
 }  // namespace
+
+// How far a region of the resting tree reaches beyond the query's box that made it.
+constexpr btScalar kRegionReach = 1.5f;  // metres
+
+const std::vector<const btDbvtNode*>& PhysicsWorld::Impl::FixedLeaves(const btVector3& lo,
+                                                                      const btVector3& hi) {
+  NoteFixedSet();
+  const __m128 qlo = _mm_setr_ps(lo.x(), lo.y(), lo.z(), 0), qhi = _mm_setr_ps(hi.x(), hi.y(), hi.z(), 0);
+  for (size_t i = 0; i < fixedUsed; ++i) {
+    const FixedRegion& r = fixedRegions[i];
+    const __m128 rlo = _mm_loadu_ps(r.lo.m_floats), rhi = _mm_loadu_ps(r.hi.m_floats);
+    if ((_mm_movemask_ps(_mm_and_ps(_mm_cmple_ps(rlo, qlo), _mm_cmple_ps(qhi, rhi))) & 7) == 7)
+      return r.leaves;
+  }
+  FixedRegion* region;
+  if (fixedUsed < kFixedRegions) {
+    if (fixedRegions.size() <= fixedUsed) fixedRegions.emplace_back();
+    region = &fixedRegions[fixedUsed++];
+  } else {
+    region = &fixedRegions[fixedNext];
+    fixedNext = (fixedNext + 1) % kFixedRegions;
+  }
+  const btVector3 reach(kRegionReach, kRegionReach, kRegionReach);
+  region->lo = lo - reach;
+  region->hi = hi + reach;
+  region->leaves.clear();
+  const __m128 rlo = _mm_setr_ps(region->lo.x(), region->lo.y(), region->lo.z(), 0);
+  const __m128 rhi = _mm_setr_ps(region->hi.x(), region->hi.y(), region->hi.z(), 0);
+  TreeLeaves(broadphase.m_sets[1].m_root, rlo, rhi, treeStack,
+             [&](const btDbvtNode* n) { region->leaves.push_back(n); });
+  return region->leaves;
+}
 
 bool PhysicsWorld::Impl::OverlapKey::operator==(const OverlapKey& o) const {
   // The ends first: the kept answers of one moment are mostly other racers' probes.
@@ -505,10 +556,13 @@ void PhysicsWorld::FindOverlaps(Vector3 p0, Vector3 p1, float radius, unsigned m
     for (const btBroadphaseProxy* p : m.candidates) search.process(p);
   } else {
     m.candidates.clear();
-    BoxLeaves(m.broadphase, search.queryMin, search.queryMax, m.treeStack, [&](const btBroadphaseProxy* p) {
-      m.candidates.push_back(p);
-      search.process(p);
-    });
+    const std::vector<const btDbvtNode*>* fixedLeaves =
+        m.tuning.queryCache ? &m.FixedLeaves(search.queryMin, search.queryMax) : nullptr;
+    BoxLeaves(m.broadphase, search.queryMin, search.queryMax, m.treeStack, fixedLeaves,
+              [&](const btBroadphaseProxy* p) {
+                m.candidates.push_back(p);
+                search.process(p);
+              });
     m.candidateMin = search.queryMin;
     m.candidateMax = search.queryMax;
     m.candidateEpoch = m.boxEpoch;

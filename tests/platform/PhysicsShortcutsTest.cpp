@@ -374,5 +374,59 @@ TEST(PhysicsShortcuts, ProbeFindsALaterMaskAheadAsThatQueryWould) {
   }
 }
 
+// Colliders at rest, probed from one spot frame after frame: each change to them (a
+// rested one moved under the probe or away, one made, taken away, or switched off) is
+// seen by the next probe, also once the moved one has come to rest again.
+TEST(PhysicsShortcuts, ProbesFromOneSpotSeeChangesToCollidersAtRest) {
+  struct Case {
+    const char* name;
+    std::function<void(GameObject* near, GameObject* far)> change;
+    std::vector<std::string> expected;
+  };
+  const std::vector<Case> cases = {
+      {"nothing", [](GameObject*, GameObject*) {}, {"Near"}},
+      {"far moved under",
+       [](GameObject*, GameObject* f) {
+         f->transform().setPosition({0.3f, -0.5f, 0});
+       },
+       {"Near", "Far"}},
+      {"near moved away",
+       [](GameObject* n, GameObject*) {
+         n->transform().setPosition({8, -0.5f, 0});
+       },
+       {}},
+      {"another made under",
+       [](GameObject*, GameObject*) {
+         Box("Made", {-0.3f, -0.5f, 0}, {1, 1, 1}, Layers::Road);
+       },
+       {"Near", "Made"}},
+      {"near destroyed", [](GameObject* n, GameObject*) { scene::Destroy(n); }, {}},
+      {"near switched off",
+       [](GameObject* n, GameObject*) { n->GetComponent<BoxCollider>()->enabled = false; },
+       {}},
+  };
+  const unsigned road = 1u << Layers::Road;
+  for (const std::string off : {"", "queryCache"}) {
+    for (const Case& c : cases) {
+      PhysicsOff env(off);
+      test::TestEngine te;
+      GameObject* near = Box("Near", {0, -0.5f, 0}, {1, 1, 1}, Layers::Road);
+      GameObject* far = Box("Far", {6, -0.5f, 0}, {1, 1, 1}, Layers::Road);
+      for (int i = 0; i < 6; ++i)
+        Box("Other" + std::to_string(i), {-20.0f - 3 * i, -0.5f, 0}, {1, 1, 1}, Layers::Road);
+      auto probe = [&] { return Names(Physics::OverlapCapsule({0, 0.3f, 0}, {0, 1.5f, 0}, 0.45f, road)); };
+      for (int frame = 0; frame < 4; ++frame) {
+        te->RunFrames(1);
+        ASSERT_EQ(probe(), std::vector<std::string>{"Near"}) << c.name << ", off: \"" << off << "\"";
+      }
+      c.change(near, far);
+      for (int frame = 0; frame < 5; ++frame) {
+        EXPECT_EQ(probe(), c.expected) << c.name << ", frame " << frame << ", off: \"" << off << "\"";
+        te->RunFrames(1);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace isle
