@@ -219,11 +219,14 @@ bool Role::IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vecto
     points[count++] = p - Vector3(raidus, 0, 0);
   }
   const char* tag = "";
-  if (GroundMask(groundType, &tag) == 0) return false;
+  const unsigned mask = GroundMask(groundType, &tag);
+  if (mask == 0) return false;
   size_t found = 0;
   std::vector<Collider*>& hits = _probeHits;
   for (int i = 0; i < count; ++i) {
-    if (!ProbeAt(points[i], groundType, hits)) return false;
+    Vector3 bottom, top;
+    ProbeEnds(points[i], &bottom, &top);
+    physics().OverlapCapsule(bottom, top, _capsuleRadius, mask, hits);
     found += hits.size();
     if (onObjects) {
       for (Collider* c : hits)
