@@ -211,7 +211,10 @@ void PhysicsWorld::Unregister(Collider* c) {
   ++impl_->changes;
   ++impl_->colliderRegistrations;
   auto& v = impl_->entries;
-  auto it = std::find_if(v.begin(), v.end(), [c](auto& e) { return e->collider == c; });
+  // Entries stay in registration order, so their colliders' ids ascend.
+  auto it = std::lower_bound(v.begin(), v.end(), c->id_,
+                             [](const auto& e, unsigned long long id) { return e->collider->id_ < id; });
+  if (it != v.end() && (*it)->collider != c) it = v.end();
   if (it != v.end()) {
     if ((*it)->inWorld) {
       impl_->WakeNear((*it)->object.get());  // what rested on it falls
@@ -243,9 +246,11 @@ void PhysicsWorld::Unregister(Collider* c) {
   c->physics_ = nullptr;
   // Forget its contacts: no exit is reported for a collider that is gone.
   auto& pairs = impl_->pairs;
+  const size_t pairCount = pairs.size();
   pairs.erase(
       std::remove_if(pairs.begin(), pairs.end(), [c](const PhysicsPair& p) { return p.a == c || p.b == c; }),
       pairs.end());
+  if (pairs.size() != pairCount) impl_->pairsFromKeys = false;
   for (auto& b : impl_->bodies)
     if (std::find(b->members.begin(), b->members.end(), c) != b->members.end()) {
       // Rebuild without it at the next sync; the shape must not name it meanwhile.
@@ -359,7 +364,7 @@ void PhysicsWorld::Step(float dt) {
   // colliders riding on them took their poses and stamps above, so the next sync need
   // not walk their subtrees (the other colliders there are not in the Bullet world, or
   // are parts of those bodies). Nothing else moves between the step's sync and here.
-  engine_.world().TakeMovedTransforms(m.movedTransforms);
+  engine_.world().DropMovedTransforms();
   m.syncedTransformStamp = Transform::LatestStamp();
 
   ScanContacts();

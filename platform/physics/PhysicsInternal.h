@@ -431,6 +431,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // The last step's contacts, sorted by the ids of their colliders, and the scratch
   // lists of the contact scan (kept to reuse their storage).
   std::vector<PhysicsPair> pairs;
+  // pairs holds the unique sorted keys of scanKeys (no pair was dropped since).
+  bool pairsFromKeys = false;
   std::vector<PhysicsPair> scanNow, scanEntered, scanLeft, scanSorted;
   struct ScanKey {
     unsigned long long idA, idB;

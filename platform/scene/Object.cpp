@@ -52,6 +52,14 @@ void Transform::setRotation(Quaternion q) {
   setLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
 }
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
+  if (!parent_) {
+    // At the root both are local: one change, one stamp (the bodies' poses after each
+    // physics step come this way).
+    localPosition_ = p;
+    localRotation_ = q.normalized();
+    Touch();
+    return;
+  }
   setPosition(p);
   setRotation(q);
 }

@@ -66,6 +66,12 @@ void World::TakeMovedTransforms(std::vector<Transform*>& out) {
   moved_.clear();
 }
 
+void World::DropMovedTransforms() {
+  for (Transform* t : moved_)
+    if (t) t->movedIndex_ = -1;
+  moved_.clear();
+}
+
 GameObject* World::CreateObject(const std::string& name, Transform* parent) {
   auto obj = std::make_shared<GameObject>(name);
   obj->world_ = this;

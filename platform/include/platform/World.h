@@ -109,6 +109,8 @@ class World {
   // (their subtrees hold them) and destroyed ones. The physics sync reads them instead
   // of looking at every collider.
   void TakeMovedTransforms(std::vector<Transform*>& out);
+  // Empties that list unread (the physics step, after writing its bodies' poses back).
+  void DropMovedTransforms();
 
  private:
   friend class Transform;
