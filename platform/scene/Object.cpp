@@ -25,7 +25,10 @@ Transform::~Transform() {
 void Transform::Touch() {
   stamp_ = NextStamp();
   if (readByLayout_) LayoutChanges::Note();
-  if (movedIndex_ < 0 && owner_ && owner_->world_) owner_->world_->NoteMoved(this);
+  // Only a transform with colliders on or below it is listed: a collider counted below
+  // one that moved uncounted came later, and is placed as it comes (registered, switched
+  // back on, or moved there with its own transform).
+  if (movedIndex_ < 0 && colliderCount_ != 0 && owner_ && owner_->world_) owner_->world_->NoteMoved(this);
 }
 
 void Transform::setLocalPosition(Vector3 p) {

@@ -107,8 +107,8 @@ class World {
   // The transforms whose local pose changed since the last TakeMovedTransforms, each
   // once, in the order they first changed, leaving out those below another one listed
   // (their subtrees hold them), destroyed ones and those without colliders on or below
-  // them (Transform::colliderCount). The physics sync reads them instead of looking at
-  // every collider.
+  // them (Transform::colliderCount, when they changed and now). The physics sync reads
+  // them instead of looking at every collider.
   void TakeMovedTransforms(std::vector<Transform*>& out);
   // Empties that list unread (the physics step, after writing its bodies' poses back).
   void DropMovedTransforms();
