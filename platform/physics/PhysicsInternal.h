@@ -390,6 +390,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     for (Transform* t = &e.owner->transform(); t; t = t->parent()) ++t->colliderCount_;
     // Places were not looked at again while it was parked (ReevaluateSubtree).
     e.evaluated = false;
+    // Its chain was not listed when it moved uncounted: listed here instead, as the walk
+    // over the moved transforms would have found it.
+    if (e.owner->transform().WorldChangeStamp() > syncedTransformStamp) reevaluate.push_back(&e);
   }
   void UnparkChanged();
   size_t parkedCount = 0;

@@ -614,6 +614,56 @@ TEST(Physics, QueriesBetweenStepsFollowEveryMove) {
   }
 }
 
+// A carrier moved while nothing below it held a counted collider is not listed as
+// moved; a collider that comes below it before the next query (added to it, handed
+// over to it, switched back on after a query's walk set it aside) is still found where
+// the carrier is now, before and after a step.
+TEST(Physics, CollidersComingBelowACarrierThatMovedEmptyAreWhereItIs) {
+  struct Case {
+    const char* name;
+    bool loadOnCart;  // the load rides on the cart from the start (switched off)
+    std::function<void(GameObject* cart, GameObject* load)> fill;
+    size_t atOrigin;  // colliders found at the origin at the end
+  };
+  const Case cases[] = {
+      {"collider added", false,
+       [](GameObject* cart, GameObject*) {
+         cart->layer = Layers::PaveBrick;
+         cart->AddComponent<BoxCollider>();
+       },
+       1},
+      {"child handed over", false,
+       [](GameObject* cart, GameObject* load) { load->transform().SetParent(&cart->transform(), false); }, 0},
+      {"switched back on", true,
+       [](GameObject*, GameObject* load) { load->GetComponent<BoxCollider>()->enabled = true; }, 0},
+  };
+  const unsigned mask = 1u << Layers::PaveBrick;
+  for (const Case& c : cases) {
+    test::TestEngine te;
+    GameObject* cart = scene::Create("Cart");
+    GameObject* load = Box("Load", {0, -0.5f, 0}, {1, 1, 1}, Layers::PaveBrick);
+    if (c.loadOnCart) load->transform().SetParent(&cart->transform());
+    te->RunFrames(1);
+    auto found = [&](float x) {
+      return Physics::OverlapCapsule({x, 0.3f, 0}, {x, 1.5f, 0}, 0.45f, mask).size();
+    };
+    if (c.loadOnCart) load->GetComponent<BoxCollider>()->enabled = false;
+    // The first query takes a switched-off load out of the Bullet world, the second
+    // sets it aside.
+    for (float x : {4.0f, 6.0f}) {
+      cart->transform().setPosition({x, 0, 0});
+      EXPECT_EQ(found(x), 0u) << c.name;
+    }
+    cart->transform().setPosition({8, 0, 0});
+    c.fill(cart, load);
+    EXPECT_EQ(found(8), 1u) << c.name << ", before a step";
+    EXPECT_EQ(found(0), c.atOrigin) << c.name << ", before a step";
+    te->RunFrames(1);
+    EXPECT_EQ(found(8), 1u) << c.name << ", after a step";
+    EXPECT_EQ(found(0), c.atOrigin) << c.name << ", after a step";
+  }
+}
+
 // A switched-off collider riding on a moving carrier is passed by (like the bricks a
 // racer carries) until it is switched on again: then the next query finds it where the
 // carrier is, also when the switch has left the ring of watched changes, and it rides
