@@ -393,6 +393,31 @@ TEST(Physics, TriggerSwapsBetweenStepsAreEachReported) {
   }
 }
 
+// A contact that stays while its trigger flag switches keeps the flag of its latest
+// step: a zone made solid under a racer reports no exit when they part, a solid block
+// made a trigger does.
+TEST(Physics, ContactThatSwitchesTriggerEndsAsItsLatestKind) {
+  struct Case {
+    const char* name;
+    bool triggerFirst;
+    std::vector<std::string> events;
+  };
+  for (const Case& c : {Case{"trigger made solid", true, {"enter:Zone"}},
+                        Case{"solid made trigger", false, {"hit:Untagged", "exit:Zone"}}}) {
+    test::TestEngine te;
+    GameObject* zone = Box("Zone", {0, 1, 0}, {2, 2, 2}, 0, c.triggerFirst);
+    GameObject* body = CapsuleBody("Runner", {0, 0, 0});
+    body->GetComponent<Rigidbody>()->isKinematic = true;  // stays inside, pushed or not
+    auto* log = body->AddComponent<ContactLog>();
+    te->RunFrames(3);
+    zone->GetComponent<BoxCollider>()->isTrigger = !c.triggerFirst;
+    te->RunFrames(3);
+    body->transform().setPosition({10, 0, 0});
+    te->RunFrames(3);
+    EXPECT_EQ(log->events, c.events) << c.name;
+  }
+}
+
 TEST(Physics, TriggersBetweenObjectsWithoutBodiesStaySilent) {
   test::TestEngine te;
   auto* a = Box("A", {0, 0, 0}, {2, 2, 2}, 0, true)->AddComponent<ContactLog>();
