@@ -203,7 +203,9 @@ void PhysicsWorld::Register(Collider* c) {
   impl_->newEntries.push_back(e.get());
   impl_->CollidersChangedOn(c->gameObject());
   Impl::CountCollider(*e, 1);
-  impl_->entries.push_back(std::move(e));
+  e->storeIndex = impl_->entryStore.size();
+  impl_->entries.push_back(e.get());
+  impl_->entryStore.push_back(std::move(e));
   impl_->structureDirty = true;
 }
 
@@ -221,14 +223,14 @@ void PhysicsWorld::Unregister(Collider* c) {
       impl_->RemoveFromWorld((*it)->object.get());
     }
     auto& stale = impl_->staleEntries;
-    stale.erase(std::remove(stale.begin(), stale.end(), it->get()), stale.end());
-    std::erase(impl_->followers, it->get());
-    std::erase(impl_->newEntries, it->get());
-    std::erase(impl_->reevaluate, it->get());
+    stale.erase(std::remove(stale.begin(), stale.end(), *it), stale.end());
+    std::erase(impl_->followers, *it);
+    std::erase(impl_->newEntries, *it);
+    std::erase(impl_->reevaluate, *it);
     Impl::CountCollider(**it, -1);
     if ((*it)->parked) --impl_->parkedCount;
     if (auto of = impl_->entriesOf.find((*it)->owner); of != impl_->entriesOf.end()) {
-      std::erase(of->second, it->get());
+      std::erase(of->second, *it);
       if (of->second.empty()) {
         --impl_->ownerSlots[Impl::OwnerSlot(of->first)];
         impl_->entriesOf.erase(of);
@@ -236,10 +238,14 @@ void PhysicsWorld::Unregister(Collider* c) {
       }
     }
     for (const void* field : {static_cast<const void*>(&c->enabled), static_cast<const void*>(&c->isTrigger)})
-      if (auto f = impl_->watchedFields.find(field);
-          f != impl_->watchedFields.end() && f->second == it->get())
+      if (auto f = impl_->watchedFields.find(field); f != impl_->watchedFields.end() && f->second == *it)
         impl_->watchedFields.erase(f);
+    const size_t place = (*it)->storeIndex;
     v.erase(it);
+    auto& store = impl_->entryStore;
+    std::swap(store[place], store.back());
+    store[place]->storeIndex = place;
+    store.pop_back();
   }
   impl_->CollidersChangedOn(c->gameObject());
   c->entry_ = nullptr;
@@ -297,7 +303,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
         e->object.reset();
         e->ownerBody = nullptr;
         e->evaluated = false;
-        impl_->reevaluate.push_back(e.get());
+        impl_->reevaluate.push_back(e);
       }
     }
     v.erase(it);

@@ -105,6 +105,7 @@ struct PhysicsEntry {
   bool staleBox = false;                // posed, but its broadphase box lags (see Impl::staleEntries)
   unsigned long long listedInSync = 0;  // the sync that last listed it as moved
   int orderIndex = -1;                  // place in Impl::order while in the world
+  size_t storeIndex = 0;                // place in Impl::entryStore
   bool counted = false;                 // in the colliderCount of its object's chain
   // Taken out of that count while idle (see Impl::Park), so walks pass it by.
   bool parked = false;
@@ -327,7 +328,10 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   btSequentialImpulseConstraintSolver solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
 
-  std::vector<std::unique_ptr<PhysicsEntry>> entries;  // registration order
+  std::vector<PhysicsEntry*> entries;  // registration order
+  // The entries themselves, in no order (an entry's storeIndex is its place): a scene's
+  // clear takes its colliders out one by one, and entries closes up as plain pointers.
+  std::vector<std::unique_ptr<PhysicsEntry>> entryStore;
   std::vector<std::unique_ptr<PhysicsBody>> bodies;
   std::vector<Collider*> members;  // scratch: a body's solid colliders
   std::vector<ShapeKey> keys;      // scratch: their shape keys

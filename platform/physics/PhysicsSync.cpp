@@ -406,7 +406,7 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   if (m.followersStale) {
     m.followers.clear();
     for (auto& ep : m.entries)
-      if (ep->dynamicSide) m.followers.push_back(ep.get());
+      if (ep->dynamicSide) m.followers.push_back(ep);
     m.followersStale = false;
   }
   if (checkFields) m.syncedDestroy = m.appliedDestroy = destroyed;
