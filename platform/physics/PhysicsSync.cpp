@@ -89,7 +89,7 @@ bool BodyUnchanged(const PhysicsBody& b) {
   return true;
 }
 // Whether KeyOf(c, scale) == key: the same shape at the same scale.
-bool SameKey(const Collider* c, Vector3 scale, const ShapeKey& key) {
+[[gnu::always_inline]] inline bool SameKey(const Collider* c, Vector3 scale, const ShapeKey& key) {
   return scale.x == key.f[6] && scale.y == key.f[7] && scale.z == key.f[8] && SameShape(c, key);
 }
 }  // namespace

@@ -55,16 +55,16 @@ void Transform::setRotation(Quaternion q) {
   setLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
 }
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
-  if (!parent_) {
-    // At the root both are local: one change, one stamp (the bodies' poses after each
-    // physics step come this way).
+  // As setPosition then setRotation (each reads only the parent's chain), in one change
+  // with one stamp: the bodies' poses come this way after every physics step.
+  if (parent_) {
+    localPosition_ = parent_->InverseTransformPoint(p);
+    localRotation_ = (Quaternion::Inverse(parent_->rotation()) * q).normalized();
+  } else {
     localPosition_ = p;
     localRotation_ = q.normalized();
-    Touch();
-    return;
   }
-  setPosition(p);
-  setRotation(q);
+  Touch();
 }
 Vector3 Transform::lossyScale() const {
   Vector3 s = localScale_;
