@@ -96,7 +96,7 @@ void PhysicsWorld::Impl::NoteStatic(const btCollisionObject* o) {
   lowestStatic = std::min(lowestStatic, static_cast<float>(lo.y()));
 }
 
-void PhysicsWorld::Impl::RestIfFallen(PhysicsBody& b) {
+[[gnu::always_inline]] inline void PhysicsWorld::Impl::RestIfFallen(PhysicsBody& b) {
   // Without a level's statics (lowestStatic infinite) nothing is below anything.
   if (!b.inWorld || b.kinematic || !b.body->isActive() || !std::isfinite(lowestStatic)) return;
   btRigidBody& body = *b.body;
