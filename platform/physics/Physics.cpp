@@ -96,7 +96,7 @@ void PhysicsWorld::Impl::NoteStatic(const btCollisionObject* o) {
   lowestStatic = std::min(lowestStatic, static_cast<float>(lo.y()));
 }
 
-void PhysicsWorld::Impl::RestIfFallen(PhysicsBody& b) {
+[[gnu::always_inline]] inline void PhysicsWorld::Impl::RestIfFallen(PhysicsBody& b) {
   // Without a level's statics (lowestStatic infinite) nothing is below anything.
   if (!b.inWorld || b.kinematic || !b.body->isActive() || !std::isfinite(lowestStatic)) return;
   btRigidBody& body = *b.body;
@@ -203,7 +203,9 @@ void PhysicsWorld::Register(Collider* c) {
   impl_->newEntries.push_back(e.get());
   impl_->CollidersChangedOn(c->gameObject());
   Impl::CountCollider(*e, 1);
-  impl_->entries.push_back(std::move(e));
+  e->storeIndex = impl_->entryStore.size();
+  impl_->entries.push_back(e.get());
+  impl_->entryStore.push_back(std::move(e));
   impl_->structureDirty = true;
 }
 
@@ -211,21 +213,24 @@ void PhysicsWorld::Unregister(Collider* c) {
   ++impl_->changes;
   ++impl_->colliderRegistrations;
   auto& v = impl_->entries;
-  auto it = std::find_if(v.begin(), v.end(), [c](auto& e) { return e->collider == c; });
+  // Entries stay in registration order, so their colliders' ids ascend.
+  auto it = std::lower_bound(v.begin(), v.end(), c->id_,
+                             [](const auto& e, unsigned long long id) { return e->collider->id_ < id; });
+  if (it != v.end() && (*it)->collider != c) it = v.end();
   if (it != v.end()) {
     if ((*it)->inWorld) {
       impl_->WakeNear((*it)->object.get());  // what rested on it falls
       impl_->RemoveFromWorld((*it)->object.get());
     }
     auto& stale = impl_->staleEntries;
-    stale.erase(std::remove(stale.begin(), stale.end(), it->get()), stale.end());
-    std::erase(impl_->followers, it->get());
-    std::erase(impl_->newEntries, it->get());
-    std::erase(impl_->reevaluate, it->get());
+    stale.erase(std::remove(stale.begin(), stale.end(), *it), stale.end());
+    std::erase(impl_->followers, *it);
+    std::erase(impl_->newEntries, *it);
+    std::erase(impl_->reevaluate, *it);
     Impl::CountCollider(**it, -1);
     if ((*it)->parked) --impl_->parkedCount;
     if (auto of = impl_->entriesOf.find((*it)->owner); of != impl_->entriesOf.end()) {
-      std::erase(of->second, it->get());
+      std::erase(of->second, *it);
       if (of->second.empty()) {
         --impl_->ownerSlots[Impl::OwnerSlot(of->first)];
         impl_->entriesOf.erase(of);
@@ -233,19 +238,25 @@ void PhysicsWorld::Unregister(Collider* c) {
       }
     }
     for (const void* field : {static_cast<const void*>(&c->enabled), static_cast<const void*>(&c->isTrigger)})
-      if (auto f = impl_->watchedFields.find(field);
-          f != impl_->watchedFields.end() && f->second == it->get())
+      if (auto f = impl_->watchedFields.find(field); f != impl_->watchedFields.end() && f->second == *it)
         impl_->watchedFields.erase(f);
+    const size_t place = (*it)->storeIndex;
     v.erase(it);
+    auto& store = impl_->entryStore;
+    std::swap(store[place], store.back());
+    store[place]->storeIndex = place;
+    store.pop_back();
   }
   impl_->CollidersChangedOn(c->gameObject());
   c->entry_ = nullptr;
   c->physics_ = nullptr;
   // Forget its contacts: no exit is reported for a collider that is gone.
   auto& pairs = impl_->pairs;
+  const size_t pairCount = pairs.size();
   pairs.erase(
       std::remove_if(pairs.begin(), pairs.end(), [c](const PhysicsPair& p) { return p.a == c || p.b == c; }),
       pairs.end());
+  if (pairs.size() != pairCount) impl_->pairsFromKeys = false;
   for (auto& b : impl_->bodies)
     if (std::find(b->members.begin(), b->members.end(), c) != b->members.end()) {
       // Rebuild without it at the next sync; the shape must not name it meanwhile.
@@ -292,7 +303,7 @@ void PhysicsWorld::Unregister(Rigidbody* rb) {
         e->object.reset();
         e->ownerBody = nullptr;
         e->evaluated = false;
-        impl_->reevaluate.push_back(e.get());
+        impl_->reevaluate.push_back(e);
       }
     }
     v.erase(it);
@@ -360,7 +371,7 @@ void PhysicsWorld::Step(float dt) {
   // colliders riding on them took their poses and stamps above, so the next sync need
   // not walk their subtrees (the other colliders there are not in the Bullet world, or
   // are parts of those bodies). Nothing else moves between the step's sync and here.
-  engine_.world().TakeMovedTransforms(m.movedTransforms);
+  engine_.world().DropMovedTransforms();
   m.syncedTransformStamp = Transform::LatestStamp();
 
   ScanContacts();

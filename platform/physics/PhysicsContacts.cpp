@@ -151,6 +151,15 @@ void PhysicsWorld::ScanContacts() {
       return x.place < y.place;
     });
   }
+  if (sameKeys && m.pairsFromKeys) {
+    // The same keys in the same places as at the last step: the same sorted pairs, so
+    // none began or ended. Only a pair's trigger flag can differ (a switched flag); the
+    // colliders behind an id stay, and a pair's point is only read when it begins.
+    size_t j = 0;
+    for (const Impl::ScanKey& k : order)
+      if (j == 0 || !m.pairs[j - 1].SameKey(now[k.place])) m.pairs[j++].trigger = now[k.place].trigger;
+    return;
+  }
   std::vector<PhysicsPair>& sorted = m.scanSorted;
   sorted.clear();
   for (const Impl::ScanKey& k : order)
@@ -175,6 +184,7 @@ void PhysicsWorld::ScanContacts() {
     }
   }
   std::swap(m.pairs, now);
+  m.pairsFromKeys = true;
   if (entered.empty() && left.empty()) return;
 
   // Hooks run after the step, from lists: hooks may add or destroy colliders. The lists

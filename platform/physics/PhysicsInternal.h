@@ -105,6 +105,7 @@ struct PhysicsEntry {
   bool staleBox = false;                // posed, but its broadphase box lags (see Impl::staleEntries)
   unsigned long long listedInSync = 0;  // the sync that last listed it as moved
   int orderIndex = -1;                  // place in Impl::order while in the world
+  size_t storeIndex = 0;                // place in Impl::entryStore
   bool counted = false;                 // in the colliderCount of its object's chain
   // Taken out of that count while idle (see Impl::Park), so walks pass it by.
   bool parked = false;
@@ -327,7 +328,10 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   btSequentialImpulseConstraintSolver solver;
   std::unique_ptr<btDiscreteDynamicsWorld> world;
 
-  std::vector<std::unique_ptr<PhysicsEntry>> entries;  // registration order
+  std::vector<PhysicsEntry*> entries;  // registration order
+  // The entries themselves, in no order (an entry's storeIndex is its place): a scene's
+  // clear takes its colliders out one by one, and entries closes up as plain pointers.
+  std::vector<std::unique_ptr<PhysicsEntry>> entryStore;
   std::vector<std::unique_ptr<PhysicsBody>> bodies;
   std::vector<Collider*> members;  // scratch: a body's solid colliders
   std::vector<ShapeKey> keys;      // scratch: their shape keys
@@ -390,6 +394,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     for (Transform* t = &e.owner->transform(); t; t = t->parent()) ++t->colliderCount_;
     // Places were not looked at again while it was parked (ReevaluateSubtree).
     e.evaluated = false;
+    // Its chain was not listed when it moved uncounted: listed here instead, as the walk
+    // over the moved transforms would have found it.
+    if (e.owner->transform().WorldChangeStamp() > syncedTransformStamp) reevaluate.push_back(&e);
   }
   void UnparkChanged();
   size_t parkedCount = 0;
@@ -431,6 +438,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // The last step's contacts, sorted by the ids of their colliders, and the scratch
   // lists of the contact scan (kept to reuse their storage).
   std::vector<PhysicsPair> pairs;
+  // pairs holds the unique sorted keys of scanKeys (no pair was dropped since).
+  bool pairsFromKeys = false;
   std::vector<PhysicsPair> scanNow, scanEntered, scanLeft, scanSorted;
   struct ScanKey {
     unsigned long long idA, idB;

@@ -122,7 +122,7 @@ Bounds Collider::bounds() const {
 namespace {
 // Quaternion's rotation of a vector, formed as Math.cpp forms it (so with the same
 // result), where it can be inlined.
-Vector3 Rotate(const Quaternion& q, Vector3 v) {
+[[gnu::always_inline]] inline Vector3 Rotate(const Quaternion& q, Vector3 v) {
   const Vector3 u{q.x, q.y, q.z};
   const Vector3 t = Vector3::Cross(u, v) * 2.0f;
   return v + t * q.w + Vector3::Cross(u, t);

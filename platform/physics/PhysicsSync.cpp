@@ -38,17 +38,26 @@ bool Named(const std::string& list, const char* name) {
 }  // namespace
 
 namespace {
+bool SameVector(Vector3 v, const float* at) { return v.x == at[0] && v.y == at[1] && v.z == at[2]; }
+bool SameOtherShape(const Collider* c, const ShapeKey& key);
 // Whether a collider's fields still give the shape key it was given, at the scale in
 // that key: KeyOf(c, that scale) == key, read without making the key for boxes and
-// capsules (the kind of a collider never changes).
-bool SameShape(const Collider* c, const ShapeKey& key) {
+// capsules (the kind of a collider never changes). Those two (nearly every collider)
+// are compared in place: this runs for every member of every resting body at every
+// sync.
+[[gnu::always_inline]] inline bool SameShape(const Collider* c, const ShapeKey& key) {
   const float* f = key.f;
-  auto same = [](Vector3 v, const float* at) { return v.x == at[0] && v.y == at[1] && v.z == at[2]; };
-  if (key.type == 1) return same(static_cast<const BoxCollider*>(c)->size, f) && same(c->center, f + 3);
+  if (key.type == 1)
+    return SameVector(static_cast<const BoxCollider*>(c)->size, f) && SameVector(c->center, f + 3);
   if (key.type == 2) {
     const auto* cap = static_cast<const CapsuleCollider*>(c);
-    return cap->radius == f[0] && cap->height == f[1] && same(cap->ResolvedCenter(), f + 3);
+    return cap->radius == f[0] && cap->height == f[1] && SameVector(cap->ResolvedCenter(), f + 3);
   }
+  return SameOtherShape(c, key);
+}
+bool SameOtherShape(const Collider* c, const ShapeKey& key) {
+  const float* f = key.f;
+  auto same = SameVector;
   if (key.type == 3) {
     // The key's size fields stay zero for a hull; its scale compares with itself unless
     // it is not a number.
@@ -80,7 +89,7 @@ bool BodyUnchanged(const PhysicsBody& b) {
   return true;
 }
 // Whether KeyOf(c, scale) == key: the same shape at the same scale.
-bool SameKey(const Collider* c, Vector3 scale, const ShapeKey& key) {
+[[gnu::always_inline]] inline bool SameKey(const Collider* c, Vector3 scale, const ShapeKey& key) {
   return scale.x == key.f[6] && scale.y == key.f[7] && scale.z == key.f[8] && SameShape(c, key);
 }
 }  // namespace
@@ -403,7 +412,7 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   if (m.followersStale) {
     m.followers.clear();
     for (auto& ep : m.entries)
-      if (ep->dynamicSide) m.followers.push_back(ep.get());
+      if (ep->dynamicSide) m.followers.push_back(ep);
     m.followersStale = false;
   }
   if (checkFields) m.syncedDestroy = m.appliedDestroy = destroyed;

@@ -25,7 +25,10 @@ Transform::~Transform() {
 void Transform::Touch() {
   stamp_ = NextStamp();
   if (readByLayout_) LayoutChanges::Note();
-  if (movedIndex_ < 0 && owner_ && owner_->world_) owner_->world_->NoteMoved(this);
+  // Only a transform with colliders on or below it is listed: a collider counted below
+  // one that moved uncounted came later, and is placed as it comes (registered, switched
+  // back on, or moved there with its own transform).
+  if (movedIndex_ < 0 && colliderCount_ != 0 && owner_ && owner_->world_) owner_->world_->NoteMoved(this);
 }
 
 void Transform::setLocalPosition(Vector3 p) {
@@ -52,8 +55,16 @@ void Transform::setRotation(Quaternion q) {
   setLocalRotation(parent_ ? Quaternion::Inverse(parent_->rotation()) * q : q);
 }
 void Transform::SetPositionAndRotation(Vector3 p, Quaternion q) {
-  setPosition(p);
-  setRotation(q);
+  // As setPosition then setRotation (each reads only the parent's chain), in one change
+  // with one stamp: the bodies' poses come this way after every physics step.
+  if (parent_) {
+    localPosition_ = parent_->InverseTransformPoint(p);
+    localRotation_ = (Quaternion::Inverse(parent_->rotation()) * q).normalized();
+  } else {
+    localPosition_ = p;
+    localRotation_ = q.normalized();
+  }
+  Touch();
 }
 Vector3 Transform::lossyScale() const {
   Vector3 s = localScale_;

@@ -55,12 +55,20 @@ void World::ForgetMoved(Transform* t) {
 void World::TakeMovedTransforms(std::vector<Transform*>& out) {
   out.clear();
   // Only the topmost: a moved transform under another moved one is in its subtree.
+  // Those without colliders below them are left out before that walk up (most of them:
+  // the parts an animation poses).
   for (Transform* t : moved_) {
-    if (!t) continue;
+    if (!t || t->colliderCount() == 0) continue;
     bool under = false;
     for (const Transform* p = t->parent_; p && !under; p = p->parent_) under = p->movedIndex_ >= 0;
     if (!under) out.push_back(t);
   }
+  for (Transform* t : moved_)
+    if (t) t->movedIndex_ = -1;
+  moved_.clear();
+}
+
+void World::DropMovedTransforms() {
   for (Transform* t : moved_)
     if (t) t->movedIndex_ = -1;
   moved_.clear();

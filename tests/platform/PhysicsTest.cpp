@@ -393,6 +393,31 @@ TEST(Physics, TriggerSwapsBetweenStepsAreEachReported) {
   }
 }
 
+// A contact that stays while its trigger flag switches keeps the flag of its latest
+// step: a zone made solid under a racer reports no exit when they part, a solid block
+// made a trigger does.
+TEST(Physics, ContactThatSwitchesTriggerEndsAsItsLatestKind) {
+  struct Case {
+    const char* name;
+    bool triggerFirst;
+    std::vector<std::string> events;
+  };
+  for (const Case& c : {Case{"trigger made solid", true, {"enter:Zone"}},
+                        Case{"solid made trigger", false, {"hit:Untagged", "exit:Zone"}}}) {
+    test::TestEngine te;
+    GameObject* zone = Box("Zone", {0, 1, 0}, {2, 2, 2}, 0, c.triggerFirst);
+    GameObject* body = CapsuleBody("Runner", {0, 0, 0});
+    body->GetComponent<Rigidbody>()->isKinematic = true;  // stays inside, pushed or not
+    auto* log = body->AddComponent<ContactLog>();
+    te->RunFrames(3);
+    zone->GetComponent<BoxCollider>()->isTrigger = !c.triggerFirst;
+    te->RunFrames(3);
+    body->transform().setPosition({10, 0, 0});
+    te->RunFrames(3);
+    EXPECT_EQ(log->events, c.events) << c.name;
+  }
+}
+
 TEST(Physics, TriggersBetweenObjectsWithoutBodiesStaySilent) {
   test::TestEngine te;
   auto* a = Box("A", {0, 0, 0}, {2, 2, 2}, 0, true)->AddComponent<ContactLog>();
@@ -611,6 +636,56 @@ TEST(Physics, QueriesBetweenStepsFollowEveryMove) {
     cart->transform().setPosition({x + 10, 0, 0});
     EXPECT_EQ(namesAt({x, 0, 0}), loadOnly) << x;
     EXPECT_EQ(namesAt({x + 10, 0, 0}), none) << x;
+  }
+}
+
+// A carrier moved while nothing below it held a counted collider is not listed as
+// moved; a collider that comes below it before the next query (added to it, handed
+// over to it, switched back on after a query's walk set it aside) is still found where
+// the carrier is now, before and after a step.
+TEST(Physics, CollidersComingBelowACarrierThatMovedEmptyAreWhereItIs) {
+  struct Case {
+    const char* name;
+    bool loadOnCart;  // the load rides on the cart from the start (switched off)
+    std::function<void(GameObject* cart, GameObject* load)> fill;
+    size_t atOrigin;  // colliders found at the origin at the end
+  };
+  const Case cases[] = {
+      {"collider added", false,
+       [](GameObject* cart, GameObject*) {
+         cart->layer = Layers::PaveBrick;
+         cart->AddComponent<BoxCollider>();
+       },
+       1},
+      {"child handed over", false,
+       [](GameObject* cart, GameObject* load) { load->transform().SetParent(&cart->transform(), false); }, 0},
+      {"switched back on", true,
+       [](GameObject*, GameObject* load) { load->GetComponent<BoxCollider>()->enabled = true; }, 0},
+  };
+  const unsigned mask = 1u << Layers::PaveBrick;
+  for (const Case& c : cases) {
+    test::TestEngine te;
+    GameObject* cart = scene::Create("Cart");
+    GameObject* load = Box("Load", {0, -0.5f, 0}, {1, 1, 1}, Layers::PaveBrick);
+    if (c.loadOnCart) load->transform().SetParent(&cart->transform());
+    te->RunFrames(1);
+    auto found = [&](float x) {
+      return Physics::OverlapCapsule({x, 0.3f, 0}, {x, 1.5f, 0}, 0.45f, mask).size();
+    };
+    if (c.loadOnCart) load->GetComponent<BoxCollider>()->enabled = false;
+    // The first query takes a switched-off load out of the Bullet world, the second
+    // sets it aside.
+    for (float x : {4.0f, 6.0f}) {
+      cart->transform().setPosition({x, 0, 0});
+      EXPECT_EQ(found(x), 0u) << c.name;
+    }
+    cart->transform().setPosition({8, 0, 0});
+    c.fill(cart, load);
+    EXPECT_EQ(found(8), 1u) << c.name << ", before a step";
+    EXPECT_EQ(found(0), c.atOrigin) << c.name << ", before a step";
+    te->RunFrames(1);
+    EXPECT_EQ(found(8), 1u) << c.name << ", after a step";
+    EXPECT_EQ(found(0), c.atOrigin) << c.name << ", after a step";
   }
 }
 

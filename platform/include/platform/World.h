@@ -106,9 +106,12 @@ class World {
 
   // The transforms whose local pose changed since the last TakeMovedTransforms, each
   // once, in the order they first changed, leaving out those below another one listed
-  // (their subtrees hold them) and destroyed ones. The physics sync reads them instead
-  // of looking at every collider.
+  // (their subtrees hold them), destroyed ones and those without colliders on or below
+  // them (Transform::colliderCount, when they changed and now). The physics sync reads
+  // them instead of looking at every collider.
   void TakeMovedTransforms(std::vector<Transform*>& out);
+  // Empties that list unread (the physics step, after writing its bodies' poses back).
+  void DropMovedTransforms();
 
  private:
   friend class Transform;
