@@ -306,6 +306,15 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
       if (b->rb->gameObject() == go) b->colliderCompsStale = true;
   }
   void SyncEntry(PhysicsEntry& e, SyncPass& s);
+  // Whether a query on the layers of mask can do without the sync: since the last one
+  // transforms moved but nothing else changed, and every collider and body those moves
+  // carry is on layers outside mask (a racer that moved itself, then probes the road
+  // and the bricks under it). Those moves wait for the next sync that needs them (at
+  // the latest the step's). The first movesChecked moves of the world's list carry
+  // colliders and bodies on the layers movedLayers (all when one is not placed yet).
+  bool SyncCanWait(unsigned mask);
+  size_t movesChecked = 0;
+  unsigned movedLayers = 0;
 
   // The step's dispatcher, knowing its world for the near callback.
   struct Dispatcher : btCollisionDispatcher {

@@ -4,7 +4,7 @@
 // box decided without manifolds, bodies of one collider without a compound, new
 // broadphase pairs looked for once per step, and closed-form contacts of upright
 // capsules standing on boxes, and capsule overlaps asked again within a frame answered
-// from the cache. Each
+// from the cache, and query syncs that wait while only other layers moved. Each
 // test runs its scene with every switch on, and with each one off in turn, and expects
 // the same answers.
 #include <gtest/gtest.h>
@@ -42,7 +42,8 @@ const std::vector<std::string> kVariants = {
     "deferPairs",
     "capsuleBox",
     "queryCache",
-    "deferBoxes,stepBoxes,triggerTest,plainShapes,deferPairs,capsuleBox,queryCache"};
+    "lazyQuerySync",
+    "deferBoxes,stepBoxes,triggerTest,plainShapes,deferPairs,capsuleBox,queryCache,lazyQuerySync"};
 
 class Events : public Behaviour {
  public:
@@ -133,6 +134,17 @@ TEST(PhysicsShortcuts, QueriesForALayerSeeItsMovesAfterProbesThatLeaveItOut) {
               (std::vector<std::string>{"Racer", "RacerVolume"}));
     te->RunFrames(1);
     EXPECT_EQ(besideAt(-3, -1), volume);
+    // A road block moved with the racer: probes for the racers' layer leave it where it
+    // was, the next one for the road finds it where it is, and only there.
+    GameObject* block = Box("Block", {20, -0.5f, 6}, {1, 1, 1}, Layers::Road);
+    te->RunFrames(1);
+    block->transform().setPosition({-20, -0.5f, 6});
+    racer->transform().setPosition({-19, 0, 6});
+    EXPECT_EQ(Names(Physics::OverlapCapsule({-19, 1, 6.7f}, {-19, 1, 8}, 0.3f, role)),
+              (std::vector<std::string>{"Racer", "RacerVolume"}));
+    EXPECT_EQ(Names(Physics::OverlapCapsule({-20, -0.5f, 6}, {-20, 0, 6}, 0.3f, road)),
+              std::vector<std::string>{"Block"});
+    EXPECT_EQ(Names(Physics::OverlapCapsule({20, -0.5f, 6}, {20, 0, 6}, 0.3f, road)), none);
   }
 }
 

@@ -109,6 +109,10 @@ class World {
   // (their subtrees hold them) and destroyed ones. The physics sync reads them instead
   // of looking at every collider.
   void TakeMovedTransforms(std::vector<Transform*>& out);
+  // The transforms listed so far (as TakeMovedTransforms would take them, but with
+  // released ones as null and nested ones in): a query may look at what moved without
+  // taking it.
+  const std::vector<Transform*>& MovedSoFar() const { return moved_; }
 
  private:
   friend class Transform;
