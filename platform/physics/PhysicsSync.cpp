@@ -102,6 +102,7 @@ PhysicsTuning PhysicsTuning::WithOff(const std::string& off) {
   t.sleep = !Named(off, "sleep");
   t.staticsApart = !Named(off, "staticsApart");
   t.lazyQuerySync = !Named(off, "lazyQuerySync");
+  t.stepPasses = !Named(off, "stepPasses");
   return t;
 }
 
@@ -570,6 +571,7 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b, float mass, bool plain, Vec
       plain ? b.childShapes[0].get() : static_cast<btCollisionShape*>(b.compound.get());
   btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, bodyShape, inertia);
   b.body = std::make_unique<btRigidBody>(info);
+  b.restKnown = false;
   b.body->setUserIndex(kBody);
   b.body->setUserPointer(&b);
   b.body->setUserIndex2(go->layer);

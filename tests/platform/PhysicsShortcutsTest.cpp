@@ -4,7 +4,8 @@
 // box decided without manifolds, bodies of one collider without a compound, new
 // broadphase pairs looked for once per step, and closed-form contacts of upright
 // capsules standing on boxes, and capsule overlaps asked again within a frame answered
-// from the cache, and query syncs that wait while only other layers moved. Each
+// from the cache, query syncs that wait while only other layers moved, and Bullet's
+// step passes cut to what they do here. Each
 // test runs its scene with every switch on, and with each one off in turn, and expects
 // the same answers.
 #include <gtest/gtest.h>
@@ -43,7 +44,8 @@ const std::vector<std::string> kVariants = {
     "capsuleBox",
     "queryCache",
     "lazyQuerySync",
-    "deferBoxes,stepBoxes,triggerTest,plainShapes,deferPairs,capsuleBox,queryCache,lazyQuerySync"};
+    "stepPasses",
+    "deferBoxes,stepBoxes,triggerTest,plainShapes,deferPairs,capsuleBox,queryCache,lazyQuerySync,stepPasses"};
 
 class Events : public Behaviour {
  public:
@@ -334,6 +336,58 @@ TEST(PhysicsShortcuts, ProbeWithTwoMasksAnswersAsEachMaskAlone) {
     te->physics().OverlapCapsule({3, 0.3f, 0}, {3, 1.5f, 0}, 0.45f, road, a, pave, &b);
     EXPECT_EQ(Names(a), expected(3, road));
     EXPECT_TRUE(b.empty());
+  }
+}
+
+// Bullet's step with its passes cut gives every body the same pose bit for bit: bricks
+// fall, pile up and sleep, one is moved by code while asleep, another is woken by a
+// racer walking into the pile.
+TEST(PhysicsShortcuts, CutStepPassesLeaveEveryPoseAsItWas) {
+  std::vector<std::vector<Vector3>> runs;
+  for (const std::string& off : {std::string(), std::string("stepPasses")}) {
+    SCOPED_TRACE("off: " + off);
+    PhysicsOff env(off);
+    test::TestEngine te;
+    Box("Road", {0, -0.5f, 0}, {10, 1, 4}, Layers::Road);
+    std::vector<GameObject*> bricks;
+    for (int i = 0; i < 4; ++i) {
+      GameObject* brick = scene::Create("Brick" + std::to_string(i));
+      brick->layer = Layers::PaveBrick;
+      brick->transform().setPosition(
+          {0.3f * static_cast<float>(i % 2), 1.0f + 1.2f * static_cast<float>(i), 0});
+      brick->transform().setRotation(Quaternion::Euler(10.0f * static_cast<float>(i), 25, 5));
+      brick->AddComponent<MeshCollider>();
+      brick->AddComponent<Rigidbody>();
+      bricks.push_back(brick);
+    }
+    auto* first = bricks[0]->GetComponent<Rigidbody>();
+    ASSERT_TRUE(te.RunUntil([&] { return first->IsSleeping(); }, 900));
+    te->RunFrames(20);
+    std::vector<Vector3> poses;
+    auto note = [&] {
+      for (GameObject* b : bricks) {
+        poses.push_back(b->transform().position());
+        const Quaternion q = b->transform().rotation();
+        poses.push_back({q.x, q.y, q.z});
+      }
+    };
+    note();
+    bricks[3]->transform().setPosition(bricks[3]->transform().position() + Vector3{0, 0, 1.5f});
+    te->RunFrames(60);
+    note();
+    GameObject* racer = Racer("Racer", {-4, 0.01f, 0});
+    for (int i = 0; i < 120; ++i) {
+      racer->transform().setPosition(racer->transform().position() + Vector3{0.04f, 0, 0});
+      te->RunFrames(1);
+    }
+    note();
+    runs.push_back(poses);
+  }
+  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (size_t i = 0; i < runs[0].size(); ++i) {
+    EXPECT_TRUE(SameBits(runs[0][i], runs[1][i]))
+        << i << ": " << runs[0][i].ToString() << " vs " << runs[1][i].ToString();
   }
 }
 
