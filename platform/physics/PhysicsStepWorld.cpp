@@ -30,7 +30,8 @@ void StepWorld::predictUnconstraintMotion(btScalar timeStep) {
   for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
     btRigidBody* body = m_nonStaticRigidBodies[i];
     if (body->isStaticOrKinematicObject()) continue;
-    PhysicsBody* record = body->getUserIndex() == kBody ? static_cast<PhysicsBody*>(body->getUserPointer()) : nullptr;
+    PhysicsBody* record =
+        body->getUserIndex() == kBody ? static_cast<PhysicsBody*>(body->getUserPointer()) : nullptr;
     const bool atRest = record && AtRest(*body);
     if (atRest && record->restKnown && SameBits(body->getWorldTransform(), record->restPose) &&
         SameBits(body->getInterpolationWorldTransform(), record->restPredicted))
