@@ -373,6 +373,8 @@ void PhysicsWorld::Step(float dt) {
   // are parts of those bodies). Nothing else moves between the step's sync and here.
   engine_.world().DropMovedTransforms();
   m.syncedTransformStamp = Transform::LatestStamp();
+  m.movesChecked = 0;  // the list the queries look at is empty again
+  m.movedLayers = 0;
 
   ScanContacts();
 }

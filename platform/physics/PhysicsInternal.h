@@ -83,6 +83,21 @@ inline bool AliveAndActive(const Component* c) {
          c->gameObject()->activeInHierarchy();
 }
 
+// Bullet's world with two of its per-step passes cut to what they do here, with the
+// same results: the unconstrained motion skips a sleeping body that did not move since
+// it was last predicted at rest (its prediction would come out the same), and the
+// predictive contacts, when no body asks for continuous collision, only reset the hit
+// fractions (the motions Bullet predicts there go unused then).
+class StepWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  bool cutPasses = true;  // PhysicsTuning::stepPasses
+
+ protected:
+  void predictUnconstraintMotion(btScalar timeStep) override;
+  void createPredictiveContacts(btScalar timeStep) override;
+};
+
 // One collider that stands alone in the Bullet world (not a part of a body's shape).
 struct PhysicsEntry {
   Collider* collider = nullptr;
@@ -140,6 +155,10 @@ struct PhysicsBody {
   bool staleBox = false;         // posed, but its broadphase box lags (see Impl::staleBodies)
   bool awakeBeforeStep = false;  // simulated in the current step (its pose is written back)
   int orderIndex = -1;           // place in Impl::order while in the world
+  // The pose and the interpolation pose the step's motion prediction last gave it while
+  // it slept without velocity (see StepWorld), valid while restKnown.
+  bool restKnown = false;
+  btTransform restPose, restPredicted;
 };
 
 inline PhysicsBody* OwnerBody(const btCollisionObject* o) {
@@ -186,7 +205,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     dispatcher = std::make_unique<Dispatcher>(&config, this);
     dispatcher->setNearCallback(&Impl::NearCallback);
     if (tuning.capsuleBox) RegisterCapsuleBox(*dispatcher, config, capsuleBoxFuncs);
-    world = std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), &broadphase, &solver, &config);
+    auto stepWorld = std::make_unique<StepWorld>(dispatcher.get(), &broadphase, &solver, &config);
+    stepWorld->cutPasses = tuning.stepPasses;
+    world = std::move(stepWorld);
     world->getPairCache()->setOverlapFilterCallback(this);
     // Static colliders are refreshed by hand when they move (see the sync).
     world->setForceUpdateAllAabbs(false);
@@ -307,6 +328,15 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
       if (b->rb->gameObject() == go) b->colliderCompsStale = true;
   }
   void SyncEntry(PhysicsEntry& e, SyncPass& s);
+  // Whether a query on the layers of mask can do without the sync: since the last one
+  // transforms moved but nothing else changed, and every collider and body those moves
+  // carry is on layers outside mask (a racer that moved itself, then probes the road
+  // and the bricks under it). Those moves wait for the next sync that needs them (at
+  // the latest the step's). The first movesChecked moves of the world's list carry
+  // colliders and bodies on the layers movedLayers (all when one is not placed yet).
+  bool SyncCanWait(unsigned mask);
+  size_t movesChecked = 0;
+  unsigned movedLayers = 0;
 
   // The step's dispatcher, knowing its world for the near callback.
   struct Dispatcher : btCollisionDispatcher {

@@ -110,6 +110,8 @@ PhysicsTuning PhysicsTuning::WithOff(const std::string& off) {
   t.queryCache = !Named(off, "queryCache");
   t.sleep = !Named(off, "sleep");
   t.staticsApart = !Named(off, "staticsApart");
+  t.lazyQuerySync = !Named(off, "lazyQuerySync");
+  t.stepPasses = !Named(off, "stepPasses");
   return t;
 }
 
@@ -245,17 +247,53 @@ void PhysicsWorld::Impl::UnparkChanged() {
   parkWatched = now;
 }
 
+bool PhysicsWorld::Impl::SyncCanWait(unsigned mask) {
+  const World& w = owner.engine_.world();
+  // Only moves: what a sync does for anything else is not looked at here.
+  if (!synced || !bodiesPassed || entriesDirty || refilterAll || !newEntries.empty() || !reevaluate.empty() ||
+      WatchedChanges::count != bodiesWatched || w.componentDestroyStamp() != bodiesDestroyed ||
+      owner.gravity_ != bodiesGravity)
+    return false;
+  const std::vector<Transform*>& moved = w.MovedSoFar();
+  for (; movesChecked < moved.size() && movedLayers != ~0u; ++movesChecked) {
+    Transform* t = moved[movesChecked];
+    walk.clear();
+    if (t && t->colliderCount() != 0) walk.push_back(t);
+    while (!walk.empty()) {
+      Transform* at = walk.back();
+      walk.pop_back();
+      if (const auto* of = EntriesOf(at->gameObject()))
+        for (const PhysicsEntry* e : *of) {
+          if (Idle(*e)) continue;
+          if (!e->evaluated) {
+            movedLayers = ~0u;  // its place is not known yet
+            break;
+          }
+          // A body moves with the colliders that form it.
+          if (e->wantOwner) movedLayers |= LayerBit(e->wantOwner->layer);
+          if (!StaysOut(*e)) movedLayers |= LayerBit(e->layer) | LayerBit(e->collider->gameObject()->layer);
+        }
+      WalkChildren(at);
+    }
+  }
+  return (movedLayers & mask) == 0;
+}
+
 void PhysicsWorld::SyncIfChanged(unsigned boxMask) {
-  if (impl_->structureDirty || impl_->syncedTransformStamp != Transform::LatestStamp() ||
-      impl_->syncedActivity != engine_.world().activityStamp())
+  if (impl_->structureDirty || impl_->syncedActivity != engine_.world().activityStamp() ||
+      (impl_->syncedTransformStamp != Transform::LatestStamp() &&
+       !(impl_->tuning.lazyQuerySync && impl_->SyncCanWait(boxMask))))
     Sync(false, true, boxMask);
   impl_->FreshenBoxes(boxMask, false);
 }
 
-// Keep in step with SyncIfChanged: queries skip their sync when this holds.
+// Keep in step with SyncIfChanged: queries skip their sync when this holds (also when
+// only other layers moved and the sync may wait).
 bool PhysicsWorld::SyncIsCurrent(unsigned boxMask) const {
-  return !impl_->structureDirty && impl_->syncedTransformStamp == Transform::LatestStamp() &&
-         impl_->syncedActivity == engine_.world().activityStamp() && !(impl_->staleLayers & boxMask);
+  return !impl_->structureDirty && impl_->syncedActivity == engine_.world().activityStamp() &&
+         (impl_->syncedTransformStamp == Transform::LatestStamp() ||
+          (impl_->tuning.lazyQuerySync && impl_->SyncCanWait(boxMask))) &&
+         !(impl_->staleLayers & boxMask);
 }
 
 void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
@@ -280,6 +318,8 @@ void PhysicsWorld::Sync(bool checkFields, bool onlyMoved, unsigned boxMask) {
   s.structureStamp = engine_.world().structureStamp();
   // The transforms moved since the last sync began (the world lists them as they move).
   engine_.world().TakeMovedTransforms(m.movedTransforms);
+  m.movesChecked = 0;
+  m.movedLayers = 0;
   ++m.syncSerial;
   s.serial = m.syncSerial;
   s.movedKnown = haveMovedSince;
@@ -549,6 +589,7 @@ void PhysicsWorld::Impl::RebuildBody(PhysicsBody& b, float mass, bool plain, Vec
       plain ? b.childShapes[0].get() : static_cast<btCollisionShape*>(b.compound.get());
   btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, bodyShape, inertia);
   b.body = std::make_unique<btRigidBody>(info);
+  b.restKnown = false;
   b.body->setUserIndex(kBody);
   b.body->setUserPointer(&b);
   b.body->setUserIndex2(go->layer);

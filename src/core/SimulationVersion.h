@@ -6,12 +6,12 @@
 // in tests/racers/AutoplayTest.cpp) fails until this number is bumped with them; a
 // change the test track does not show (version 2: thrown bricks as boxes, the solver's
 // early stop, sleeping thresholds; version 4: sleeping after half a second, bodies
-// fallen far below everything stopped, no gyroscopic term) is bumped by hand, its row
-// naming the same file.
+// fallen far below everything stopped, no gyroscopic term; version 5: a query's sync
+// waiting while only other layers moved) is bumped by hand, its row naming the same file.
 #include <cstdint>
 
 namespace isle {
 
-inline constexpr uint32_t kSimulationVersion = 4;
+inline constexpr uint32_t kSimulationVersion = 5;
 
 }  // namespace isle

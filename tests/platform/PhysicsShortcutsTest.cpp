@@ -4,7 +4,8 @@
 // box decided without manifolds, bodies of one collider without a compound, new
 // broadphase pairs looked for once per step, and closed-form contacts of upright
 // capsules standing on boxes, and capsule overlaps asked again within a frame answered
-// from the cache. Each
+// from the cache, query syncs that wait while only other layers moved, and Bullet's
+// step passes cut to what they do here. Each
 // test runs its scene with every switch on, and with each one off in turn, and expects
 // the same answers.
 #include <gtest/gtest.h>
@@ -42,7 +43,9 @@ const std::vector<std::string> kVariants = {
     "deferPairs",
     "capsuleBox",
     "queryCache",
-    "deferBoxes,stepBoxes,triggerTest,plainShapes,deferPairs,capsuleBox,queryCache"};
+    "lazyQuerySync",
+    "stepPasses",
+    "deferBoxes,stepBoxes,triggerTest,plainShapes,deferPairs,capsuleBox,queryCache,lazyQuerySync,stepPasses"};
 
 class Events : public Behaviour {
  public:
@@ -133,6 +136,17 @@ TEST(PhysicsShortcuts, QueriesForALayerSeeItsMovesAfterProbesThatLeaveItOut) {
               (std::vector<std::string>{"Racer", "RacerVolume"}));
     te->RunFrames(1);
     EXPECT_EQ(besideAt(-3, -1), volume);
+    // A road block moved with the racer: probes for the racers' layer leave it where it
+    // was, the next one for the road finds it where it is, and only there.
+    GameObject* block = Box("Block", {20, -0.5f, 6}, {1, 1, 1}, Layers::Road);
+    te->RunFrames(1);
+    block->transform().setPosition({-20, -0.5f, 6});
+    racer->transform().setPosition({-19, 0, 6});
+    EXPECT_EQ(Names(Physics::OverlapCapsule({-19, 1, 6.7f}, {-19, 1, 8}, 0.3f, role)),
+              (std::vector<std::string>{"Racer", "RacerVolume"}));
+    EXPECT_EQ(Names(Physics::OverlapCapsule({-20, -0.5f, 6}, {-20, 0, 6}, 0.3f, road)),
+              std::vector<std::string>{"Block"});
+    EXPECT_EQ(Names(Physics::OverlapCapsule({20, -0.5f, 6}, {20, 0, 6}, 0.3f, road)), none);
   }
 }
 
@@ -425,6 +439,58 @@ TEST(PhysicsShortcuts, ProbesFromOneSpotSeeChangesToCollidersAtRest) {
         te->RunFrames(1);
       }
     }
+  }
+}
+
+// Bullet's step with its passes cut gives every body the same pose bit for bit: bricks
+// fall, pile up and sleep, one is moved by code while asleep, another is woken by a
+// racer walking into the pile.
+TEST(PhysicsShortcuts, CutStepPassesLeaveEveryPoseAsItWas) {
+  std::vector<std::vector<Vector3>> runs;
+  for (const std::string& off : {std::string(), std::string("stepPasses")}) {
+    SCOPED_TRACE("off: " + off);
+    PhysicsOff env(off);
+    test::TestEngine te;
+    Box("Road", {0, -0.5f, 0}, {10, 1, 4}, Layers::Road);
+    std::vector<GameObject*> bricks;
+    for (int i = 0; i < 4; ++i) {
+      GameObject* brick = scene::Create("Brick" + std::to_string(i));
+      brick->layer = Layers::PaveBrick;
+      brick->transform().setPosition(
+          {0.3f * static_cast<float>(i % 2), 1.0f + 1.2f * static_cast<float>(i), 0});
+      brick->transform().setRotation(Quaternion::Euler(10.0f * static_cast<float>(i), 25, 5));
+      brick->AddComponent<MeshCollider>();
+      brick->AddComponent<Rigidbody>();
+      bricks.push_back(brick);
+    }
+    auto* first = bricks[0]->GetComponent<Rigidbody>();
+    ASSERT_TRUE(te.RunUntil([&] { return first->IsSleeping(); }, 900));
+    te->RunFrames(20);
+    std::vector<Vector3> poses;
+    auto note = [&] {
+      for (GameObject* b : bricks) {
+        poses.push_back(b->transform().position());
+        const Quaternion q = b->transform().rotation();
+        poses.push_back({q.x, q.y, q.z});
+      }
+    };
+    note();
+    bricks[3]->transform().setPosition(bricks[3]->transform().position() + Vector3{0, 0, 1.5f});
+    te->RunFrames(60);
+    note();
+    GameObject* racer = Racer("Racer", {-4, 0.01f, 0});
+    for (int i = 0; i < 120; ++i) {
+      racer->transform().setPosition(racer->transform().position() + Vector3{0.04f, 0, 0});
+      te->RunFrames(1);
+    }
+    note();
+    runs.push_back(poses);
+  }
+  ASSERT_EQ(runs.size(), 2u);
+  ASSERT_EQ(runs[0].size(), runs[1].size());
+  for (size_t i = 0; i < runs[0].size(); ++i) {
+    EXPECT_TRUE(SameBits(runs[0][i], runs[1][i]))
+        << i << ": " << runs[0][i].ToString() << " vs " << runs[1][i].ToString();
   }
 }
 

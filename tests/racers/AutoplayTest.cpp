@@ -129,10 +129,8 @@ TEST(Autoplay, PlaysTheTestTrackAndReportsOneLine) {
 // golden lines, bump the version and add its row with the hash this test prints.
 TEST(Autoplay, GoldenLinesBelongToTheSimulationVersion) {
   const std::map<uint32_t, std::string> goldenBySimulationVersion = {
-      {1, "fb6ee1028640c31f"},
-      {2, "fb6ee1028640c31f"},
-      {3, "1a63ce64d877436c"},
-      {4, "1a63ce64d877436c"},
+      {1, "fb6ee1028640c31f"}, {2, "fb6ee1028640c31f"}, {3, "1a63ce64d877436c"},
+      {4, "1a63ce64d877436c"}, {5, "1a63ce64d877436c"},
   };
   std::ifstream g(kGolden, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(g)), std::istreambuf_iterator<char>());

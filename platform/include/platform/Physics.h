@@ -63,6 +63,14 @@ struct PhysicsTuning {
   // objects, so its per-step loops over that array (boxes, islands, kinematic state)
   // skip them; the array keeps the order it would have with them in it.
   bool staticsApart = true;
+  // A query's sync waits while only colliders and bodies on layers outside its mask
+  // moved since the last sync (they are brought up to date by the next sync that needs
+  // them, at the latest the step's).
+  bool lazyQuerySync = true;
+  // Two of Bullet's per-step passes skip what gives nothing here: the motion prediction of
+  // bodies asleep where it last predicted them, and the predictive contacts while no body
+  // asks for continuous collision (the same results either way).
+  bool stepPasses = true;
   // The switches with those named in a comma-separated list turned off.
   static PhysicsTuning WithOff(const std::string& names);
   // WithOff(ISLE_PHYSICS_OFF), all on when it is not set.

@@ -112,6 +112,10 @@ class World {
   void TakeMovedTransforms(std::vector<Transform*>& out);
   // Empties that list unread (the physics step, after writing its bodies' poses back).
   void DropMovedTransforms();
+  // The transforms listed so far (as TakeMovedTransforms would take them, but with
+  // released ones as null and nested ones in): a query may look at what moved without
+  // taking it.
+  const std::vector<Transform*>& MovedSoFar() const { return moved_; }
 
  private:
   friend class Transform;
