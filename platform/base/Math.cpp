@@ -26,7 +26,9 @@ Quaternion TurnAbout(float degrees, Vector3 n) {
 }
 }  // namespace
 
-Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) { return TurnAbout(degrees, axis.normalized()); }
+Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
+  return TurnAbout(degrees, axis.normalized());
+}
 
 Quaternion Quaternion::Euler(float ex, float ey, float ez) {
   // Applied z, then x, then y: q = qy * qx * qz. The axes are of length one, so
