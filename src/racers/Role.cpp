@@ -139,10 +139,25 @@ void Role::RoleUpdate() {
   if (roleState != RoleState::END) {
     LevelEnd* end = mgr ? mgr->levelEnd.get() : nullptr;
     if (end && end->endPoint) {
-      disEnd = Vector3::Distance(t.position(), end->endPoint->transform().position());
+      disEnd = Vector3::Distance(t.position(), FinishPointPosition(end->endPoint->transform()));
       if (disEnd <= 1.0f) RunToEndStand();
     }
   }
+}
+
+Vector3 Role::FinishPointPosition(Transform& point) {
+  // Every racer asks every frame, and the point stands still: its world position is
+  // formed again only when it or a parent changed its pose (a stamp only grows; a
+  // never-moved transform, stamp 0, is not trusted to be the one seen before).
+  const unsigned long long stamp = point.WorldChangeStamp();
+  const Vector3 local = point.localPosition();
+  if (&point != _finishPoint || stamp != _finishStamp || stamp == 0 || !SameBits(local, _finishLocal)) {
+    _finishPoint = &point;
+    _finishStamp = stamp;
+    _finishLocal = local;
+    _finishAt = point.position();
+  }
+  return _finishAt;
 }
 
 // ---------------------------------------------------------------- ground probe

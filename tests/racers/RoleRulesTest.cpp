@@ -262,6 +262,21 @@ TEST(PlayerFlags, TestBrickNeverRunsOut) {
   EXPECT_EQ(p->roleState, RoleState::PLAY);
 }
 
+// The distance to the finish follows the finish point when its parent moves it.
+TEST(Finish, ReachedWhenTheFinishAreaIsMovedToTheRacer) {
+  RacerFixture f(FlatScene());
+  Player* p = f.player();
+  ASSERT_TRUE(p && f.mgr()->levelEnd);
+  f.Play();
+  f.Run(2);
+  EXPECT_GT(p->disEnd, 40.0f);
+  Transform& area = *f.mgr()->levelEnd->transform();
+  area.setPosition(p->transform()->position() + Vector3(0, 0, 0.5f));
+  f.Run(1);
+  EXPECT_LT(p->disEnd, 1.0f);
+  EXPECT_NE(p->roleState, RoleState::PLAY);
+}
+
 // The name label turns with the main camera, and with the next one when that camera
 // loses its tag, goes away, or is switched off.
 TEST(PlayerLabel, FacesTheMainCameraAndItsReplacements) {
