@@ -23,7 +23,7 @@ constexpr float kPi = 3.1415927f;
 struct RecentTurn {
   bool filled = false;
   uint32_t x = 0, y = 0, z = 0;
-  Quaternion rotation;  // Quaternion::Euler of the angles, before the transform normalises it
+  Quaternion rotation;  // Quaternion::Euler of the angles, normalised as a transform stores it
 };
 constexpr int kRecentBits = 12;
 thread_local RecentTurn g_recentTurns[1 << kRecentBits];
@@ -66,12 +66,12 @@ void CharacterPose::Pose(Part& part, float x, float y, float z) {
     if (!turned || !SameBits(part.turnAngles.z, z)) part.turnZ = AxisTurn<Axis::Z>(z);
     part.turned = true;
     part.turnAngles = Vector3(x, y, z);
-    recent = {true, bx, by, bz, part.turnY * part.turnX * part.turnZ};
+    recent = {true, bx, by, bz, (part.turnY * part.turnX * part.turnZ).normalized()};
   }
-  t.setLocalRotation(recent.rotation);
+  t.setNormalizedLocalRotation(recent.rotation);
   part.posed = true;
   part.angles = Vector3(x, y, z);
-  part.written = t.localRotation();
+  part.written = recent.rotation;
 }
 
 void CharacterPose::Reflect(FieldVisitor& v) {

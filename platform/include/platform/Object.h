@@ -108,6 +108,9 @@ class Transform {
   void setLocalPosition(Vector3 p);
   Quaternion localRotation() const { return localRotation_; }
   void setLocalRotation(Quaternion q);
+  // For a rotation already normalised by Quaternion::normalized (what setLocalRotation
+  // would store for it): stores it as it is, without normalising it once more.
+  void setNormalizedLocalRotation(Quaternion unit);
   Vector3 localScale() const { return localScale_; }
   void setLocalScale(Vector3 s);
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
