@@ -10,13 +10,6 @@ std::string Vector3::ToString() const {
   return buf;
 }
 
-Vector3 Quaternion::operator*(Vector3 v) const {
-  // v' = q v q*, expanded.
-  Vector3 u{x, y, z};
-  Vector3 t = Vector3::Cross(u, v) * 2.0f;
-  return v + t * w + Vector3::Cross(u, t);
-}
-
 namespace {
 // A turn about an axis already of length one.
 Quaternion TurnAbout(float degrees, Vector3 n) {
