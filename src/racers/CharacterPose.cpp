@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/GameTypes.h"
@@ -17,16 +19,22 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kPi = 3.1415927f;
 
-// Rotations formed lately, by the bits of their Euler angles (4096 slots, the newest
-// in a slot wins: racers a few seconds apart in the same loop meet the same angles). The game steps one world
-// at a time on one thread; a thread of its own gets its own table.
+// Rotations formed lately, by the bits of their Euler angles (16384 slots, the newest
+// in a slot wins: racers seconds apart in the same running loop meet the same
+// angles). The game steps one world at a time on one thread; a thread of its own gets
+// its own table, made when it first poses.
 struct RecentTurn {
   bool filled = false;
   uint32_t x = 0, y = 0, z = 0;
   Quaternion rotation;  // Quaternion::Euler of the angles, normalised as a transform stores it
 };
-constexpr int kRecentBits = 12;
-thread_local RecentTurn g_recentTurns[1 << kRecentBits];
+constexpr int kRecentBits = 14;
+thread_local std::unique_ptr<RecentTurn[]> g_recentTurns;
+
+RecentTurn* RecentTurns() {
+  if (!g_recentTurns) g_recentTurns = std::make_unique<RecentTurn[]>(size_t{1} << kRecentBits);
+  return g_recentTurns.get();
+}
 
 float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
@@ -56,7 +64,7 @@ void CharacterPose::Pose(Part& part, float x, float y, float z) {
   const uint32_t bx = std::bit_cast<uint32_t>(x), by = std::bit_cast<uint32_t>(y),
                  bz = std::bit_cast<uint32_t>(z);
   RecentTurn& recent =
-      g_recentTurns[(bx * 0x9E3779B1u ^ by * 0x85EBCA77u ^ bz * 0xC2B2AE3Du) >> (32 - kRecentBits)];
+      RecentTurns()[(bx * 0x9E3779B1u ^ by * 0x85EBCA77u ^ bz * 0xC2B2AE3Du) >> (32 - kRecentBits)];
   if (!(recent.filled && recent.x == bx && recent.y == by && recent.z == bz)) {
     // The product Quaternion::Euler forms: about y, then x, then z; of the part's
     // last turns only those whose angle changed are computed anew.
