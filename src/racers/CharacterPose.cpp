@@ -28,7 +28,7 @@ struct RecentTurn {
   uint32_t x = 0, y = 0, z = 0;
   Quaternion rotation;  // Quaternion::Euler of the angles, normalised as a transform stores it
 };
-constexpr int kRecentBits = 14;
+constexpr int kRecentBits = 16;
 thread_local std::unique_ptr<RecentTurn[]> g_recentTurns;
 
 RecentTurn* RecentTurns() {
