@@ -36,10 +36,6 @@ void Transform::setLocalRotation(Quaternion q) {
   localRotation_ = q.normalized();
   Touch();
 }
-void Transform::setNormalizedLocalRotation(Quaternion unit) {
-  localRotation_ = unit;
-  Touch();
-}
 void Transform::setLocalScale(Vector3 s) {
   localScale_ = s;
   Touch();

@@ -110,7 +110,10 @@ class Transform {
   void setLocalRotation(Quaternion q);
   // For a rotation already normalised by Quaternion::normalized (what setLocalRotation
   // would store for it): stores it as it is, without normalising it once more.
-  void setNormalizedLocalRotation(Quaternion unit);
+  void setNormalizedLocalRotation(Quaternion unit) {
+    localRotation_ = unit;
+    Touch();
+  }
   Vector3 localScale() const { return localScale_; }
   void setLocalScale(Vector3 s);
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
