@@ -97,6 +97,9 @@ struct Vector3 {
   float magnitude() const { return std::sqrt(sqrMagnitude()); }
   Vector3 normalized() const {
     float m = magnitude();
+    // A vector of unit length to the float's precision is given back as it is:
+    // dividing by exactly one would change no bit.
+    if (m == 1.0f) return *this;
     return m > 1e-5f ? *this / m : Vector3{};
   }
   static float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
