@@ -10,28 +10,33 @@ std::string Vector3::ToString() const {
   return buf;
 }
 
-Vector3 Quaternion::operator*(Vector3 v) const {
-  // v' = q v q*, expanded.
-  Vector3 u{x, y, z};
-  Vector3 t = Vector3::Cross(u, v) * 2.0f;
-  return v + t * w + Vector3::Cross(u, t);
-}
-
-Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
-  Vector3 n = axis.normalized();
+namespace {
+// A turn about an axis already of length one.
+Quaternion TurnAbout(float degrees, Vector3 n) {
   float half = degrees * Mathf::Deg2Rad * 0.5f;
   float s = std::sin(half);
   return {n.x * s, n.y * s, n.z * s, std::cos(half)};
 }
+}  // namespace
+
+Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis) {
+  return TurnAbout(degrees, axis.normalized());
+}
 
 Quaternion Quaternion::Euler(float ex, float ey, float ez) {
-  // Applied z, then x, then y: q = qy * qx * qz.
-  return AngleAxis(ey, Vector3::up()) * AngleAxis(ex, Vector3::right()) * AngleAxis(ez, Vector3::forward());
+  // Applied z, then x, then y: q = qy * qx * qz. The axes are of length one, so
+  // normalising them would give them back unchanged.
+  return TurnAbout(ey, Vector3::up()) * TurnAbout(ex, Vector3::right()) * TurnAbout(ez, Vector3::forward());
 }
 
 Quaternion Quaternion::normalized() const {
-  float m = std::sqrt(x * x + y * y + z * z + w * w);
+  // Most quaternions handed in are of unit length already, to the float's precision:
+  // then the root is exactly one, and dividing by it would change no bit.
+  const float ss = x * x + y * y + z * z + w * w;
+  if (ss == 1.0f) return *this;
+  const float m = std::sqrt(ss);
   if (m < 1e-9f) return identity();
+  if (m == 1.0f) return *this;
   return {x / m, y / m, z / m, w / m};
 }
 

@@ -31,8 +31,6 @@ using GameSaveData::PlayerSaver;
 
 ISLE_COMPONENT(GameMgr)
 
-GameMgr* GameMgr::Instance() { return _instance.get(); }
-
 void GameMgr::Reflect(FieldVisitor& v) {
   v.Field("testShortCut", testShortCut);
   v.Field("roleVelocity", roleVelocity);

@@ -58,7 +58,7 @@ class GameMgr : public Behaviour {
   static constexpr float RobotCreateGap = 0.6f;
 
   // The controller of the current scene, or null.
-  static GameMgr* Instance();
+  static GameMgr* Instance() { return _instance.get(); }
 
   void Reflect(FieldVisitor& v) override;
   void OnCreate() override;

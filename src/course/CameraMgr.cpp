@@ -176,7 +176,15 @@ void CameraMgr::Follow() {
   if (!anchor) return;
   Transform* cam = transform();
   cam->setPosition(anchor->position());
-  cam->setEulerAngles(anchor->eulerAngles());
+  // The camera takes the anchor's turn by way of its Euler angles; running straight,
+  // the anchor keeps the turn of the frame before, and with it the same angles.
+  const Quaternion turn = anchor->rotation();
+  if (!_followSeen || !SameBits(turn, _followTurn)) {
+    _followSeen = true;
+    _followTurn = turn;
+    _followRotation = Quaternion::Euler(turn.eulerAngles());
+  }
+  cam->setRotation(_followRotation);
 }
 
 void CameraMgr::TurnToFinish() {

@@ -80,6 +80,9 @@ class CameraMgr : public Behaviour {
   float _moveTotalTime = 0;  // seconds handed to MoveScoreEnd; kept only
   bool _moveStartGame = false;
   bool _isMoveScoreEnd = false;  // set for the rest of the level once started
+  bool _followSeen = false;      // _followTurn holds an anchor's turn
+  Quaternion _followTurn;        // the anchor's world rotation when last followed
+  Quaternion _followRotation;    // the camera's rotation from it
 };
 
 }  // namespace isle

@@ -2,7 +2,9 @@
 
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "core/GameTypes.h"
@@ -17,15 +19,22 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kPi = 3.1415927f;
 
-// Rotations formed lately, by the bits of their Euler angles (256 slots, the newest
-// in a slot wins). The game steps one world at a time on one thread; a thread of
-// its own gets its own table.
+// Rotations formed lately, by the bits of their Euler angles (65536 slots, the newest
+// in a slot wins: racers seconds apart in the same running loop meet the same
+// angles). The game steps one world at a time on one thread; a thread of its own gets
+// its own table, made when it first poses.
 struct RecentTurn {
   bool filled = false;
   uint32_t x = 0, y = 0, z = 0;
-  Quaternion rotation;  // Quaternion::Euler of the angles, before the transform normalises it
+  Quaternion rotation;  // Quaternion::Euler of the angles, normalised as a transform stores it
 };
-thread_local RecentTurn g_recentTurns[256];
+constexpr int kRecentBits = 16;
+thread_local std::unique_ptr<RecentTurn[]> g_recentTurns;
+
+RecentTurn* RecentTurns() {
+  if (!g_recentTurns) g_recentTurns = std::make_unique<RecentTurn[]>(size_t{1} << kRecentBits);
+  return g_recentTurns.get();
+}
 
 float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
 
@@ -54,7 +63,8 @@ void CharacterPose::Pose(Part& part, float x, float y, float z) {
   // pose repeats: the rotation of angles seen lately is looked up, not formed again.
   const uint32_t bx = std::bit_cast<uint32_t>(x), by = std::bit_cast<uint32_t>(y),
                  bz = std::bit_cast<uint32_t>(z);
-  RecentTurn& recent = g_recentTurns[(bx * 0x9E3779B1u ^ by * 0x85EBCA77u ^ bz * 0xC2B2AE3Du) >> 24];
+  RecentTurn& recent =
+      RecentTurns()[(bx * 0x9E3779B1u ^ by * 0x85EBCA77u ^ bz * 0xC2B2AE3Du) >> (32 - kRecentBits)];
   if (!(recent.filled && recent.x == bx && recent.y == by && recent.z == bz)) {
     // The product Quaternion::Euler forms: about y, then x, then z; of the part's
     // last turns only those whose angle changed are computed anew.
@@ -64,12 +74,12 @@ void CharacterPose::Pose(Part& part, float x, float y, float z) {
     if (!turned || !SameBits(part.turnAngles.z, z)) part.turnZ = AxisTurn<Axis::Z>(z);
     part.turned = true;
     part.turnAngles = Vector3(x, y, z);
-    recent = {true, bx, by, bz, part.turnY * part.turnX * part.turnZ};
+    recent = {true, bx, by, bz, (part.turnY * part.turnX * part.turnZ).normalized()};
   }
-  t.setLocalRotation(recent.rotation);
+  t.setNormalizedLocalRotation(recent.rotation);
   part.posed = true;
   part.angles = Vector3(x, y, z);
-  part.written = t.localRotation();
+  part.written = recent.rotation;
 }
 
 void CharacterPose::Reflect(FieldVisitor& v) {

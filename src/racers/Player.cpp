@@ -103,8 +103,21 @@ void Player::OnUpdate() {
     }
   }
   if (nameCanvas) {
-    if (Camera* cam = Camera::main()) nameCanvas->transform().setRotation(cam->transform()->rotation());
+    if (Camera* cam = MainCamera()) nameCanvas->transform().setRotation(cam->transform()->rotation());
   }
+}
+
+Camera* Player::MainCamera() {
+  // Searching every camera each frame for the tagged one costs more than the label's
+  // turn: the one found stays while it is live, on, tagged and in the current world.
+  Camera* cam = _mainCamera.get();
+  if (cam && Engine::HasCurrent() && cam->enabled &&
+      cam->gameObject()->world() == &Engine::Current().world() && cam->gameObject()->activeInHierarchy() &&
+      cam->gameObject()->tag == "MainCamera")
+    return cam;
+  cam = Camera::main();
+  _mainCamera = cam;
+  return cam;
 }
 
 void Player::Steer(float dt) {

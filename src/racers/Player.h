@@ -12,7 +12,8 @@
 //      heading 120 degrees) or the steering keys (slow at first, faster while held),
 //      the turn towards the heading (6 x dt of the rest per frame) and the move forward at the agent's speed;
 //      held at height 0 while paving;
-//   4. the name label faces the camera.
+//   4. the name label faces the camera (the main camera found last, looked up again
+//      once it is gone, switched off or no longer tagged "MainCamera").
 // Contacts: the shared handling, then "End" runs the finish.
 #include <algorithm>
 
@@ -20,6 +21,8 @@
 #include "racers/Role.h"
 
 namespace isle {
+
+class Camera;
 
 class Player : public Role {
  public:
@@ -66,12 +69,14 @@ class Player : public Role {
 
  private:
   void Steer(float dt);
+  Camera* MainCamera();
 
   Vector3 _lastInputPos;      // pointer position of the previous frame of the press, pixels
   Ref<GameObject> _forward;   // the heading object "PlayerForward"; only its rotation is used
   int _keySide = 0;           // steering key held: -1 left, 1 right, 0 none
   float _keyHeldSeconds = 0;  // how long it has been held
   int _keyHeldFrames = 0;     // frames it has been held (logged on release)
+  Ref<Camera> _mainCamera;    // the main camera the label faced last frame
 };
 
 }  // namespace isle

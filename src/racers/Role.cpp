@@ -70,14 +70,18 @@ void Role::RoleUpdate() {
   GameMgr* mgr = GameMgr::Instance();
   const float dt = Time::deltaTime();
   Transform& t = *transform();
+  // The racer's position, formed again below only if the racer (or a parent) moved.
+  Vector3 at = t.position();
   // Past the water's extent (a sprint run beyond the last score block, a fall off the
   // course's edge) nothing catches a falling racer, and the level would wait on it for
   // ever: far below everything it has gone into the water all the same.
-  if (t.position().y < BelowWorldDepth &&
-      (roleState == RoleState::PLAY || roleState == RoleState::END_SPRINT))
+  if (at.y < BelowWorldDepth && (roleState == RoleState::PLAY || roleState == RoleState::END_SPRINT)) {
     FellIntoWater();
+    at = t.position();
+  }
+  const unsigned long long atStamp = t.WorldChangeStamp();
   if (mgr && mgr->gameState == GameState::Play) {
-    const Vector3 p = t.position();
+    const Vector3 p = at;
     // Standing on top, not merely touching: a side wall beside a sinking or falling
     // racer is neither road to run on, a place to land, nor a revive point.
     float roadTop = 0;
@@ -139,10 +143,26 @@ void Role::RoleUpdate() {
   if (roleState != RoleState::END) {
     LevelEnd* end = mgr ? mgr->levelEnd.get() : nullptr;
     if (end && end->endPoint) {
-      disEnd = Vector3::Distance(t.position(), end->endPoint->transform().position());
+      const Vector3 here = t.WorldChangeStamp() == atStamp ? at : t.position();
+      disEnd = Vector3::Distance(here, FinishPointPosition(end->endPoint->transform()));
       if (disEnd <= 1.0f) RunToEndStand();
     }
   }
+}
+
+Vector3 Role::FinishPointPosition(Transform& point) {
+  // Every racer asks every frame, and the point stands still: its world position is
+  // formed again only when it or a parent changed its pose (a stamp only grows; a
+  // never-moved transform, stamp 0, is not trusted to be the one seen before).
+  const unsigned long long stamp = point.WorldChangeStamp();
+  const Vector3 local = point.localPosition();
+  if (&point != _finishPoint || stamp != _finishStamp || stamp == 0 || !SameBits(local, _finishLocal)) {
+    _finishPoint = &point;
+    _finishStamp = stamp;
+    _finishLocal = local;
+    _finishAt = point.position();
+  }
+  return _finishAt;
 }
 
 // ---------------------------------------------------------------- ground probe

@@ -172,12 +172,19 @@ class Role : public Behaviour {
   void ShowAnimator(CharacterState state);
   Transform* BasketTransform() const;
 
+  // The finish point's world position, formed again when it or a parent moved.
+  Vector3 FinishPointPosition(Transform& point);
+
   bool _forbidHurt = false;           // hurt protection on
   float _forbidHurtTimeCount = 0;     // seconds the protection has lasted
   float _lastBrickPaveTime = 999999;  // seconds since the last paving decision
   Ref<CapsuleCollider> _capsuleCollider;
-  float _capsuleRadius = 0;         // probe capsule radius, world units
-  float _overLapCapsuleOffset = 0;  // probe reach below the capsule, world units
+  const Transform* _finishPoint = nullptr;  // the finish point _finishAt was formed for
+  unsigned long long _finishStamp = 0;      // its WorldChangeStamp then
+  Vector3 _finishLocal;                     // its local position then
+  Vector3 _finishAt;                        // its world position then
+  float _capsuleRadius = 0;                 // probe capsule radius, world units
+  float _overLapCapsuleOffset = 0;          // probe reach below the capsule, world units
 
   // The colliders the probe capsule at q overlaps for a ground type; false for a type
   // without a mask. A repeated probe within a frame (the robots' shortcut check, the

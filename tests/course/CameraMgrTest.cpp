@@ -160,10 +160,14 @@ TEST_F(CameraFixture, PlayFollowsTheVisualPointHard) {
   rig->SetGameMgr(mgr);
   mgr->gameState = GameState::Play;
   player->roleState = RoleState::PLAY;
-  for (int i = 0; i < 5; ++i) {
-    player->gameObject()->transform().setPosition({0, 0, static_cast<float>(i) * 3});
+  // Running straight, then turning, then straight again: the camera keeps the turn.
+  const float yaws[] = {0, 0, 20, 20, 35, 35, 0};
+  for (int i = 0; i < 7; ++i) {
+    player->gameObject()->transform().SetPositionAndRotation({0, 0, static_cast<float>(i) * 3},
+                                                             Quaternion::Euler(0, yaws[i], 0));
     engine->Frame();
     ExpectNear(Cam().position(), visual->transform().position(), 1e-4f);
+    EXPECT_LT(Quaternion::Angle(Cam().rotation(), visual->transform().rotation()), 0.05f) << "frame " << i;
   }
 }
 

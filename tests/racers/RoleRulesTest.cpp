@@ -4,6 +4,7 @@
 
 #include "core/GameConst.h"
 #include "platform/Animator.h"
+#include "platform/Camera.h"
 #include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEffect.h"
@@ -259,6 +260,61 @@ TEST(PlayerFlags, TestBrickNeverRunsOut) {
   ASSERT_TRUE(f.RunUntil([&] { return p->transform()->position().z > 45; }, 400));
   EXPECT_FALSE(log.Has("没有砖块，需要跳起"));
   EXPECT_EQ(p->roleState, RoleState::PLAY);
+}
+
+// The distance to the finish follows the finish point when its parent moves it.
+TEST(Finish, ReachedWhenTheFinishAreaIsMovedToTheRacer) {
+  RacerFixture f(FlatScene());
+  Player* p = f.player();
+  ASSERT_TRUE(p && f.mgr()->levelEnd);
+  f.Play();
+  f.Run(2);
+  EXPECT_GT(p->disEnd, 40.0f);
+  Transform& area = *f.mgr()->levelEnd->transform();
+  area.setPosition(p->transform()->position() + Vector3(0, 0, 0.5f));
+  f.Run(1);
+  EXPECT_LT(p->disEnd, 1.0f);
+  EXPECT_NE(p->roleState, RoleState::PLAY);
+}
+
+// The name label turns with the main camera, and with the next one when that camera
+// loses its tag, goes away, or is switched off.
+TEST(PlayerLabel, FacesTheMainCameraAndItsReplacements) {
+  RacerSceneBuilder b;
+  b.Stand(-2, 0).Stand(2, 0).Road(-10, 60).End({0, 0, 50}).Podium(-2, 55).Podium(2, 55);
+  b.Object({{"name", "Cam1"},
+            {"tag", "MainCamera"},
+            {"rot", {10, 30, 0}},
+            {"components", {{{"type", "Camera"}}}}});
+  RacerFixture f(b.Text());
+  Player* p = f.player();
+  ASSERT_TRUE(p && p->nameCanvas);
+  Transform& label = p->nameCanvas->transform();
+  Camera* cam1 = f.engine().world().FindObjectOfType<Camera>();
+  ASSERT_TRUE(cam1);
+  auto facing = [&](Camera* cam) {
+    f.Run(1);
+    return Quaternion::Angle(label.rotation(), cam->transform()->rotation()) < 0.01f;
+  };
+  EXPECT_TRUE(facing(cam1));
+
+  GameObject* go2 = scene::Create("Cam2");
+  go2->transform().setEulerAngles(Vector3(0, -50, 0));
+  auto* cam2 = go2->AddComponent<Camera>();
+  cam1->gameObject()->tag = "Untagged";
+  go2->tag = "MainCamera";
+  EXPECT_TRUE(facing(cam2));
+
+  // Untagged, the first camera is only the fallback: a tagged one comes first.
+  cam1->gameObject()->tag = "MainCamera";
+  go2->SetActive(false);
+  EXPECT_TRUE(facing(cam1));
+  go2->SetActive(true);
+  cam1->enabled = false;
+  EXPECT_TRUE(facing(cam2));
+  scene::Destroy(go2);
+  cam1->enabled = true;
+  EXPECT_TRUE(facing(cam1));
 }
 
 }  // namespace

@@ -97,6 +97,9 @@ struct Vector3 {
   float magnitude() const { return std::sqrt(sqrMagnitude()); }
   Vector3 normalized() const {
     float m = magnitude();
+    // A vector of unit length to the float's precision is given back as it is:
+    // dividing by exactly one would change no bit.
+    if (m == 1.0f) return *this;
     return m > 1e-5f ? *this / m : Vector3{};
   }
   static float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
@@ -133,7 +136,13 @@ struct Quaternion {
     return {w * q.x + x * q.w + y * q.z - z * q.y, w * q.y + y * q.w + z * q.x - x * q.z,
             w * q.z + z * q.w + x * q.y - y * q.x, w * q.w - x * q.x - y * q.y - z * q.z};
   }
-  Vector3 operator*(Vector3 v) const;
+  Vector3 operator*(Vector3 v) const {
+    // v' = q v q*, expanded. Here, not in Math.cpp, so that the many callers per
+    // frame (world positions, directions) can have it inlined.
+    const Vector3 u{x, y, z};
+    const Vector3 t = Vector3::Cross(u, v) * 2.0f;
+    return v + t * w + Vector3::Cross(u, t);
+  }
   bool operator==(const Quaternion&) const = default;
 
   static Quaternion AngleAxis(float degrees, Vector3 axis);

@@ -61,26 +61,38 @@ class Ref {
   Ref() = default;
   Ref(std::nullptr_t) {}
   Ref(T* raw) {  // NOLINT: implicit by design, like a pointer
-    if (raw) p_ = std::static_pointer_cast<T>(static_cast<Object*>(raw)->shared_from_this());
+    if (raw) {
+      p_ = std::static_pointer_cast<T>(static_cast<Object*>(raw)->shared_from_this());
+      raw_ = raw;
+    }
   }
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
-  Ref(const Ref<U>& o) : p_(o.weak()) {}  // NOLINT
+  Ref(const Ref<U>& o) : p_(o.weak()), raw_(o.raw_) {}  // NOLINT
 
   T* get() const {
-    T* t = p_.lock().get();  // the World keeps the target alive; this does not extend it
-    if (!t || static_cast<const Object*>(t)->IsDestroyed()) return nullptr;
-    return t;
+    // The World keeps the target alive while any share of it lives, and the world is
+    // stepped on one thread: a share still counted means raw_ is still the target.
+    // (Taking a share to read it would cost two atomic updates on every call.)
+    if (p_.expired()) return nullptr;
+    if (static_cast<const Object*>(raw_)->IsDestroyed()) return nullptr;
+    return raw_;
   }
   explicit operator bool() const { return get() != nullptr; }
   T* operator->() const { return get(); }
   T& operator*() const { return *get(); }
   const std::weak_ptr<T>& weak() const { return p_; }
-  void reset() { p_.reset(); }
+  void reset() {
+    p_.reset();
+    raw_ = nullptr;
+  }
   bool operator==(const Ref& o) const { return get() == o.get(); }
   bool operator==(const T* o) const { return get() == o; }
 
  private:
+  template <class>
+  friend class Ref;
   std::weak_ptr<T> p_;
+  T* raw_ = nullptr;  // the target p_ was made from
 };
 
 // Position, rotation and scale relative to a parent, and the ordered children.
@@ -96,6 +108,12 @@ class Transform {
   void setLocalPosition(Vector3 p);
   Quaternion localRotation() const { return localRotation_; }
   void setLocalRotation(Quaternion q);
+  // For a rotation already normalised by Quaternion::normalized (what setLocalRotation
+  // would store for it): stores it as it is, without normalising it once more.
+  void setNormalizedLocalRotation(Quaternion unit) {
+    localRotation_ = unit;
+    Touch();
+  }
   Vector3 localScale() const { return localScale_; }
   void setLocalScale(Vector3 s);
   Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
