@@ -19,7 +19,7 @@ namespace {
 constexpr float kTwoPi = 6.2831853f;
 constexpr float kPi = 3.1415927f;
 
-// Rotations formed lately, by the bits of their Euler angles (65536 slots, the newest
+// Rotations formed lately, by the bits of their Euler angles (16384 slots, 512 KB; the newest
 // in a slot wins: racers seconds apart in the same running loop meet the same
 // angles). The game steps one world at a time on one thread; a thread of its own gets
 // its own table, made when it first poses.
@@ -28,7 +28,7 @@ struct RecentTurn {
   uint32_t x = 0, y = 0, z = 0;
   Quaternion rotation;  // Quaternion::Euler of the angles, normalised as a transform stores it
 };
-constexpr int kRecentBits = 16;
+constexpr int kRecentBits = 14;
 thread_local std::unique_ptr<RecentTurn[]> g_recentTurns;
 
 RecentTurn* RecentTurns() {
