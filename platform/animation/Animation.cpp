@@ -20,18 +20,25 @@ void AnimationSystem::Register(Animator* a) {
 }
 
 void AnimationSystem::Unregister(Animator* a) {
+  ++removals_;
   animators_.erase(std::remove(animators_.begin(), animators_.end(), a), animators_.end());
 }
 
 void AnimationSystem::Update(float dt) {
-  // Copy: an event receiver may create or destroy animators.
-  auto list = animators_;
+  // Copy: an event receiver may create or destroy animators. One removed during the
+  // pass is skipped (looked for only once some animator went). The copy's storage is
+  // kept from frame to frame.
+  std::vector<Animator*> list = std::move(pass_);
+  list.assign(animators_.begin(), animators_.end());
+  const unsigned long long removals = removals_;
   for (Animator* a : list) {
-    if (std::find(animators_.begin(), animators_.end(), a) == animators_.end()) continue;
+    if (removals_ != removals && std::find(animators_.begin(), animators_.end(), a) == animators_.end())
+      continue;
     if (a->IsDestroyed() || !a->enabled || !a->gameObject() || !a->gameObject()->activeInHierarchy())
       continue;
     a->Advance(dt);
   }
+  pass_ = std::move(list);
 }
 
 void AnimationSystem::RegisterController(const std::string& path,

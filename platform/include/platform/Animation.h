@@ -34,6 +34,8 @@ class AnimationSystem {
 
   Engine& engine_;
   std::vector<Animator*> animators_;  // creation order
+  std::vector<Animator*> pass_;       // Update's copy of animators_ (its storage)
+  unsigned long long removals_ = 0;   // Unregister calls so far
   std::map<std::string, std::shared_ptr<const AnimatorController>> controllers_;
 };
 
