@@ -213,6 +213,12 @@ std::vector<GameObject*> World::RootObjects() const {
 
 void World::RunStarts() {
   if (unstarted_.empty()) return;
+  // Those still waiting are waiting for their object to be switched on or for being
+  // enabled: with no switch, no enabled flag changed and no component made or gone
+  // since the last pass, none of them can start.
+  const StartsSeen now{structureStamp_, ActivityChanges::count, WatchedChanges::count};
+  if (now == startsSeen_) return;
+  startsSeen_ = now;
   // Index loop: behaviours created inside an OnStart are appended and started too.
   bool any = false;
   for (size_t i = 0; i < unstarted_.size(); ++i) {

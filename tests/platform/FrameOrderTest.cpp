@@ -178,6 +178,30 @@ TEST_F(FrameTest, FirstFrameHookWaitsUntilTheObjectIsActiveAndEnabled) {
   off->enabled = true;
   engine->Frame();
   EXPECT_EQ(calls, (Calls{"off.start", "child.update", "off.update", "child.late", "off.late"}));
+
+  // After idle frames, each change alone lets a waiting one start: its flag, a move
+  // out of a switched-off parent, or its object switched on.
+  GameObject* dark = scene::Create("dark");
+  dark->SetActive(false);
+  Recorder* flag = Make("flag");
+  flag->enabled = false;
+  Recorder* moved = Make("moved", &dark->transform());
+  Recorder* lit = Make("lit");
+  lit->gameObject()->SetActive(false);
+  struct Case {
+    std::function<void()> change;
+    Recorder* starts;
+  } cases[] = {{[&] { flag->enabled = true; }, flag},
+               {[&] { moved->transform()->SetParent(nullptr, true); }, moved},
+               {[&] { lit->gameObject()->SetActive(true); }, lit}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.starts->tagName);
+    engine->RunFrames(2);
+    EXPECT_FALSE(c.starts->started());
+    c.change();
+    engine->Frame();
+    EXPECT_TRUE(c.starts->started());
+  }
 }
 
 // Activity in the hierarchy read between every switch and move, so an answer kept

@@ -171,6 +171,11 @@ class World {
   std::vector<Behaviour*> updaters_;
   std::vector<Behaviour*> lateUpdaters_;
   std::vector<Behaviour*> unstarted_;  // those not started yet, in the same order
+  // The stamps (structure, activity, watched fields) as RunStarts' last pass began.
+  struct StartsSeen {
+    unsigned long long structure = 0, activity = 0, watched = 0;
+    bool operator==(const StartsSeen&) const = default;
+  } startsSeen_;
   std::vector<GameObject*> pendingObjects_;
   std::vector<Component*> pendingComponents_;
   unsigned long long nextOrder_ = 1;
