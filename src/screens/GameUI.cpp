@@ -1,6 +1,7 @@
 #include "screens/GameUI.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 
@@ -173,6 +174,13 @@ void GameUI::SortRank() {
   std::vector<const Role*>& roles = _sorting;
   roles.clear();
   for (const Ref<Role>& r : list) roles.push_back(r.get());
+  // Mostly the order stands. With every racer there and every distance a number,
+  // Compare is a strict weak order, so no neighbours out of order means no pair is,
+  // and the swaps below would make none.
+  bool ordered = true;
+  for (size_t i = 0; ordered && i < roles.size(); ++i) ordered = roles[i] && !std::isnan(roles[i]->disEnd);
+  for (size_t i = 1; ordered && i < roles.size(); ++i) ordered = !Compare(roles[i], roles[i - 1]);
+  if (ordered) return;
   for (size_t i = 0; i < list.size(); ++i)
     for (size_t j = i + 1; j < list.size(); ++j)
       if (Compare(roles[j], roles[i])) {

@@ -1,6 +1,8 @@
 // The live ranking's order rules and its exchange sort over the match controller's list.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/GameMgr.h"
 #include "platform/World.h"
 #include "racers/Robot.h"
@@ -68,6 +70,31 @@ TEST(RankOrderTest, SortReordersTheSharedList) {
   std::vector<std::string> order;
   for (auto& r : mgr->roleRanks) order.push_back(r->roleName);
   EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "near", "tieA", "tieB", "far", "dead"}));
+
+  // Neighbours in order do not make the list sorted when a racer is gone or a distance
+  // is not a number: the exchange sort still swaps the ends.
+  Robot* gone = Make(eng, "gone", {true, -1, 1});
+  eng->world().Destroy(gone->gameObject());
+  struct Case {
+    const char* what;
+    std::vector<Ref<Role>> list;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"gone between",
+       {Make(eng, "x", {false, -1, 4}), gone, Make(eng, "y", {false, -1, 3})},
+       {"y", "", "x"}},
+      {"no distance between",
+       {Make(eng, "a", {true, -1, 4}), Make(eng, "nan", {true, -1, std::nanf("")}),
+        Make(eng, "c", {true, -1, 3})},
+       {"c", "nan", "a"}},
+  };
+  for (Case& c : cases) {
+    mgr->roleRanks = c.list;
+    hud->SortRank();
+    order.clear();
+    for (auto& r : mgr->roleRanks) order.push_back(r ? r->roleName : "");
+    EXPECT_EQ(order, c.order) << c.what;
+  }
 }
 
 }  // namespace
