@@ -246,8 +246,14 @@ void Animator::Advance(float dt) {
     SetController(system_->LoadController(controller));
   }
   if (!controller_ || controller_->states.empty()) return;
-  // Keep the controller alive while receivers run: one of them may replace it.
-  auto ctrl = controller_;
+  const AnimatorController* ctrl = controller_.get();
+  // Kept alive while receivers run (one of them may replace it): held from the first
+  // event on, most frames raise none.
+  std::shared_ptr<const AnimatorController> held;
+  auto raise = [&](const std::string& name) {
+    if (!held) held = controller_;
+    Raise(name);
+  };
   int chosen = ChooseState();
   bool entered = chosen != state_;
   if (entered) {
@@ -262,27 +268,27 @@ void Animator::Advance(float dt) {
   // Events at time 0 go off when the clip is entered.
   if (entered)
     for (const auto& e : s.events)
-      if (e.time <= 0) Raise(e.name);
+      if (e.time <= 0) raise(e.name);
   if (s.loop) {
     float t = prev + step;
     // Events passed in (prev, t], over as many loops as the step covers.
     while (true) {
       float end = std::min(t, s.duration);
       for (const auto& e : s.events)
-        if (e.time > prev && e.time <= end) Raise(e.name);
+        if (e.time > prev && e.time <= end) raise(e.name);
       if (t < s.duration) break;
       t -= s.duration;
       prev = 0;
       for (const auto& e : s.events)
-        if (e.time <= 0) Raise(e.name);
-      if (ctrl != controller_ || state_ < 0) return;
+        if (e.time <= 0) raise(e.name);
+      if (ctrl != controller_.get() || state_ < 0) return;
     }
     time_ = t;
   } else {
     float t = std::min(prev + step, s.duration);
     for (const auto& e : s.events) {
       float et = std::min(e.time, s.duration);
-      if (et > prev && et <= t) Raise(e.name);
+      if (et > prev && et <= t) raise(e.name);
     }
     time_ = t;
   }

@@ -157,6 +157,35 @@ TEST(Animation, EventsGoToTheAnimatorsObjectFirstAndUnknownOnesAreLogged) {
   EXPECT_TRUE(log.HasPrefix("Animation event Nobody has no receiver"));
 }
 
+// Swaps the controller for a fresh one at the first of two events of the same moment.
+class Swapper : public Behaviour {
+ public:
+  Animator* anim = nullptr;
+  std::vector<std::string> seen;
+  bool OnAnimationEvent(const std::string& name) override {
+    seen.push_back(name);
+    if (name == "Swap")
+      anim->SetController(AnimatorController::Parse(R"({"states":[{"name":"Calm"}]})", "calm"));
+    return true;
+  }
+};
+
+// The rest of that moment's events still come from the controller swapped out, which
+// stays alive until they are raised (the animator held the only share of it).
+TEST(Animation, AReceiverMaySwapTheControllerDuringItsEvents) {
+  test::TestEngine te;
+  GameObject* go = scene::Create("Model");
+  auto* anim = go->AddComponent<Animator>();
+  auto* swapper = go->AddComponent<Swapper>();
+  swapper->anim = anim;
+  anim->SetController(AnimatorController::Parse(R"({"states":[{"name":"Go","duration":1,"loop":true,
+      "events":[{"time":0,"name":"Swap"},{"time":0,"name":"After"}]}]})",
+                                                "swapping"));
+  te->RunFrames(3);
+  EXPECT_EQ(swapper->seen, (std::vector<std::string>{"Swap", "After"}));
+  EXPECT_EQ(anim->currentState(), "Calm");
+}
+
 TEST(Animation, BrokenControllersAreRefusedWithALogLine) {
   test::TestEngine te;
   LogCapture log;
