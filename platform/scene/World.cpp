@@ -129,6 +129,7 @@ void World::CompleteCreation(Component* c) {
 void World::MarkDestroyed(GameObject* obj) {
   if (obj->destroyed_) return;
   obj->destroyed_ = true;
+  marked_.push_back(obj);
   obj->transform().NoteForLayout();
   for (auto& c : obj->components_) c->destroyed_ = true;
   for (Transform* ch : obj->transform().children()) MarkDestroyed(ch->gameObject());
@@ -289,8 +290,7 @@ void World::Release(GameObject* obj) {
 
 void World::NoteReleasedTypes() {
   releasedTypes_.clear();
-  for (auto& o : objects_) {
-    if (!o->destroyed_) continue;
+  for (GameObject* o : marked_) {
     for (auto& c : o->components_) {
       const std::type_info* t = &typeid(*c);
       if (std::find(releasedTypes_.begin(), releasedTypes_.end(), t) == releasedTypes_.end())
@@ -338,6 +338,7 @@ void World::FlushDestroyed() {
                     list->end());
       objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [](auto& o) { return o->destroyed_; }),
                      objects_.end());
+      marked_.clear();
       logReleased();  // released hooks may have cached the objects just freed
     }
   }

@@ -59,6 +59,17 @@ TEST(WorldLookup, FindsDerivedAndSecondBaseTypesAsThatTypeAfterChanges) {
   engine->Frame();
   EXPECT_EQ(sum(), 12);
   EXPECT_TRUE(w.FindObjectsOfType<Rock>().empty());
+
+  // An object going with its parent takes its classes' entries with it, also when
+  // the parent holds none of them.
+  GameObject* parent = w.CreateObject("Parent");
+  parent->AddComponent<Coin>();
+  w.CreateObject("Child", &parent->transform())->AddComponent<Rock>();
+  ASSERT_EQ(w.FindObjectsOfType<Rock>().size(), 1u);
+  scene::Destroy(parent);
+  engine->Frame();
+  EXPECT_TRUE(w.FindObjectsOfType<Rock>().empty());
+  EXPECT_EQ(sum(), 12);
 }
 
 }  // namespace

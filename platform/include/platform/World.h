@@ -152,6 +152,7 @@ class World {
   std::vector<std::pair<unsigned long long, const std::type_info*>> structureLog_;
   void NoteReleasedTypes();
   std::vector<const std::type_info*> releasedTypes_;  // scratch of FlushDestroyed
+  std::vector<GameObject*> marked_;                   // marked destroyed, still in objects_
   unsigned long long logFloor_ = 1;
   using TypeCaster = void* (*)(Component*);
   // Every component (live or not, active or not) that cast accepts, in query order.
