@@ -149,8 +149,6 @@ void Transform::SetAsLastSibling() {
 
 // ---- Component / Behaviour ----
 
-Transform* Component::transform() const { return gameObject_ ? &gameObject_->transform() : nullptr; }
-
 Engine& Component::engine() const {
   World* w = gameObject_ ? gameObject_->world() : nullptr;
   if (w && w->engine()) return *w->engine();
@@ -167,10 +165,6 @@ AnimationSystem& Component::animation() const { return engine().animation(); }
 TweenClock& Component::tweens() const { return engine().tweens(); }
 InputState& Component::input() const { return engine().input(); }
 PrefsStore& Component::prefs() const { return engine().prefs(); }
-
-bool Behaviour::isActiveAndEnabled() const {
-  return enabled && !IsDestroyed() && gameObject() && gameObject()->activeInHierarchy();
-}
 
 // ---- GameObject ----
 

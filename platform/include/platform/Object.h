@@ -480,4 +480,10 @@ T* Component::GetComponent() const {
   return gameObject_ ? gameObject_->GetComponent<T>() : nullptr;
 }
 
+// Inline: read by every behaviour every frame.
+inline Transform* Component::transform() const { return gameObject_ ? &gameObject_->transform() : nullptr; }
+inline bool Behaviour::isActiveAndEnabled() const {
+  return enabled && !IsDestroyed() && gameObject() && gameObject()->activeInHierarchy();
+}
+
 }  // namespace isle
