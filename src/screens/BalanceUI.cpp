@@ -149,11 +149,39 @@ void BalanceUI::UpdateShowRank() {
     Log::Warning("BalanceUI: no match controller or rank container; the rank list stays as it is");
     return;
   }
+  // Every racer that finishes while the screen is up rebuilds the list. The rows of
+  // the last build are kept while the container still holds exactly those: a row
+  // whose template is wanted again at its place only shows the new record, and from
+  // the first place that wants another template on, the rows are built anew.
   const auto& rows = box->transform().children();
-  for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i)
-    scene::Destroy(rows[static_cast<size_t>(i)]->gameObject());
+  size_t live = 0;
+  bool kept = true;
+  for (Transform* t : rows) {
+    if (t->gameObject()->IsDestroyed()) continue;
+    if (live >= _rows.size() || _rows[live].object.get() != t->gameObject() || !_rows[live].view) {
+      kept = false;
+      break;
+    }
+    ++live;
+  }
+  if (!kept || live != _rows.size()) {
+    for (int i = static_cast<int>(rows.size()) - 1; i >= 0; --i)
+      scene::Destroy(rows[static_cast<size_t>(i)]->gameObject());
+    _rows.clear();
+  }
 
+  size_t next = 0;  // place of the next row in the list
+  auto dropFrom = [&](size_t first) {
+    for (size_t k = _rows.size(); k > first; --k)
+      if (GameObject* g = _rows[k - 1].object.get()) scene::Destroy(g);
+    _rows.resize(first);
+  };
   auto addRow = [&](const std::string& pfb, int rank, const std::string& name, int coin) {
+    if (next < _rows.size() && _rows[next].pfb == pfb) {
+      _rows[next++].view->ShowRank(rank, name, coin);
+      return;
+    }
+    dropFrom(next);
     GameObject* row = scene::Instantiate(pfb, &box->transform());
     RankView* view = row ? row->GetComponent<RankView>() : nullptr;
     if (!view) {
@@ -161,6 +189,8 @@ void BalanceUI::UpdateShowRank() {
       if (row) Log::Error("BalanceUI: row template " + pfb + " has no RankView");
       return;
     }
+    _rows.push_back(Row{Ref<GameObject>(row), Ref<RankView>(view), pfb});
+    ++next;
     view->ShowRank(rank, name, coin);
   };
 
@@ -183,6 +213,7 @@ void BalanceUI::UpdateShowRank() {
     std::string name = mine ? mine->name : (mgr->player ? mgr->player->roleName : std::string());
     addRow(myRankPfb, rank, name, mine ? mgr->GetCoinByRank(rank) : 0);
   }
+  dropFrom(next);
 }
 
 std::string BalanceUI::GenRandomRank(int r) {

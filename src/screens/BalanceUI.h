@@ -24,6 +24,7 @@ namespace isle {
 
 class Button;
 class Image;
+class RankView;
 class Text;
 
 class BalanceUI : public Behaviour, public UIHandler, public IAdResultListener {
@@ -104,6 +105,14 @@ class BalanceUI : public Behaviour, public UIHandler, public IAdResultListener {
   int _curLevelId = 0;                      // level number reported
   std::vector<std::string> _randRankNames;  // placeholder names by position
   bool _okTapped = false;                   // OK was tapped; the next level is on its way
+  // The rank rows as last built, in list order, with the template each came from:
+  // a later rebuild shows new records in them instead of building them again.
+  struct Row {
+    Ref<GameObject> object;
+    Ref<RankView> view;
+    std::string pfb;
+  };
+  std::vector<Row> _rows;
 };
 
 }  // namespace isle

@@ -22,7 +22,11 @@ void RankView::ShowRank(int rank, const std::string& name, int coin) {
       rankTxt->text = std::string("#").append(std::to_string(rank));
     else
       rankTxt->text = std::to_string(rank);
-    if (!podium) rankTxt->color = Color::white();
+    if (!_ownColorTaken) {
+      _ownColor = rankTxt->color;
+      _ownColorTaken = true;
+    }
+    rankTxt->color = podium ? _ownColor : Color::white();
   }
   if (nameTxt) nameTxt->text = name;
   if (coinTxt) coinTxt->text = coin >= 1 ? std::string("+").append(std::to_string(coin)) : std::string();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/ComponentRegistry.h"
+#include "platform/Math.h"
 #include "platform/Object.h"
 
 namespace isle {
@@ -23,7 +24,12 @@ class RankView : public Behaviour {
 
   // "#?" for no place, "#1" to "#3" in the row's own colour, the bare number in
   // white from 4 on; "+" and the coins when there are any.
+  // A row can be shown again with another record.
   void ShowRank(int rank, const std::string& name, int coin);
+
+ private:
+  Color _ownColor;  // the place label's colour as built, taken at the first show
+  bool _ownColorTaken = false;
 };
 
 }  // namespace isle
