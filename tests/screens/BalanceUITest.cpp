@@ -217,6 +217,61 @@ TEST_F(BalanceUITest, RankListFillsWithPlaceholdersAndThePlayerRow) {
   EXPECT_EQ(rows[1].coin, "+52");
 }
 
+TEST_F(BalanceUITest, RebuildKeepsMatchingRowsAndShowsWhatAFreshBuildShows) {
+  Start();  // 5 racers
+  GameMgr& mgr = s->mgr();
+  BalanceUI* b = Open(2);  // nobody ranked: five placeholders and the player's row after them
+  ASSERT_EQ(Rows(b).size(), 6u);
+  auto live = [&] {
+    std::vector<GameObject*> out;
+    for (Transform* ch : b->rankContainer->transform().children())
+      if (!ch->gameObject()->IsDestroyed()) out.push_back(ch->gameObject());
+    return out;
+  };
+  auto colours = [&] {
+    std::vector<Color> out;
+    for (GameObject* go : live()) out.push_back(go->GetComponent<RankView>()->rankTxt->color);
+    return out;
+  };
+  const std::vector<GameObject*> first = live();
+  const std::vector<Color> placeholderColours = colours();
+
+  // A robot takes place 3: the same kinds of row at the same places, so every row
+  // stays, and the white placeholder at place 3 turns into a podium row.
+  mgr.AddRank(3, "R0", false);
+  b->UpdateShowRank();
+  s->Frame();
+  EXPECT_EQ(live(), first);
+  EXPECT_EQ(Rows(b)[2].rank, "#3");
+  EXPECT_NE(colours()[2], placeholderColours[2]);
+
+  // The player takes place 2: its row moves into the list and the rows from there on
+  // change kind.
+  mgr.AddRank(2, mgr.player->roleName, true);
+  b->UpdateShowRank();
+  s->Frame();
+  const std::vector<GameObject*> again = live();
+  ASSERT_EQ(again.size(), 5u);
+  EXPECT_EQ(again[0], first[0]);
+  EXPECT_NE(again[1], first[1]);
+  const std::vector<Row> kept = Rows(b);
+  const std::vector<Color> keptColours = colours();
+
+  // Every row built anew from the same records shows the same.
+  for (GameObject* go : again) scene::Destroy(go);
+  b->UpdateShowRank();
+  s->Frame();
+  const std::vector<Row> fresh = Rows(b);
+  ASSERT_EQ(kept.size(), fresh.size());
+  for (size_t i = 0; i < fresh.size(); ++i) {
+    EXPECT_EQ(kept[i].kind, fresh[i].kind) << i;
+    EXPECT_EQ(kept[i].rank, fresh[i].rank) << i;
+    EXPECT_EQ(kept[i].name, fresh[i].name) << i;
+    EXPECT_EQ(kept[i].coin, fresh[i].coin) << i;
+  }
+  EXPECT_EQ(keptColours, colours());
+}
+
 TEST_F(BalanceUITest, WinnerSeesTheRobotsThatReachedTheirPodiumsDuringTheSprint) {
   Start();  // 5 racers
   GameMgr& mgr = s->mgr();
