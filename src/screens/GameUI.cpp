@@ -116,24 +116,32 @@ void GameUI::ShowRankRows() {
   GameMgr* mgr = GameMgr::Instance();
   const auto& list = mgr->roleRanks;
   const Role* player = mgr->player.get();
-  for (size_t i = 0; i < 3; ++i) {
-    const Role* r = i < list.size() ? list[i].get() : nullptr;
-    // With fewer than three racers the spare rows stay empty.
-    bool mine = r && r == player;
-    SetShown(At(myRankBgs, i), mine);
-    SetShown(At(otherRankBgs, i), r && !mine);
-    SetText(At(rankNames, i), r ? r->roleName : kNoText);
-    SetText(At(rankCoins, i), kNoText);
-  }
+  const Role* top[3];
+  for (size_t i = 0; i < 3; ++i) top[i] = i < list.size() ? list[i].get() : nullptr;
   int p = -1;
   for (size_t i = 0; i < list.size(); ++i)
     if (player && list[i].get() == player) {
       p = static_cast<int>(i);
       break;
     }
-  SetText(myRankTxt, std::string(p <= 2 ? "#" : "").append(std::to_string(p + 1)));
+  const bool same = p == _shownPlace && player == _shownPlayer && std::equal(top, top + 3, _shownTop);
+  for (size_t i = 0; i < 3; ++i) {
+    const Role* r = top[i];
+    SetText(At(rankNames, i), r ? r->roleName : kNoText);
+    if (same) continue;
+    // With fewer than three racers the spare rows stay empty.
+    bool mine = r && r == player;
+    SetShown(At(myRankBgs, i), mine);
+    SetShown(At(otherRankBgs, i), r && !mine);
+    SetText(At(rankCoins, i), kNoText);
+    _shownTop[i] = r;
+  }
   SetText(At(rankNames, 3), player ? player->roleName : kNoText);
+  if (same) return;
+  SetText(myRankTxt, std::string(p <= 2 ? "#" : "").append(std::to_string(p + 1)));
   SetText(At(rankCoins, 3), kNoText);
+  _shownPlayer = player;
+  _shownPlace = p;
 }
 
 void GameUI::ShowPeople() {

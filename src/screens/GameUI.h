@@ -76,6 +76,11 @@ class GameUI : public Behaviour {
   RectTransform* _rect = nullptr;
   unsigned long long _linksStructure = 0, _linksActivity = 0, _linksDestroyed = 0;
   std::vector<const Role*> _sorting;  // SortRank's scratch: the racers it sorts
+  // The leaders, the player and the player's place the rank rows last showed: while
+  // they stand, only the names are shown again (the rest depends on nothing else).
+  const Role* _shownTop[3] = {nullptr, nullptr, nullptr};
+  const Role* _shownPlayer = nullptr;
+  int _shownPlace = -2;
 };
 
 }  // namespace isle
