@@ -98,8 +98,10 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
     auto* eb = static_cast<PhysicsEntry*>(b->getUserPointer());
     if (ea->trigger || eb->trigger) {
       if (!dispatcher.needsCollision(a, b)) return;
-      bool decided = false;
-      bool touch = CapsuleBoxOverlap(a, b, decided);
+      // Asked with the capsule first; a that is no capsule cannot be decided that way round.
+      bool decided = false, touch = false;
+      if (a->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
+        touch = CapsuleBoxOverlap(a, b, decided);
       if (!decided) touch = CapsuleBoxOverlap(b, a, decided);
       if (decided) {
         if (touch) m.triggerTouches.emplace_back(ea->collider, eb->collider);
