@@ -37,25 +37,43 @@ bool CapsuleBoxOverlap(const btCollisionObject* cap, const btCollisionObject* bo
   if (!InnerBox(boxShape, half)) return false;
   auto* capsule = static_cast<const btCapsuleShape*>(cap->getCollisionShape());
   decided = true;
+  // The segment's ends in the box's frame. Only the capsule's axis (its basis column)
+  // is needed of the relative rotation: each end is that column times the half height
+  // plus the relative origin, the same values as the full relative transform applied to
+  // (0, +-halfHeight, 0), whose other terms are products with zero.
   const int up = capsule->getUpAxis();
-  btVector3 end(0, 0, 0);
-  end[up] = capsule->getHalfHeight();
-  const btTransform toBox = box->getWorldTransform().inverseTimes(cap->getWorldTransform());
-  const btVector3 a = toBox * end, b = toBox * -end;
+  const btScalar hh = capsule->getHalfHeight();
+  const btTransform& boxPose = box->getWorldTransform();
+  const btTransform& capPose = cap->getWorldTransform();
+  const btVector3 axis = capPose.getBasis().getColumn(up) * boxPose.getBasis();
+  const btVector3 origin = (capPose.getOrigin() - boxPose.getOrigin()) * boxPose.getBasis();
+  const btVector3 a = axis * hh + origin, b = axis * -hh + origin;
   const btScalar reach = capsule->getMargin() + boxShape->getMargin();
   // Far apart along an axis of the box: no overlap.
   for (int k = 0; k < 3; ++k)
     if (btMin(a[k], b[k]) > half[k] + reach || btMax(a[k], b[k]) < -half[k] - reach) return false;
   // The distance along the segment is convex: golden-section search for its least value.
   auto at = [&](btScalar t) { return PointBoxDistance(a + (b - a) * t, half); };
-  btScalar best = btMin(at(0), at(1));
-  if (best <= reach) return true;
+  const btScalar f0 = at(0);
+  if (f0 <= reach) return true;
+  const btScalar fEnd = at(1);
+  if (fEnd <= reach) return true;
+  // The distance changes at most as fast as the point moves along the segment (length
+  // len), so no point of a stretch of the segment comes nearer than the distance at a
+  // point of it less len times the stretch's length. When that bound stays clear of
+  // reach (by far more than the rounding of the sums), no point the search would try
+  // comes within reach either: the answer is no without trying them.
+  const btScalar len = (b - a).length();
+  const btScalar slack = btScalar(1e-3) * (1 + len + reach);
+  if ((f0 + fEnd - len) * btScalar(0.5) > reach + slack) return false;
   const btScalar g = btScalar(0.6180339887);
   btScalar lo = 0, hi = 1;
   btScalar m1 = hi - g * (hi - lo), m2 = lo + g * (hi - lo);
   btScalar f1 = at(m1), f2 = at(m2);
   for (int i = 0; i < 40; ++i) {
     if (btMin(f1, f2) <= reach) return true;
+    // Every later point lies between lo and hi.
+    if (btMin(f1, f2) - len * (hi - lo) > reach + slack) return false;
     if (f1 < f2) {
       hi = m2, m2 = m1, f2 = f1;
       m1 = hi - g * (hi - lo), f1 = at(m1);
@@ -80,8 +98,10 @@ void PhysicsWorld::Impl::NearCallback(btBroadphasePair& pair, btCollisionDispatc
     auto* eb = static_cast<PhysicsEntry*>(b->getUserPointer());
     if (ea->trigger || eb->trigger) {
       if (!dispatcher.needsCollision(a, b)) return;
-      bool decided = false;
-      bool touch = CapsuleBoxOverlap(a, b, decided);
+      // Asked with the capsule first; a that is no capsule cannot be decided that way round.
+      bool decided = false, touch = false;
+      if (a->getCollisionShape()->getShapeType() == CAPSULE_SHAPE_PROXYTYPE)
+        touch = CapsuleBoxOverlap(a, b, decided);
       if (!decided) touch = CapsuleBoxOverlap(b, a, decided);
       if (decided) {
         if (touch) m.triggerTouches.emplace_back(ea->collider, eb->collider);

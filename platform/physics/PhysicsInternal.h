@@ -335,6 +335,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
   // the latest the step's). The first movesChecked moves of the world's list carry
   // colliders and bodies on the layers movedLayers (all when one is not placed yet).
   bool SyncCanWait(unsigned mask);
+  // Takes the moves past movesChecked into movedLayers (out of line: most queries find
+  // none new, and then SyncCanWait does no more than its checks).
+  void NoteMovedLayers(const std::vector<Transform*>& moved);
   size_t movesChecked = 0;
   unsigned movedLayers = 0;
 

@@ -131,7 +131,22 @@ namespace {
 
 btTransform PoseOf(const Transform& t, Vector3 centerLocal) {
   // Transform's rotation(), position() and lossyScale() in one walk up the chain, each
-  // formed in the order they form it.
+  // formed in the order they form it. Most colliders sit at the top of their chain or
+  // one below it (a racer's trigger): those two are written out, the same sums.
+  const Transform* parent = t.parent();
+  if (!parent) {
+    const Quaternion r = t.localRotation();
+    return btTransform(ToBt(r),
+                       ToBt(t.localPosition() + Rotate(r, Vector3::Scale(centerLocal, t.localScale()))));
+  }
+  if (!parent->parent()) {
+    const Quaternion upper = parent->localRotation();
+    const Vector3 upperScale = parent->localScale();
+    const Quaternion r = upper * t.localRotation();
+    const Vector3 p = Rotate(upper, Vector3::Scale(t.localPosition(), upperScale)) + parent->localPosition();
+    const Vector3 scale = Vector3::Scale(t.localScale(), upperScale);
+    return btTransform(ToBt(r), ToBt(p + Rotate(r, Vector3::Scale(centerLocal, scale))));
+  }
   constexpr int kDepth = 16;
   const Transform* chain[kDepth];
   int n = 0;

@@ -255,6 +255,11 @@ bool PhysicsWorld::Impl::SyncCanWait(unsigned mask) {
       owner.gravity_ != bodiesGravity)
     return false;
   const std::vector<Transform*>& moved = w.MovedSoFar();
+  if (movesChecked < moved.size() && movedLayers != ~0u) NoteMovedLayers(moved);
+  return (movedLayers & mask) == 0;
+}
+
+[[gnu::noinline]] void PhysicsWorld::Impl::NoteMovedLayers(const std::vector<Transform*>& moved) {
   for (; movesChecked < moved.size() && movedLayers != ~0u; ++movesChecked) {
     Transform* t = moved[movesChecked];
     walk.clear();
@@ -276,7 +281,6 @@ bool PhysicsWorld::Impl::SyncCanWait(unsigned mask) {
       WalkChildren(at);
     }
   }
-  return (movedLayers & mask) == 0;
 }
 
 void PhysicsWorld::SyncIfChanged(unsigned boxMask) {

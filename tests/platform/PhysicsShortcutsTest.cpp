@@ -151,18 +151,20 @@ TEST(PhysicsShortcuts, QueriesForALayerSeeItsMovesAfterProbesThatLeaveItOut) {
 }
 
 // A racer's trigger capsule beside trigger zones (a box, a hull, a turned box, a mesh
-// collider without a mesh, which is the unit box)
+// collider without a mesh, which is the unit box, a thin slab level with the capsule's
+// middle, so that only inner points of its axis come near, never its ends)
 // at clearances just inside and just outside touching: enters happen exactly where
 // they did with Bullet's manifolds, and each zone is left once the racer walks away.
 TEST(PhysicsShortcuts, TriggerCapsuleAgainstBoxesEntersWhereTheyTouch) {
   struct Zone {
     const char* name;
-    int kind;   // 0 box, 1 eight-corner hull, 2 box turned 45 degrees about y, 3 empty mesh
+    int kind;   // 0 box, 1 eight-corner hull, 2 box turned 45 degrees about y, 3 empty mesh, 4 slab
     float gap;  // metres between the trigger capsule's side and the zone's face
   };
   const std::vector<Zone> zones = {{"BoxIn", 0, -0.01f},  {"BoxOut", 0, 0.01f},  {"HullIn", 1, -0.01f},
                                    {"HullOut", 1, 0.01f}, {"TurnIn", 2, -0.01f}, {"TurnOut", 2, 0.01f},
-                                   {"MeshIn", 3, -0.01f}, {"MeshOut", 3, 0.01f}};
+                                   {"MeshIn", 3, -0.01f}, {"MeshOut", 3, 0.01f}, {"SlabIn", 4, -0.003f},
+                                   {"SlabOut", 4, 0.003f}};
   std::vector<std::vector<std::string>> results;
   for (const std::string& off : kVariants) {
     SCOPED_TRACE("off: " + off);
@@ -190,7 +192,7 @@ TEST(PhysicsShortcuts, TriggerCapsuleAgainstBoxesEntersWhereTheyTouch) {
       } else {
         auto* b = zone->AddComponent<BoxCollider>();
         b->isTrigger = true;
-        b->size = {1, 1, 1};
+        b->size = {1, z.kind == 4 ? 0.02f : 1.0f, 1};
         if (z.kind == 2) {
           // Turned by 45 degrees: its nearest edge, rounded by the box's 4 cm margin, sits
           // at the gap, level with the capsule's axis.
@@ -206,7 +208,7 @@ TEST(PhysicsShortcuts, TriggerCapsuleAgainstBoxesEntersWhereTheyTouch) {
       got.push_back(logs[i]->events.empty() ? "-" : logs[i]->events.front());
     results.push_back(got);
     EXPECT_EQ(got, (std::vector<std::string>{"enter:BoxIn", "-", "enter:HullIn", "-", "enter:TurnIn", "-",
-                                             "enter:MeshIn", "-"}));
+                                             "enter:MeshIn", "-", "enter:SlabIn", "-"}));
     for (size_t i = 0; i < zones.size(); ++i)
       logs[i]->gameObject()->transform().setPosition({10.0f * static_cast<float>(i) - 3, 0, 0});
     te->RunFrames(2);
