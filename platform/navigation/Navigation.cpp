@@ -75,6 +75,9 @@ struct NavWorld::Impl {
   unsigned flagsMask = 0;
   unsigned short flagsOfMask = 0;
   bool flagsKnown = false;
+  // Work buffers of CalculatePath, kept from call to call.
+  std::vector<dtPolyRef> pathPolys;
+  std::vector<float> pathCorners;
 };
 
 NavWorld::NavWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
@@ -441,16 +444,19 @@ bool NavWorld::CalculatePath(Vector3 from, Vector3 to, unsigned areaMask, NavMes
   m.query->findNearestPoly(sp, kPlaceExtents, &filter, &startRef, ns);
   m.query->findNearestPoly(ep, kPlaceExtents, &filter, &endRef, ne);
   if (!startRef || !endRef) return false;
-  std::vector<dtPolyRef> polys(kMaxPathPolys);
+  std::vector<dtPolyRef>& polys = m.pathPolys;
+  polys.resize(kMaxPathPolys);
   int n = 0;
   dtStatus st = m.query->findPath(startRef, endRef, ns, ne, &filter, polys.data(), &n, kMaxPathPolys);
   if (dtStatusFailed(st) || n == 0) return false;
   float endPos[3];
   rcVcopy(endPos, ne);
   if (polys[n - 1] != endRef) m.query->closestPointOnPoly(polys[n - 1], ne, endPos, nullptr);
-  std::vector<float> corners(kMaxCorners * 3);
+  std::vector<float>& corners = m.pathCorners;
+  corners.resize(kMaxCorners * 3);
   int nc = 0;
   m.query->findStraightPath(ns, endPos, polys.data(), n, corners.data(), nullptr, nullptr, &nc, kMaxCorners);
+  path.corners.reserve(static_cast<size_t>(nc));
   for (int i = 0; i < nc; ++i)
     path.corners.push_back({corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]});
   path.polys_.assign(polys.begin(), polys.begin() + n);
@@ -513,6 +519,16 @@ bool NavWorld::SyncAgent(NavMeshAgent* a) {
     return false;
   }
   unsigned short flags = FlagsForMask(a->areaMask);
+  if (a->crowdIndex_ >= 0) {
+    // Already in the crowd with the same filter, speed, acceleration and idling: nothing
+    // to hand over (a filter slot holds one set of flags, each in one slot only).
+    const int fi = a->appliedFilter_;
+    const bool sameFilter =
+        fi >= 0 && static_cast<size_t>(fi) < m.filterFlags.size() && m.filterFlags[fi] == flags;
+    if (sameFilter && (a->isStopped ? 0.0f : a->speed) == a->appliedSpeed_ &&
+        a->acceleration == a->appliedAccel_ && (tuning.idleWhenStopped && a->isStopped) == a->idle_)
+      return true;
+  }
   int filterIndex = -1;
   for (size_t i = 0; i < m.filterFlags.size(); ++i)
     if (m.filterFlags[i] == flags) filterIndex = static_cast<int>(i);
@@ -811,8 +827,13 @@ void NavWorld::Update(float dt) {
     a->lastWritten_ = next;
     Vector3 v{ag->vel[0], 0, ag->vel[2]};
     if (a->updateRotation && v.sqrMagnitude() > 0.01f) {
-      Quaternion want = Quaternion::LookRotation(v.normalized(), Vector3::up());
-      t.setRotation(Quaternion::RotateTowards(t.rotation(), want, a->angularSpeed * dt));
+      if (!a->faceKnown_ || !SameBits(a->faceVelX_, v.x) || !SameBits(a->faceVelZ_, v.z)) {
+        a->face_ = Quaternion::LookRotation(v.normalized(), Vector3::up());
+        a->faceVelX_ = v.x;
+        a->faceVelZ_ = v.z;
+        a->faceKnown_ = true;
+      }
+      t.setRotation(Quaternion::RotateTowards(t.rotation(), a->face_, a->angularSpeed * dt));
     }
   }
 }
