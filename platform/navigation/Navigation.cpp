@@ -44,6 +44,46 @@ struct RecastContext : rcContext {
   RecastContext() : rcContext(false) {}
 };
 
+// The corridors' path capacity in the crowd.
+constexpr int kCrowdPathCapacity = 256;
+
+// Moves a corridor's position to `to` along the mesh surface: dtPathCorridor::movePosition,
+// with its common case taken without the surface search. When `to` lies in the corridor's
+// first polygon and that polygon is nowhere else on the path, the search would stop at once
+// with only that polygon visited: the path stays as it is and the position becomes `to` at
+// the polygon's height. Anything else goes to movePosition itself.
+bool MoveCorridor(dtPathCorridor& c, const float* to, dtNavMeshQuery* query, const dtQueryFilter* filter) {
+  const int n = c.getPathCount();
+  const dtPolyRef* path = c.getPath();
+  const float* pos = c.getPos();
+  const dtNavMesh* mesh = query->getAttachedNavMesh();
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  if (n < 1 || n >= kCrowdPathCapacity || !mesh || !dtVisfinite(pos) || !dtVisfinite(to) ||
+      dtStatusFailed(mesh->getTileAndPolyByRef(path[0], &tile, &poly)))
+    return c.movePosition(to, query, filter);
+  float verts[DT_VERTS_PER_POLYGON * 3];
+  const int nv = poly->vertCount;
+  for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
+  if (!dtPointInPolygon(to, verts, nv)) return c.movePosition(to, query, filter);
+  bool again = false;
+  for (int i = 1; i < n; ++i) again |= path[i] == path[0];
+  if (again) return c.movePosition(to, query, filter);
+  float result[3] = {to[0], to[1], to[2]};
+  float h = pos[1];
+  query->getPolyHeight(path[0], result, &h);
+  result[1] = h;
+  // The corridor sets its position only with a path start fix, which overwrites the
+  // start of the path: the path and target are put back as they were.
+  dtPolyRef keep[kCrowdPathCapacity];
+  std::memcpy(keep, path, sizeof(dtPolyRef) * static_cast<size_t>(n));
+  float target[3];
+  dtVcopy(target, c.getTarget());
+  c.fixPathStart(keep[0], result);
+  c.setCorridor(target, keep, n);
+  return true;
+}
+
 }  // namespace
 
 struct NavWorld::Impl {
@@ -724,7 +764,7 @@ bool NavWorld::FollowMove(NavMeshAgent* a, Vector3 pos) {
   if (fx * fx + fz * fz > kFollowReach * kFollowReach) return false;
   const float pt[3] = {pos.x, pos.y, pos.z};
   const dtQueryFilter* f = m.crowd->getFilter(a->appliedFilter_ < 0 ? 0 : a->appliedFilter_);
-  if (!ag->corridor.movePosition(pt, m.query, f)) return false;
+  if (!MoveCorridor(ag->corridor, pt, m.query, f)) return false;
   const float* got = ag->corridor.getPos();
   const float gx = pos.x - got[0], gz = pos.z - got[2];
   if (gx * gx + gz * gz > kFollowTolerance * kFollowTolerance) return false;
@@ -788,7 +828,7 @@ void NavWorld::CoastAgents(float dt) {
     // As the crowd moves an agent: on along its velocity, kept on the mesh surface.
     dtVmad(ag->npos, ag->npos, ag->vel, dt);
     const dtQueryFilter* f = m.crowd->getFilter(a->appliedFilter_ < 0 ? 0 : a->appliedFilter_);
-    ag->corridor.movePosition(ag->npos, m.query, f);
+    MoveCorridor(ag->corridor, ag->npos, m.query, f);
     dtVcopy(ag->npos, ag->corridor.getPos());
     if (ag->targetState == DT_CROWDAGENT_TARGET_NONE || ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY)
       ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);
