@@ -52,7 +52,9 @@ constexpr int kCrowdPathCapacity = 256;
 // first polygon and that polygon is nowhere else on the path, the search would stop at once
 // with only that polygon visited: the path stays as it is and the position becomes `to` at
 // the polygon's height. Anything else goes to movePosition itself.
-bool MoveCorridor(dtPathCorridor& c, const float* to, dtNavMeshQuery* query, const dtQueryFilter* filter) {
+bool MoveCorridor(dtPathCorridor& c, const float* to, dtNavMeshQuery* query, const dtQueryFilter* filter,
+                  bool quick) {
+  if (!quick) return c.movePosition(to, query, filter);
   const int n = c.getPathCount();
   const dtPolyRef* path = c.getPath();
   const float* pos = c.getPos();
@@ -66,8 +68,14 @@ bool MoveCorridor(dtPathCorridor& c, const float* to, dtNavMeshQuery* query, con
   const int nv = poly->vertCount;
   for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
   if (!dtPointInPolygon(to, verts, nv)) return c.movePosition(to, query, filter);
-  bool again = false;
-  for (int i = 1; i < n; ++i) again |= path[i] == path[0];
+  // The search would also cut the path back to a later visit of the first polygon.
+  const dtPolyRef first = path[0];
+  unsigned again = 0;
+  int i = 1;
+  for (; i + 4 <= n; i += 4)
+    again |= static_cast<unsigned>(path[i] == first) | static_cast<unsigned>(path[i + 1] == first) |
+             static_cast<unsigned>(path[i + 2] == first) | static_cast<unsigned>(path[i + 3] == first);
+  for (; i < n; ++i) again |= static_cast<unsigned>(path[i] == first);
   if (again) return c.movePosition(to, query, filter);
   float result[3] = {to[0], to[1], to[2]};
   float h = pos[1];
@@ -764,7 +772,7 @@ bool NavWorld::FollowMove(NavMeshAgent* a, Vector3 pos) {
   if (fx * fx + fz * fz > kFollowReach * kFollowReach) return false;
   const float pt[3] = {pos.x, pos.y, pos.z};
   const dtQueryFilter* f = m.crowd->getFilter(a->appliedFilter_ < 0 ? 0 : a->appliedFilter_);
-  if (!MoveCorridor(ag->corridor, pt, m.query, f)) return false;
+  if (!MoveCorridor(ag->corridor, pt, m.query, f, tuning.quickCorridorMoves)) return false;
   const float* got = ag->corridor.getPos();
   const float gx = pos.x - got[0], gz = pos.z - got[2];
   if (gx * gx + gz * gz > kFollowTolerance * kFollowTolerance) return false;
@@ -828,7 +836,7 @@ void NavWorld::CoastAgents(float dt) {
     // As the crowd moves an agent: on along its velocity, kept on the mesh surface.
     dtVmad(ag->npos, ag->npos, ag->vel, dt);
     const dtQueryFilter* f = m.crowd->getFilter(a->appliedFilter_ < 0 ? 0 : a->appliedFilter_);
-    MoveCorridor(ag->corridor, ag->npos, m.query, f);
+    MoveCorridor(ag->corridor, ag->npos, m.query, f, tuning.quickCorridorMoves);
     dtVcopy(ag->npos, ag->corridor.getPos());
     if (ag->targetState == DT_CROWDAGENT_TARGET_NONE || ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY)
       ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);

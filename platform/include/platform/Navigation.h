@@ -50,6 +50,10 @@ struct NavTuning {
   // on the frames between, walking agents coast: each goes on at its velocity along the
   // mesh surface. 1 steers every frame.
   int steerEvery = 3;
+  // A coasting or followed agent whose new point lies in its corridor's first polygon
+  // takes it there directly (the path as it is, the height of that polygon) instead of
+  // searching along the surface: the same result for less work.
+  bool quickCorridorMoves = true;
 };
 
 class NavWorld {
