@@ -62,12 +62,9 @@ bool MoveCorridor(dtPathCorridor& c, const float* to, dtNavMeshQuery* query, con
   const dtMeshTile* tile = nullptr;
   const dtPoly* poly = nullptr;
   if (n < 1 || n >= kCrowdPathCapacity || !mesh || !dtVisfinite(pos) || !dtVisfinite(to) ||
-      dtStatusFailed(mesh->getTileAndPolyByRef(path[0], &tile, &poly)))
+      dtStatusFailed(mesh->getTileAndPolyByRef(path[0], &tile, &poly)) ||
+      poly->getType() != DT_POLYTYPE_GROUND)
     return c.movePosition(to, query, filter);
-  float verts[DT_VERTS_PER_POLYGON * 3];
-  const int nv = poly->vertCount;
-  for (int i = 0; i < nv; ++i) dtVcopy(&verts[i * 3], &tile->verts[poly->verts[i] * 3]);
-  if (!dtPointInPolygon(to, verts, nv)) return c.movePosition(to, query, filter);
   // The search would also cut the path back to a later visit of the first polygon.
   const dtPolyRef first = path[0];
   unsigned again = 0;
@@ -77,9 +74,11 @@ bool MoveCorridor(dtPathCorridor& c, const float* to, dtNavMeshQuery* query, con
              static_cast<unsigned>(path[i + 2] == first) | static_cast<unsigned>(path[i + 3] == first);
   for (; i < n; ++i) again |= static_cast<unsigned>(path[i] == first);
   if (again) return c.movePosition(to, query, filter);
+  // A ground polygon's height is found only for a point inside it (the same inside test
+  // the search starts with): a failure means `to` is elsewhere.
   float result[3] = {to[0], to[1], to[2]};
   float h = pos[1];
-  query->getPolyHeight(path[0], result, &h);
+  if (dtStatusFailed(query->getPolyHeight(first, result, &h))) return c.movePosition(to, query, filter);
   result[1] = h;
   // The corridor sets its position only with a path start fix, which overwrites the
   // start of the path: the path and target are put back as they were.
@@ -87,7 +86,7 @@ bool MoveCorridor(dtPathCorridor& c, const float* to, dtNavMeshQuery* query, con
   std::memcpy(keep, path, sizeof(dtPolyRef) * static_cast<size_t>(n));
   float target[3];
   dtVcopy(target, c.getTarget());
-  c.fixPathStart(keep[0], result);
+  c.fixPathStart(first, result);
   c.setCorridor(target, keep, n);
   return true;
 }
@@ -864,8 +863,10 @@ void NavWorld::Update(float dt) {
   else
     CoastAgents(dt);
   if (++m.framesSinceSteer >= std::max(1, tuning.steerEvery)) m.framesSinceSteer = 0;
+  // An agent still in the crowd here was wanted by the first loop, and nothing since
+  // (the crowd's step) changes what an agent wants.
   for (NavMeshAgent* a : list) {
-    if (a->crowdIndex_ < 0 || a->isStopped || !Wants(a)) continue;
+    if (a->crowdIndex_ < 0 || a->isStopped) continue;
     const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
     if (!ag || !ag->active) continue;
     Transform& t = *a->transform();
