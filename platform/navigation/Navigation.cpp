@@ -576,6 +576,11 @@ bool NavWorld::SyncAgent(NavMeshAgent* a) {
         a->acceleration == a->appliedAccel_ && (tuning.idleWhenStopped && a->isStopped) == a->idle_)
       return true;
   }
+  return HandOver(a, flags);
+}
+
+bool NavWorld::HandOver(NavMeshAgent* a, unsigned short flags) {
+  Impl& m = *impl_;
   int filterIndex = -1;
   for (size_t i = 0; i < m.filterFlags.size(); ++i)
     if (m.filterFlags[i] == flags) filterIndex = static_cast<int>(i);

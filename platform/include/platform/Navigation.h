@@ -93,6 +93,9 @@ class NavWorld {
   // Puts an agent in the crowd if it should walk and is not there yet (or the
   // reverse); true when it is in the crowd afterwards.
   bool SyncAgent(NavMeshAgent* a);
+  // SyncAgent's work for an agent wanted in the crowd whose parameters may have changed:
+  // adds it, or hands the crowd its new parameters; flags are those of its area mask.
+  bool HandOver(NavMeshAgent* a, unsigned short flags);
   bool RequestTarget(NavMeshAgent* a);
   bool ApplyPath(NavMeshAgent* a, const NavMeshPath& path);
   void ResetAgentPath(NavMeshAgent* a);
