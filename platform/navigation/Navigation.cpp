@@ -44,6 +44,53 @@ struct RecastContext : rcContext {
   RecastContext() : rcContext(false) {}
 };
 
+// The corridors' path capacity in the crowd.
+constexpr int kCrowdPathCapacity = 256;
+
+// Moves a corridor's position to `to` along the mesh surface: dtPathCorridor::movePosition,
+// with its common case taken without the surface search. When `to` lies in the corridor's
+// first polygon and that polygon is nowhere else on the path, the search would stop at once
+// with only that polygon visited: the path stays as it is and the position becomes `to` at
+// the polygon's height. Anything else goes to movePosition itself.
+bool MoveCorridor(dtPathCorridor& c, const float* to, dtNavMeshQuery* query, const dtQueryFilter* filter,
+                  bool quick) {
+  if (!quick) return c.movePosition(to, query, filter);
+  const int n = c.getPathCount();
+  const dtPolyRef* path = c.getPath();
+  const float* pos = c.getPos();
+  const dtNavMesh* mesh = query->getAttachedNavMesh();
+  const dtMeshTile* tile = nullptr;
+  const dtPoly* poly = nullptr;
+  if (n < 1 || n >= kCrowdPathCapacity || !mesh || !dtVisfinite(pos) || !dtVisfinite(to) ||
+      dtStatusFailed(mesh->getTileAndPolyByRef(path[0], &tile, &poly)) ||
+      poly->getType() != DT_POLYTYPE_GROUND)
+    return c.movePosition(to, query, filter);
+  // The search would also cut the path back to a later visit of the first polygon.
+  const dtPolyRef first = path[0];
+  unsigned again = 0;
+  int i = 1;
+  for (; i + 4 <= n; i += 4)
+    again |= static_cast<unsigned>(path[i] == first) | static_cast<unsigned>(path[i + 1] == first) |
+             static_cast<unsigned>(path[i + 2] == first) | static_cast<unsigned>(path[i + 3] == first);
+  for (; i < n; ++i) again |= static_cast<unsigned>(path[i] == first);
+  if (again) return c.movePosition(to, query, filter);
+  // A ground polygon's height is found only for a point inside it (the same inside test
+  // the search starts with): a failure means `to` is elsewhere.
+  float result[3] = {to[0], to[1], to[2]};
+  float h = pos[1];
+  if (dtStatusFailed(query->getPolyHeight(first, result, &h))) return c.movePosition(to, query, filter);
+  result[1] = h;
+  // The corridor sets its position only with a path start fix, which overwrites the
+  // start of the path: the path and target are put back as they were.
+  dtPolyRef keep[kCrowdPathCapacity];
+  std::memcpy(keep, path, sizeof(dtPolyRef) * static_cast<size_t>(n));
+  float target[3];
+  dtVcopy(target, c.getTarget());
+  c.fixPathStart(first, result);
+  c.setCorridor(target, keep, n);
+  return true;
+}
+
 }  // namespace
 
 struct NavWorld::Impl {
@@ -75,6 +122,9 @@ struct NavWorld::Impl {
   unsigned flagsMask = 0;
   unsigned short flagsOfMask = 0;
   bool flagsKnown = false;
+  // Work buffers of CalculatePath, kept from call to call.
+  std::vector<dtPolyRef> pathPolys;
+  std::vector<float> pathCorners;
 };
 
 NavWorld::NavWorld(Engine& engine) : engine_(engine), impl_(std::make_unique<Impl>()) {
@@ -441,16 +491,19 @@ bool NavWorld::CalculatePath(Vector3 from, Vector3 to, unsigned areaMask, NavMes
   m.query->findNearestPoly(sp, kPlaceExtents, &filter, &startRef, ns);
   m.query->findNearestPoly(ep, kPlaceExtents, &filter, &endRef, ne);
   if (!startRef || !endRef) return false;
-  std::vector<dtPolyRef> polys(kMaxPathPolys);
+  std::vector<dtPolyRef>& polys = m.pathPolys;
+  polys.resize(kMaxPathPolys);
   int n = 0;
   dtStatus st = m.query->findPath(startRef, endRef, ns, ne, &filter, polys.data(), &n, kMaxPathPolys);
   if (dtStatusFailed(st) || n == 0) return false;
   float endPos[3];
   rcVcopy(endPos, ne);
   if (polys[n - 1] != endRef) m.query->closestPointOnPoly(polys[n - 1], ne, endPos, nullptr);
-  std::vector<float> corners(kMaxCorners * 3);
+  std::vector<float>& corners = m.pathCorners;
+  corners.resize(kMaxCorners * 3);
   int nc = 0;
   m.query->findStraightPath(ns, endPos, polys.data(), n, corners.data(), nullptr, nullptr, &nc, kMaxCorners);
+  path.corners.reserve(static_cast<size_t>(nc));
   for (int i = 0; i < nc; ++i)
     path.corners.push_back({corners[i * 3], corners[i * 3 + 1], corners[i * 3 + 2]});
   path.polys_.assign(polys.begin(), polys.begin() + n);
@@ -513,6 +566,21 @@ bool NavWorld::SyncAgent(NavMeshAgent* a) {
     return false;
   }
   unsigned short flags = FlagsForMask(a->areaMask);
+  if (a->crowdIndex_ >= 0) {
+    // Already in the crowd with the same filter, speed, acceleration and idling: nothing
+    // to hand over (a filter slot holds one set of flags, each in one slot only).
+    const int fi = a->appliedFilter_;
+    const bool sameFilter =
+        fi >= 0 && static_cast<size_t>(fi) < m.filterFlags.size() && m.filterFlags[fi] == flags;
+    if (sameFilter && (a->isStopped ? 0.0f : a->speed) == a->appliedSpeed_ &&
+        a->acceleration == a->appliedAccel_ && (tuning.idleWhenStopped && a->isStopped) == a->idle_)
+      return true;
+  }
+  return HandOver(a, flags);
+}
+
+bool NavWorld::HandOver(NavMeshAgent* a, unsigned short flags) {
+  Impl& m = *impl_;
   int filterIndex = -1;
   for (size_t i = 0; i < m.filterFlags.size(); ++i)
     if (m.filterFlags[i] == flags) filterIndex = static_cast<int>(i);
@@ -708,7 +776,7 @@ bool NavWorld::FollowMove(NavMeshAgent* a, Vector3 pos) {
   if (fx * fx + fz * fz > kFollowReach * kFollowReach) return false;
   const float pt[3] = {pos.x, pos.y, pos.z};
   const dtQueryFilter* f = m.crowd->getFilter(a->appliedFilter_ < 0 ? 0 : a->appliedFilter_);
-  if (!ag->corridor.movePosition(pt, m.query, f)) return false;
+  if (!MoveCorridor(ag->corridor, pt, m.query, f, tuning.quickCorridorMoves)) return false;
   const float* got = ag->corridor.getPos();
   const float gx = pos.x - got[0], gz = pos.z - got[2];
   if (gx * gx + gz * gz > kFollowTolerance * kFollowTolerance) return false;
@@ -772,7 +840,7 @@ void NavWorld::CoastAgents(float dt) {
     // As the crowd moves an agent: on along its velocity, kept on the mesh surface.
     dtVmad(ag->npos, ag->npos, ag->vel, dt);
     const dtQueryFilter* f = m.crowd->getFilter(a->appliedFilter_ < 0 ? 0 : a->appliedFilter_);
-    ag->corridor.movePosition(ag->npos, m.query, f);
+    MoveCorridor(ag->corridor, ag->npos, m.query, f, tuning.quickCorridorMoves);
     dtVcopy(ag->npos, ag->corridor.getPos());
     if (ag->targetState == DT_CROWDAGENT_TARGET_NONE || ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY)
       ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);
@@ -800,8 +868,10 @@ void NavWorld::Update(float dt) {
   else
     CoastAgents(dt);
   if (++m.framesSinceSteer >= std::max(1, tuning.steerEvery)) m.framesSinceSteer = 0;
+  // An agent still in the crowd here was wanted by the first loop, and nothing since
+  // (the crowd's step) changes what an agent wants.
   for (NavMeshAgent* a : list) {
-    if (a->crowdIndex_ < 0 || a->isStopped || !Wants(a)) continue;
+    if (a->crowdIndex_ < 0 || a->isStopped) continue;
     const dtCrowdAgent* ag = m.crowd->getAgent(a->crowdIndex_);
     if (!ag || !ag->active) continue;
     Transform& t = *a->transform();
@@ -811,8 +881,13 @@ void NavWorld::Update(float dt) {
     a->lastWritten_ = next;
     Vector3 v{ag->vel[0], 0, ag->vel[2]};
     if (a->updateRotation && v.sqrMagnitude() > 0.01f) {
-      Quaternion want = Quaternion::LookRotation(v.normalized(), Vector3::up());
-      t.setRotation(Quaternion::RotateTowards(t.rotation(), want, a->angularSpeed * dt));
+      if (!a->faceKnown_ || !SameBits(a->faceVelX_, v.x) || !SameBits(a->faceVelZ_, v.z)) {
+        a->face_ = Quaternion::LookRotation(v.normalized(), Vector3::up());
+        a->faceVelX_ = v.x;
+        a->faceVelZ_ = v.z;
+        a->faceKnown_ = true;
+      }
+      t.setRotation(Quaternion::RotateTowards(t.rotation(), a->face_, a->angularSpeed * dt));
     }
   }
 }

@@ -228,6 +228,57 @@ TEST(Navigation, WalkersCoastAlongTheMeshBetweenSteeringSteps) {
   }
 }
 
+// A corridor taken straight to a point in its first polygon ends exactly where the
+// surface search would have put it: walkers crossing the ring and a ramp, meeting each
+// other, one pushed by code now and then, move, turn and plan alike frame by frame with
+// the shortcut and without it.
+TEST(Navigation, QuickCorridorMovesMatchTheSurfaceSearch) {
+  auto run = [](bool quick) {
+    test::TestEngine te;
+    te->navigation().tuning.quickCorridorMoves = quick;
+    RingAroundShortcut();
+    GameObject* ramp = scene::Create("Ramp");
+    ramp->transform().setPosition({-6, 0.8f, 10});
+    ramp->transform().setRotation(Quaternion::Euler(-12, 0, 0));
+    auto* s = ramp->AddComponent<NavMeshSurface>();
+    s->size = {4, 0.2f, 14};
+    s->area = kRoad;
+    EXPECT_TRUE(te->navigation().Build());
+    struct Walk {
+      Vector3 from, to;
+    };
+    const Walk walks[] = {{{7, 0, 0}, {-2, 0, 20}}, {{-2, 0, 21}, {7, 0, -1}}, {{-6, 0, 5}, {-6, 0, 15}}};
+    std::vector<NavMeshAgent*> agents;
+    for (const Walk& w : walks) {
+      agents.push_back(Agent("Walker", w.from, kRoadBit));
+      agents.back()->SetDestination(w.to);
+    }
+    std::vector<float> trace;
+    for (int frame = 0; frame < 300; ++frame) {
+      if (frame % 25 == 10) {  // a shove the agent follows along the surface
+        Transform* t = agents[0]->transform();
+        t->setPosition(t->position() + Vector3{0.3f, 0, 0.2f});
+      }
+      te->RunFrames(1);
+      for (NavMeshAgent* a : agents) {
+        const Vector3 p = a->transform()->position();
+        const Quaternion q = a->transform()->rotation();
+        const Vector3 v = a->velocity();
+        trace.insert(trace.end(), {p.x, p.z, q.x, q.y, q.z, q.w, v.x, v.y, v.z, a->remainingDistance()});
+      }
+    }
+    return trace;
+  };
+  const std::vector<float> quick = run(true), searched = run(false);
+  ASSERT_EQ(quick.size(), searched.size());
+  for (size_t i = 0; i < quick.size(); ++i)
+    ASSERT_TRUE(SameBits(quick[i], searched[i]))
+        << "frame " << i / 30 << " value " << i % 30 << ": " << quick[i] << " vs " << searched[i];
+  // The walkers did get somewhere (the comparison is not one of agents standing still).
+  const size_t last = quick.size() - 30;
+  EXPECT_GT(std::fabs(quick[last + 1] - 0.0f), 5.0f);
+}
+
 // A destination set again asks for a path only when it differs: by more than a
 // centimetre, under another area mask, or after the path was reset.
 TEST(Navigation, SettingTheSameDestinationAgainKeepsTheRequest) {

@@ -102,6 +102,11 @@ class NavMeshAgent : public Component {
   int requestFilter_ = -1;
   // Stopped and without a target of its own in the crowd (NavTuning::idleWhenStopped).
   bool idle_ = false;
+  // The facing last turned toward and the velocity (x, z) it was made from: the crowd
+  // keeps an agent's velocity between its steering steps.
+  bool faceKnown_ = false;
+  float faceVelX_ = 0, faceVelZ_ = 0;
+  Quaternion face_{};
 };
 
 }  // namespace isle

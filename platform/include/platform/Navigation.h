@@ -50,6 +50,10 @@ struct NavTuning {
   // on the frames between, walking agents coast: each goes on at its velocity along the
   // mesh surface. 1 steers every frame.
   int steerEvery = 3;
+  // A coasting or followed agent whose new point lies in its corridor's first polygon
+  // takes it there directly (the path as it is, the height of that polygon) instead of
+  // searching along the surface: the same result for less work.
+  bool quickCorridorMoves = true;
 };
 
 class NavWorld {
@@ -89,6 +93,9 @@ class NavWorld {
   // Puts an agent in the crowd if it should walk and is not there yet (or the
   // reverse); true when it is in the crowd afterwards.
   bool SyncAgent(NavMeshAgent* a);
+  // SyncAgent's work for an agent wanted in the crowd whose parameters may have changed:
+  // adds it, or hands the crowd its new parameters; flags are those of its area mask.
+  bool HandOver(NavMeshAgent* a, unsigned short flags);
   bool RequestTarget(NavMeshAgent* a);
   bool ApplyPath(NavMeshAgent* a, const NavMeshPath& path);
   void ResetAgentPath(NavMeshAgent* a);
