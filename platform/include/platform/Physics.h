@@ -31,7 +31,7 @@ struct PhysicsBody;
 // for the life of its physics world. The program and the test engine take them from
 // the environment: ISLE_PHYSICS_OFF holds a comma-separated list of the names of those
 // turned off ("deferBoxes", "stepBoxes", "triggerTest", "plainShapes", "deferPairs",
-// "capsuleBox", "queryCache").
+// "capsuleBox", "queryCache", "sleep", "staticsApart", "lazyQuerySync", "stepPasses").
 struct PhysicsTuning {
   // A query's sync leaves the broadphase boxes of moved colliders on layers outside its
   // mask stale (their poses are set) until a query that needs them or the step.
