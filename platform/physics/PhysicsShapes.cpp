@@ -119,16 +119,6 @@ Bounds Collider::bounds() const {
   return b;
 }
 
-namespace {
-// Quaternion's rotation of a vector, formed as Math.cpp forms it (so with the same
-// result), where it can be inlined.
-[[gnu::always_inline]] inline Vector3 Rotate(const Quaternion& q, Vector3 v) {
-  const Vector3 u{q.x, q.y, q.z};
-  const Vector3 t = Vector3::Cross(u, v) * 2.0f;
-  return v + t * q.w + Vector3::Cross(u, t);
-}
-}  // namespace
-
 btTransform PoseOf(const Transform& t, Vector3 centerLocal) {
   // Transform's rotation(), position() and lossyScale() in one walk up the chain, each
   // formed in the order they form it. Most colliders sit at the top of their chain or
@@ -136,16 +126,15 @@ btTransform PoseOf(const Transform& t, Vector3 centerLocal) {
   const Transform* parent = t.parent();
   if (!parent) {
     const Quaternion r = t.localRotation();
-    return btTransform(ToBt(r),
-                       ToBt(t.localPosition() + Rotate(r, Vector3::Scale(centerLocal, t.localScale()))));
+    return btTransform(ToBt(r), ToBt(t.localPosition() + r * Vector3::Scale(centerLocal, t.localScale())));
   }
   if (!parent->parent()) {
     const Quaternion upper = parent->localRotation();
     const Vector3 upperScale = parent->localScale();
     const Quaternion r = upper * t.localRotation();
-    const Vector3 p = Rotate(upper, Vector3::Scale(t.localPosition(), upperScale)) + parent->localPosition();
+    const Vector3 p = upper * Vector3::Scale(t.localPosition(), upperScale) + parent->localPosition();
     const Vector3 scale = Vector3::Scale(t.localScale(), upperScale);
-    return btTransform(ToBt(r), ToBt(p + Rotate(r, Vector3::Scale(centerLocal, scale))));
+    return btTransform(ToBt(r), ToBt(p + r * Vector3::Scale(centerLocal, scale)));
   }
   constexpr int kDepth = 16;
   const Transform* chain[kDepth];
@@ -161,11 +150,10 @@ btTransform PoseOf(const Transform& t, Vector3 centerLocal) {
   for (int i = n - 2; i >= 0; --i) r = r * chain[i]->localRotation();
   Vector3 p = t.localPosition(), scale = t.localScale();
   for (int i = 1; i < n; ++i) {
-    p = Rotate(chain[i]->localRotation(), Vector3::Scale(p, chain[i]->localScale())) +
-        chain[i]->localPosition();
+    p = chain[i]->localRotation() * Vector3::Scale(p, chain[i]->localScale()) + chain[i]->localPosition();
     scale = Vector3::Scale(scale, chain[i]->localScale());
   }
-  p = p + Rotate(r, Vector3::Scale(centerLocal, scale));
+  p = p + r * Vector3::Scale(centerLocal, scale);
   return btTransform(ToBt(r), ToBt(p));
 }
 

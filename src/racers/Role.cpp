@@ -221,10 +221,14 @@ bool Role::ProbeAt(Vector3 q, GroundType groundType, std::vector<Collider*>& hit
   const char* tag = "";
   const unsigned mask = GroundMask(groundType, &tag);
   if (mask == 0) return false;
+  ProbeMask(q, mask, hits);
+  return true;
+}
+
+void Role::ProbeMask(Vector3 q, unsigned mask, std::vector<Collider*>& hits) {
   Vector3 bottom, top;
   ProbeEnds(q, &bottom, &top);
   physics().OverlapCapsule(bottom, top, _capsuleRadius, mask, hits);
-  return true;
 }
 
 bool Role::IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vector<GameObject*>* onObjects) {
@@ -244,9 +248,7 @@ bool Role::IsOnGround(Vector3 p, float raidus, GroundType groundType, std::vecto
   size_t found = 0;
   std::vector<Collider*>& hits = _probeHits;
   for (int i = 0; i < count; ++i) {
-    Vector3 bottom, top;
-    ProbeEnds(points[i], &bottom, &top);
-    physics().OverlapCapsule(bottom, top, _capsuleRadius, mask, hits);
+    ProbeMask(points[i], mask, hits);
     found += hits.size();
     if (onObjects) {
       for (Collider* c : hits)

@@ -190,6 +190,8 @@ class Role : public Behaviour {
   // without a mask. A repeated probe within a frame (the robots' shortcut check, the
   // player's steering) is answered by the physics world's own query cache.
   bool ProbeAt(Vector3 q, GroundType groundType, std::vector<Collider*>& hits);
+  // The same for a layer mask already looked up.
+  void ProbeMask(Vector3 q, unsigned mask, std::vector<Collider*>& hits);
   // The ends of the probe capsule at q (the centres of its caps).
   void ProbeEnds(Vector3 q, Vector3* bottom, Vector3* top);
   // Whether one of hits (the probe's at p) has its top at most OnTopTolerance above p;
